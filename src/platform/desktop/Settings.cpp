@@ -1,0 +1,113 @@
+#include "platform/desktop/Settings.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/desktop/PrivateFile.h"
+
+namespace platform::desktop {
+
+namespace {
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v;
+}
+
+void ReadString(const nlohmann::json& doc, const char* key, std::string& target,
+                const std::filesystem::path& file) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string()) {
+        target = it->get<std::string>();
+    } else {
+        spdlog::error("settings file {}: \"{}\" must be a string; ignoring it", file.string(), key);
+    }
+}
+
+void ReadInt(const nlohmann::json& doc, const char* key, int& target,
+             const std::filesystem::path& file) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_number_integer()) {
+        target = it->get<int>();
+    } else {
+        spdlog::error("settings file {}: \"{}\" must be a whole number of seconds; ignoring it",
+                      file.string(), key);
+    }
+}
+
+void EnvString(const char* name, std::string& target) {
+    if (const char* v = Env(name)) target = v;
+}
+
+}  // namespace
+
+std::filesystem::path Settings::ResolveFile(const std::string& overridePath,
+                                            const DataFolder& folder) {
+    if (!overridePath.empty()) return overridePath;
+    if (const char* v = Env("CRYPTSUM_SETTINGS"); v && *v) return v;
+    return folder.File(kFileName);
+}
+
+Settings Settings::Load(const std::filesystem::path& file) {
+    Settings s;
+    std::string error;
+    if (std::optional<std::string> text = PrivateFile::Read(file, &error)) {
+        nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        if (doc.is_object()) {
+            ReadString(doc, "baseAPIURL", s.baseAPIURL, file);
+            ReadString(doc, "AppUsername", s.AppUsername, file);
+            ReadString(doc, "AppPassword", s.AppPassword, file);
+            ReadInt(doc, "requestTimeout", s.requestTimeout, file);
+            ReadString(doc, "webHost", s.webHost, file);
+            ReadString(doc, "assets", s.assets, file);
+            ReadString(doc, "appKey", s.appKey, file);
+            ReadString(doc, "adUnitId", s.adUnitId, file);
+        } else {
+            spdlog::error("settings file {} is not a valid JSON object; using the defaults",
+                          file.string());
+        }
+    } else if (!error.empty()) {
+        spdlog::error("cannot read the settings file: {}; using the defaults", error);
+    }
+
+    // An environment variable that is set, even to "", wins over the file:
+    // CRYPTSUM_SERVER_URL= asks for the embedded server.
+    EnvString("CRYPTSUM_SERVER_URL", s.baseAPIURL);
+    EnvString("CRYPTSUM_APP_USERNAME", s.AppUsername);
+    EnvString("CRYPTSUM_APP_PASSWORD", s.AppPassword);
+    EnvString("CRYPTSUM_WEB_HOST", s.webHost);
+    EnvString("CRYPTSUM_ASSETS", s.assets);
+    EnvString("CRYPTSUM_AD_APP_KEY", s.appKey);
+    EnvString("CRYPTSUM_AD_UNIT_ID", s.adUnitId);
+    if (const char* v = Env("CRYPTSUM_REQUEST_TIMEOUT"); v && *v) {
+        std::string_view text(v);
+        int seconds = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (ec == std::errc() && end == text.data() + text.size()) {
+            s.requestTimeout = seconds;
+        } else {
+            spdlog::error(
+                "CRYPTSUM_REQUEST_TIMEOUT=\"{}\" is not a whole number of seconds; "
+                "ignoring it",
+                text);
+        }
+    }
+    return s;
+}
+
+bool Settings::Save(const std::filesystem::path& file, std::string* error) const {
+    nlohmann::ordered_json doc = {
+        {"baseAPIURL", baseAPIURL},   {"AppUsername", AppUsername},
+        {"AppPassword", AppPassword}, {"requestTimeout", requestTimeout},
+        {"webHost", webHost},         {"assets", assets},
+        {"appKey", appKey},           {"adUnitId", adUnitId},
+    };
+    return PrivateFile::WriteAtomically(file, doc.dump(2) + "\n", error);
+}
+
+}  // namespace platform::desktop
