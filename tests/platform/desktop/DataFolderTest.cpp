@@ -7,7 +7,7 @@
 namespace platform::desktop {
 namespace {
 
-TEST(DataFolderTest, ResolvesInPriorityOrder) {
+TEST(DesktopDataFolderTest, ResolvesInPriorityOrder) {
     struct Case {
         const char* name;
         std::string overridePath;
@@ -31,7 +31,7 @@ TEST(DataFolderTest, ResolvesInPriorityOrder) {
     }
 }
 
-TEST(DataFolderTest, CreatesMissingFolderOwnerOnly) {
+TEST(DesktopDataFolderTest, CreatesMissingFolderOwnerOnly) {
     TempDir dir;
     EnvGuard dataDir("CRYPTSUM_DATA_DIR", std::nullopt);
     EnvGuard xdg("XDG_DATA_HOME", (dir / "share").string());

@@ -9,7 +9,7 @@
 namespace platform::desktop {
 namespace {
 
-TEST(LoggingTest, WritesTimedLinesToTheFileAndCaptureSeesThem) {
+TEST(DesktopLoggingTest, WritesTimedLinesToTheFileAndCaptureSeesThem) {
     TempDir dir;
     auto previous = spdlog::default_logger();
     Logging::Setup(dir / Logging::kFileName);

@@ -9,7 +9,7 @@ namespace platform::desktop {
 namespace {
 
 // Every variable the settings read, cleared for the test unless it sets one.
-class SettingsTest : public ::testing::Test {
+class DesktopSettingsTest : public ::testing::Test {
   protected:
     TempDir dir;
     std::filesystem::path file = dir / Settings::kFileName;
@@ -37,7 +37,7 @@ class SettingsTest : public ::testing::Test {
     }
 };
 
-TEST_F(SettingsTest, DefaultsWithoutFile) {
+TEST_F(DesktopSettingsTest, DefaultsWithoutFile) {
     LogCapture log;
     Settings s = Settings::Load(file);
     EXPECT_EQ(s.baseAPIURL, "");
@@ -45,7 +45,7 @@ TEST_F(SettingsTest, DefaultsWithoutFile) {
     EXPECT_TRUE(log.Lines().empty()) << log.Text();
 }
 
-TEST_F(SettingsTest, SavedFileIsPrivateAndEnvironmentOverridesIt) {
+TEST_F(DesktopSettingsTest, SavedFileIsPrivateAndEnvironmentOverridesIt) {
     LogCapture log;
     std::string error;
     ASSERT_TRUE(FullSettings().Save(file, &error)) << error;
@@ -88,7 +88,7 @@ TEST_F(SettingsTest, SavedFileIsPrivateAndEnvironmentOverridesIt) {
     EXPECT_EQ(log.Count("password-value"), 0u) << log.Text();
 }
 
-TEST_F(SettingsTest, MalformedFileIsReportedAndDefaultsUsed) {
+TEST_F(DesktopSettingsTest, MalformedFileIsReportedAndDefaultsUsed) {
     WriteFile(file, "{\"baseAPIURL\": \"http://x\", ");
     EnvGuard e("CRYPTSUM_APP_USERNAME", "env-user");
     LogCapture log;
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, MalformedFileIsReportedAndDefaultsUsed) {
     EXPECT_EQ(log.Count(file.string()), 1u) << log.Text();
 }
 
-TEST_F(SettingsTest, EntryOfWrongTypeIsIgnoredAlone) {
+TEST_F(DesktopSettingsTest, EntryOfWrongTypeIsIgnoredAlone) {
     WriteFile(file, R"({"webHost": "https://h", "requestTimeout": "ten", "AppPassword": 5})");
     LogCapture log;
     Settings s = Settings::Load(file);
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, EntryOfWrongTypeIsIgnoredAlone) {
     EXPECT_EQ(log.Count("\"AppPassword\""), 1u) << log.Text();
 }
 
-TEST_F(SettingsTest, SettingsFileLocationOrder) {
+TEST_F(DesktopSettingsTest, SettingsFileLocationOrder) {
     DataFolder folder = DataFolder::Open(dir.Path().string());
     EXPECT_EQ(Settings::ResolveFile("", folder), dir / "settings.json");
     EnvGuard env("CRYPTSUM_SETTINGS", "/env/settings.json");
