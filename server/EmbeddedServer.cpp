@@ -1,0 +1,71 @@
+#include "server/EmbeddedServer.h"
+
+#include "server/GameServer.h"
+#include "server/tasks/TaskDispatcher.h"
+
+namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+ServerSettings EmbeddedSettings(const std::string& dbPath) {
+    ServerSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.databasePath = dbPath;
+    settings.threads = 4;
+    return settings;
+}
+
+}  // namespace
+
+EmbeddedServer::EmbeddedServer() = default;
+
+EmbeddedServer::~EmbeddedServer() {
+    Stop();
+}
+
+EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dbPath,
+                                                  const std::string& accountName,
+                                                  const std::string& accountPassword,
+                                                  std::shared_ptr<spdlog::logger> logger) {
+    Stop();
+    auto server = std::make_unique<GameServer>(EmbeddedSettings(dbPath), std::move(logger));
+    if (std::string error = server->Open(); !error.empty()) return {false, 0, error};
+    if (std::string error =
+            server->Dispatcher().Auth().ProvisionAccount(accountName, accountPassword);
+        !error.empty()) {
+        return {false, 0, error};
+    }
+    if (std::string error = server->Start(); !error.empty()) return {false, 0, error};
+    server_ = std::move(server);
+    return {true, server_->Port(), {}};
+}
+
+void EmbeddedServer::Stop() {
+    if (server_ != nullptr) server_->Stop();
+    server_.reset();
+}
+
+bool EmbeddedServer::IsRunning() const {
+    return server_ != nullptr && server_->IsRunning();
+}
+
+int EmbeddedServer::Port() const {
+    return server_ != nullptr ? server_->Port() : 0;
+}
+
+std::string EmbeddedServer::ApiBaseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(Port()) + "/api?v=1";
+}
+
+std::string EmbeddedServer::ProvisionAccount(const std::string& dbPath,
+                                             const std::string& accountName,
+                                             const std::string& accountPassword) {
+    ServerSettings settings = EmbeddedSettings(dbPath);
+    settings.threads = 1;
+    GameServer server(settings);
+    if (std::string error = server.Open(); !error.empty()) return error;
+    return server.Dispatcher().Auth().ProvisionAccount(accountName, accountPassword);
+}
+
+}  // namespace Korvane::Cryptsum::Server

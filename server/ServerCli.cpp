@@ -1,0 +1,126 @@
+#include "server/ServerCli.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+
+#include <pthread.h>
+
+#include "server/GameServer.h"
+#include "server/admin/AdminCommands.h"
+
+namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+int Serve(ServerSettings settings) {
+    // Signals are taken by sigwait below, never by a worker thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    GameServer server(std::move(settings));
+    if (std::string error = server.Start(); !error.empty()) {
+        spdlog::error("cannot start: {}", error);
+        return 1;
+    }
+    std::cout << server.Port() << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    spdlog::info("signal {}: stopping", received);
+    server.Stop();
+    return 0;
+}
+
+}  // namespace
+
+int ServerCli::Run(int argc, char** argv) {
+    // Standard output carries only results (the port, an event id); logs go
+    // to standard error.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("cryptsum-server"));
+
+    ServerSettings settings;
+    std::string logLevel = "info";
+    CLI::App app{"Cryptsum game server"};
+    app.set_config("--config", "", "settings file (key = value lines)");
+    app.add_option("--address", settings.address, "listen address")
+        ->envname("CRYPTSUM_SERVER_ADDRESS")
+        ->capture_default_str();
+    app.add_option("--port", settings.port, "listen port; 0 picks a free one and prints it")
+        ->envname("CRYPTSUM_SERVER_PORT")
+        ->capture_default_str();
+    app.add_option("--db", settings.databasePath, "SQLite database file")
+        ->envname("CRYPTSUM_SERVER_DB")
+        ->capture_default_str();
+    app.add_option("--session-expiry", settings.sessionExpirySeconds,
+                   "seconds of idleness after which a session ends")
+        ->envname("CRYPTSUM_SERVER_SESSION_EXPIRY")
+        ->capture_default_str();
+    app.add_option("--record-limit", settings.recordLimitDefault,
+                   "FetchRecords rows when no Limit is sent")
+        ->envname("CRYPTSUM_SERVER_RECORD_LIMIT")
+        ->capture_default_str();
+    app.add_option("--record-limit-max", settings.recordLimitMax, "most rows per FetchRecords")
+        ->envname("CRYPTSUM_SERVER_RECORD_LIMIT_MAX")
+        ->capture_default_str();
+    app.add_option("--rate-limit", settings.rateLimitPerMinute,
+                   "requests per minute per client address; 0 turns it off")
+        ->envname("CRYPTSUM_SERVER_RATE_LIMIT")
+        ->capture_default_str();
+    app.add_option("--max-body", settings.maxBodyBytes, "largest request body in bytes")
+        ->envname("CRYPTSUM_SERVER_MAX_BODY")
+        ->capture_default_str();
+    app.add_option("--threads", settings.threads, "worker threads")
+        ->envname("CRYPTSUM_SERVER_THREADS")
+        ->capture_default_str();
+    app.add_option("--events-host", settings.eventsHost,
+                   "base address of the events page (default: this server)")
+        ->envname("CRYPTSUM_SERVER_EVENTS_HOST");
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
+        ->envname("CRYPTSUM_SERVER_LOG_LEVEL")
+        ->capture_default_str();
+
+    CLI::App* admin = app.add_subcommand("admin", "manage app accounts and events")->fallthrough();
+    admin->require_subcommand(1);
+    CLI::App* account = admin->add_subcommand("account", "app accounts")->fallthrough();
+    account->require_subcommand(1);
+    CLI::App* accountAdd =
+        account->add_subcommand("add", "add an app account; the password is read from stdin")
+            ->fallthrough();
+    std::string accountName;
+    accountAdd->add_option("NAME", accountName, "account name")->required();
+
+    CLI::App* event = admin->add_subcommand("event", "events")->fallthrough();
+    event->require_subcommand(1);
+    CLI::App* eventAdd =
+        event->add_subcommand("add", "add an event and print its id")->fallthrough();
+    AdminCommands::NewEvent newEvent;
+    eventAdd->add_option("--name", newEvent.name, "event name")->required();
+    eventAdd->add_option("--level", newEvent.level, "name of the level it is played on")
+        ->required();
+    eventAdd->add_option("--start", newEvent.start, "start, seconds since 1970 UTC")->required();
+    eventAdd->add_option("--end", newEvent.end, "end, seconds since 1970 UTC (default: none)");
+    eventAdd->add_option("--code", newEvent.code, "join code (default: none)");
+    eventAdd->add_option("--description", newEvent.description, "description");
+
+    CLI11_PARSE(app, argc, argv);
+    spdlog::set_level(spdlog::level::from_str(logLevel));
+
+    if (!admin->parsed()) return Serve(settings);
+
+    GameServer server(settings);
+    if (std::string error = server.Open(); !error.empty()) {
+        std::cerr << "cannot open database: " << error << "\n";
+        return 1;
+    }
+    if (accountAdd->parsed())
+        return AdminCommands::AddAccount(server, accountName, std::cin, std::cout, std::cerr);
+    return AdminCommands::AddEvent(server, newEvent, std::cout, std::cerr);
+}
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,18 @@
+#include "server/ServerSettings.h"
+
+namespace Korvane::Cryptsum::Server {
+
+std::string ServerSettings::Validate() const {
+    if (port < 0 || port > 65535) return "port must be between 0 and 65535";
+    if (databasePath.empty()) return "a database path is required";
+    if (sessionExpirySeconds < 1) return "session expiry must be at least one second";
+    if (recordLimitMax < 1) return "the record limit maximum must be at least 1";
+    if (recordLimitDefault < 1 || recordLimitDefault > recordLimitMax)
+        return "the default record limit must be between 1 and the maximum";
+    if (rateLimitPerMinute < 0) return "the rate limit cannot be negative";
+    if (maxBodyBytes < 1024) return "the body size limit must be at least 1024 bytes";
+    if (threads < 1 || threads > 256) return "threads must be between 1 and 256";
+    return {};
+}
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Korvane::Cryptsum::Server {
+
+/// Every setting of the game server, with its default. The command line fills
+/// it from a settings file, environment variables and flags (flags win).
+struct ServerSettings {
+    std::string address = "127.0.0.1";  // listen address; loopback unless told otherwise
+    int port = 8710;                    // 0: pick a free port
+    std::string databasePath = "cryptsum-server.db";
+    std::int64_t sessionExpirySeconds = 3600;  // idle time after which a session ends
+    int recordLimitDefault = 100;              // FetchRecords rows when no Limit is sent
+    int recordLimitMax = 1000;                 // the most rows one FetchRecords returns
+    int rateLimitPerMinute = 600;              // requests per client address; 0: no limit
+    std::size_t maxBodyBytes = 64 * 1024;      // larger request bodies are refused
+    int threads = 8;                           // worker threads (and database connections)
+    std::string eventsHost;  // base address of the events page; empty: this server
+
+    /// Empty when the settings can be used, else what is wrong.
+    std::string Validate() const;
+};
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,25 @@
+#include "server/storage/LogRepository.h"
+
+#include "server/storage/Statement.h"
+
+namespace Korvane::Cryptsum::Server {
+
+void LogRepository::Insert(const LogEntry& entry) {
+    Statement st(db_,
+                 "INSERT INTO app_logs (app_id, app_user_id, session_id, name, value, data,"
+                 " time_created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    st.Bind(1, entry.appId);
+    if (entry.appUserId > 0) {
+        st.Bind(2, entry.appUserId);
+    } else {
+        st.BindNull(2);
+    }
+    st.Bind(3, entry.sessionId)
+        .Bind(4, entry.name)
+        .Bind(5, entry.value)
+        .Bind(6, entry.data)
+        .Bind(7, entry.timeCreated);
+    st.Run();
+}
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,235 @@
+#include "server/tasks/AuthService.h"
+
+#include <algorithm>
+
+#include "server/security/Secrets.h"
+#include "server/storage/AccountRepository.h"
+#include "server/storage/Database.h"
+#include "server/storage/SessionRepository.h"
+#include "server/storage/Statement.h"
+#include "server/storage/Transaction.h"
+#include "server/storage/UserRepository.h"
+#include "server/tasks/Clock.h"
+#include "server/tasks/ErrorTexts.h"
+#include "server/tasks/NameGenerator.h"
+#include "server/tasks/UsernameRules.h"
+
+namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+constexpr std::size_t kClientFieldMax = 128;
+constexpr std::size_t kCredentialMax = 256;
+constexpr int kNameAttempts = 50;
+
+std::string Clip(std::string text) {
+    if (text.size() > kClientFieldMax) text.resize(kClientFieldMax);
+    return text;
+}
+
+// A session is touched at most this often, so that busy clients do not write
+// on every request; expiry is therefore exact to within this step.
+std::int64_t TouchStep(std::int64_t expiry) {
+    return std::clamp<std::int64_t>(expiry / 10, 1, 60);
+}
+
+}  // namespace
+
+AuthService::AuthService(Database& db, const ServerSettings& settings,
+                         std::shared_ptr<spdlog::logger> logger)
+    : db_(db), settings_(settings), logger_(std::move(logger)) {}
+
+TaskResult AuthService::Authorize(const TaskRequest& request) {
+    const std::string accountName = request.Param("Username");
+    const std::string password = request.Param("Password");
+    const std::string appUsername = request.Param("AppUsername");
+    const std::string appPasscode = request.Param("AppPasscode");
+    if (accountName.empty() || accountName.size() > kCredentialMax ||
+        password.size() > kCredentialMax || appUsername.size() > kCredentialMax ||
+        appPasscode.size() > kCredentialMax) {
+        return TaskResult::Fail(ErrorTexts::kInvalidAppCredentials);
+    }
+
+    std::optional<AccountRow> account;
+    {
+        Database::Lease lease = db_.Acquire();
+        account = AccountRepository(lease.Get()).FindByName(accountName);
+    }
+    // The slow password check runs without holding a connection.
+    if (!account || !Secrets::VerifyPassword(account->passwordHash, password)) {
+        logger_->warn("Authorize refused: bad app account credentials from {}",
+                      request.remoteAddress);
+        return TaskResult::Fail(ErrorTexts::kInvalidAppCredentials);
+    }
+
+    Database::Lease lease = db_.Acquire();
+    const std::int64_t now = NowSeconds();
+    std::int64_t appUserId = 0;
+    std::string userError;
+    std::string username;
+    // A player name shorter than 2 characters is what the game sends when it
+    // has no user yet: such a session gets one through CreateAppUser.
+    if (appUsername.size() >= 2) {
+        std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
+        if (!user) {
+            userError = ErrorTexts::kUnknownAppUser;
+        } else if (!Secrets::Equal(user->passcodeHash,
+                                   Secrets::KeyedHash(user->passcodeSalt, appPasscode))) {
+            userError = ErrorTexts::kInvalidAppUserPasscode;
+        } else {
+            appUserId = user->id;
+            username = user->username;
+        }
+    }
+
+    SessionRepository sessions(lease.Get());
+    if (!request.sessionToken.empty()) {
+        // A renewal replaces the session it came with.
+        if (auto old = sessions.FindByTokenHash(Secrets::Hash(request.sessionToken)))
+            sessions.Delete(old->id);
+    }
+    sessions.DeleteIdleBefore(now - settings_.sessionExpirySeconds);
+    const std::string token = Secrets::RandomToken(kSessionTokenBytes);
+    SessionClient client{Clip(request.Param("version")), Clip(request.Param("device")),
+                         Clip(request.Param("interface")), Clip(request.Param("r"))};
+    const std::int64_t sessionId =
+        sessions.Insert(Secrets::Hash(token), account->id, appUserId, client, now);
+
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    if (appUserId > 0) data["Username"] = username;
+    nlohmann::ordered_json payload = {
+        {"SessionId", sessionId}, {"AppUserId", appUserId}, {"Data", data}};
+
+    TaskResult result = userError.empty() ? TaskResult::Ok(payload) : TaskResult::Fail(userError);
+    // Even when the stored app user is refused, the session is open for the
+    // app account, so the game can create a new user with CreateAppUser.
+    result.payload = payload;
+    result.newSessionToken = token;
+    if (userError.empty()) {
+        logger_->info("Authorize: session {} for app user {}", sessionId, appUserId);
+    } else {
+        logger_->warn("Authorize: session {} opened without app user ({})", sessionId, userError);
+    }
+    return result;
+}
+
+std::optional<SessionContext> AuthService::ResolveSession(const std::string& token) {
+    if (token.empty() || token.size() > kCredentialMax) return std::nullopt;
+    Database::Lease lease = db_.Acquire();
+    SessionRepository sessions(lease.Get());
+    std::optional<SessionRow> row = sessions.FindByTokenHash(Secrets::Hash(token));
+    if (!row) return std::nullopt;
+    const std::int64_t now = NowSeconds();
+    if (now - row->timeSeen > settings_.sessionExpirySeconds) {
+        sessions.Delete(row->id);
+        return std::nullopt;
+    }
+    if (now - row->timeSeen >= TouchStep(settings_.sessionExpirySeconds))
+        sessions.Touch(row->id, now);
+    return SessionContext{row->id, row->appId, row->appUserId};
+}
+
+std::string AuthService::NewUniqueName(sqlite3* db) {
+    UserRepository users(db);
+    for (int i = 0; i < kNameAttempts; ++i) {
+        std::string name = NameGenerator::Generate();
+        if (!users.NameTaken(name)) return name;
+    }
+    return {};
+}
+
+TaskResult AuthService::CreateAppUser(const SessionContext& session) {
+    Database::Lease lease = db_.Acquire();
+    Transaction tx(lease.Get());
+    std::string name = NewUniqueName(lease.Get());
+    if (name.empty()) return TaskResult::Fail(ErrorTexts::kServerError);
+
+    const std::string passcode = Secrets::RandomHex(kPasscodeBytes);
+    UserRow user;
+    user.appId = session.appId;
+    user.username = name;
+    user.passcodeSalt = Secrets::RandomBytes(16);
+    user.passcodeHash = Secrets::KeyedHash(user.passcodeSalt, passcode);
+    const std::int64_t id = UserRepository(lease.Get()).Insert(user, NowSeconds());
+    SessionRepository(lease.Get()).SetUser(session.sessionId, id);
+    tx.Commit();
+    logger_->info("CreateAppUser: app user {} in session {}", id, session.sessionId);
+    return TaskResult::Ok({{"AppUserId", id}, {"Username", name}, {"Passcode", passcode}});
+}
+
+TaskResult AuthService::ChangeUsername(const SessionContext& session, const TaskRequest& request) {
+    if (session.appUserId == 0) return TaskResult::Fail(ErrorTexts::kNoAppUser);
+    const std::string name = request.Param("Username");
+    if (std::string problem = UsernameRules::Check(name); !problem.empty())
+        return TaskResult::Fail(problem);
+
+    Database::Lease lease = db_.Acquire();
+    Transaction tx(lease.Get());
+    UserRepository users(lease.Get());
+    std::optional<UserRow> taken = users.FindByName(name);
+    if (taken && taken->id != session.appUserId)
+        return TaskResult::Fail("Username is already taken");
+    try {
+        users.Rename(session.appUserId, name);
+    } catch (const DatabaseError& e) {
+        if (e.IsConstraint()) return TaskResult::Fail("Username is already taken");
+        throw;
+    }
+    tx.Commit();
+    logger_->info("ChangeUsername: app user {}", session.appUserId);
+    return TaskResult::Ok({{"Username", name}});
+}
+
+TaskResult AuthService::GenerateNames(const TaskRequest& request) {
+    int count = 5;
+    try {
+        if (request.Has("Count")) count = std::stoi(request.Param("Count"));
+    } catch (const std::exception&) {
+        return TaskResult::Fail(ErrorTexts::kInvalidValue);
+    }
+    count = std::clamp(count, 1, 20);
+    Database::Lease lease = db_.Acquire();
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    for (int i = 0; i < count; ++i) {
+        std::string name = NewUniqueName(lease.Get());
+        if (!name.empty()) names.push_back(name);
+    }
+    return TaskResult::Ok({{"Names", names}});
+}
+
+std::string AuthService::AddAccount(const std::string& name, const std::string& password) {
+    if (name.empty() || name.size() > kCredentialMax) return "account name must be 1 to 256 bytes";
+    if (password.size() < 8 || password.size() > kCredentialMax)
+        return "password must be 8 to 256 bytes";
+    const std::string hash = Secrets::HashPassword(password);
+    if (hash.empty()) return "password hashing failed (out of memory)";
+    Database::Lease lease = db_.Acquire();
+    try {
+        AccountRepository(lease.Get()).Insert(name, hash, NowSeconds());
+    } catch (const DatabaseError& e) {
+        if (e.IsConstraint()) return "an account with this name exists";
+        throw;
+    }
+    logger_->info("app account added");
+    return {};
+}
+
+std::string AuthService::ProvisionAccount(const std::string& name, const std::string& password) {
+    std::optional<AccountRow> account;
+    {
+        Database::Lease lease = db_.Acquire();
+        account = AccountRepository(lease.Get()).FindByName(name);
+    }
+    if (!account) return AddAccount(name, password);
+    if (Secrets::VerifyPassword(account->passwordHash, password)) return {};
+    if (password.size() < 8 || password.size() > kCredentialMax)
+        return "password must be 8 to 256 bytes";
+    const std::string hash = Secrets::HashPassword(password);
+    if (hash.empty()) return "password hashing failed (out of memory)";
+    Database::Lease lease = db_.Acquire();
+    AccountRepository(lease.Get()).UpdatePassword(account->id, hash);
+    logger_->info("app account password replaced");
+    return {};
+}
+
+}  // namespace Korvane::Cryptsum::Server

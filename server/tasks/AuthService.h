@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <spdlog/logger.h>
+
+#include "server/ServerSettings.h"
+#include "server/tasks/TaskRequest.h"
+#include "server/tasks/TaskResult.h"
+
+struct sqlite3;
+
+namespace Korvane::Cryptsum::Server {
+
+class Database;
+
+/// App accounts, sessions and app users: Authorize, CreateAppUser,
+/// ChangeUsername and GenerateNames, and the session check every other task
+/// goes through.
+class AuthService {
+  public:
+    AuthService(Database& db, const ServerSettings& settings,
+                std::shared_ptr<spdlog::logger> logger);
+
+    TaskResult Authorize(const TaskRequest& request);
+    /// The live session of the request's cookie, touched; nullopt when there
+    /// is none or it has been idle longer than the expiry.
+    std::optional<SessionContext> ResolveSession(const std::string& token);
+    TaskResult CreateAppUser(const SessionContext& session);
+    TaskResult ChangeUsername(const SessionContext& session, const TaskRequest& request);
+    TaskResult GenerateNames(const TaskRequest& request);
+
+    /// Creates an app account; empty on success, else the reason.
+    std::string AddAccount(const std::string& name, const std::string& password);
+    /// Makes sure the account exists with this password: creates it when
+    /// absent and replaces the stored hash when the password differs. For the
+    /// embedded server, whose owner is the only user of its database.
+    std::string ProvisionAccount(const std::string& name, const std::string& password);
+
+    static constexpr std::size_t kPasscodeBytes = 16;  // 128 bits
+    static constexpr std::size_t kSessionTokenBytes = 32;
+
+  private:
+    std::string NewUniqueName(sqlite3* db);
+
+    Database& db_;
+    const ServerSettings& settings_;
+    std::shared_ptr<spdlog::logger> logger_;
+};
+
+}  // namespace Korvane::Cryptsum::Server

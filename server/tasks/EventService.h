@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <spdlog/logger.h>
+
+#include "server/ServerSettings.h"
+#include "server/storage/EventRepository.h"
+#include "server/tasks/TaskRequest.h"
+#include "server/tasks/TaskResult.h"
+
+struct sqlite3;
+
+namespace Korvane::Cryptsum::Server {
+
+class Database;
+
+/// Events: the list the game shows, joining with a code, the rule for posting
+/// to an event's board, and creating events from the admin command line.
+class EventService {
+  public:
+    EventService(Database& db, const ServerSettings& settings,
+                 std::shared_ptr<spdlog::logger> logger);
+
+    /// "Scheduled" before the start, "Completed" from the end on, else "Running".
+    static std::string RunStatus(const EventRow& event, std::int64_t now);
+    /// The text sent in "Code" for an event that needs a join code; the code
+    /// itself never leaves the server.
+    static constexpr const char* kCodeMarker = "required";
+    /// Board names of events are "Event_" + id.
+    static std::optional<std::int64_t> EventIdOfBoard(const std::string& boardName);
+    /// Empty when the user may post a record to the event's board now.
+    static std::string CheckEventRecord(sqlite3* db, std::int64_t eventId, std::int64_t appUserId,
+                                        std::int64_t now);
+
+    TaskResult FetchEvents(const SessionContext& session);
+    TaskResult SubscribeUserToEvent(const SessionContext& session, const TaskRequest& request);
+
+    /// Validates and stores a new event; returns its id, or 0 with `error` set.
+    std::int64_t AddEvent(EventRow event, const std::string& level, std::string& error);
+    std::optional<EventRow> Find(std::int64_t id);
+    /// The address of the event's web page.
+    std::string PageUrl(std::int64_t id) const;
+
+  private:
+    Database& db_;
+    const ServerSettings& settings_;
+    std::shared_ptr<spdlog::logger> logger_;
+};
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,37 @@
+#include "server/tasks/LogService.h"
+
+#include "server/storage/Database.h"
+#include "server/storage/LogRepository.h"
+#include "server/tasks/Clock.h"
+#include "server/tasks/ErrorTexts.h"
+#include "server/tasks/RecordService.h"
+
+namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+constexpr std::size_t kValueMax = 1024;
+
+}  // namespace
+
+LogService::LogService(Database& db, std::shared_ptr<spdlog::logger> logger)
+    : db_(db), logger_(std::move(logger)) {}
+
+TaskResult LogService::AppLog(const SessionContext& session, const TaskRequest& request) {
+    LogEntry entry;
+    entry.name = request.Param("Name");
+    if (!RecordService::ValidName(entry.name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
+    entry.value = request.Param("Value");
+    if (entry.value.size() > kValueMax) return TaskResult::Fail(ErrorTexts::kInvalidValue);
+    entry.data = RecordService::DataEntries(request);
+    if (entry.data.empty()) return TaskResult::Fail(ErrorTexts::kInvalidData);
+    entry.appId = session.appId;
+    entry.appUserId = session.appUserId;
+    entry.sessionId = session.sessionId;
+    entry.timeCreated = NowSeconds();
+    Database::Lease lease = db_.Acquire();
+    LogRepository(lease.Get()).Insert(entry);
+    return TaskResult::Ok();
+}
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include <spdlog/logger.h>
+
+#include "server/tasks/TaskRequest.h"
+#include "server/tasks/TaskResult.h"
+
+namespace Korvane::Cryptsum::Server {
+
+class Database;
+
+/// AppLog: stores the game's analytics entries (run starts, wins and the like).
+class LogService {
+  public:
+    LogService(Database& db, std::shared_ptr<spdlog::logger> logger);
+
+    TaskResult AppLog(const SessionContext& session, const TaskRequest& request);
+
+  private:
+    Database& db_;
+    std::shared_ptr<spdlog::logger> logger_;
+};
+
+}  // namespace Korvane::Cryptsum::Server

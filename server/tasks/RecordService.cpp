@@ -1,0 +1,155 @@
+#include "server/tasks/RecordService.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "server/storage/Database.h"
+#include "server/storage/Transaction.h"
+#include "server/storage/UserRepository.h"
+#include "server/tasks/Clock.h"
+#include "server/tasks/ErrorTexts.h"
+#include "server/tasks/EventService.h"
+
+namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+constexpr std::size_t kNameMax = 64;
+constexpr std::size_t kDataEntriesMax = 16;
+constexpr std::size_t kDataKeyMax = 64;
+constexpr std::size_t kDataValueMax = 512;
+
+nlohmann::ordered_json RowJson(const RecordRow& row) {
+    nlohmann::ordered_json data = nlohmann::ordered_json::parse(row.data, nullptr, false);
+    if (!data.is_object()) data = nlohmann::ordered_json::object();
+    return {{"Id", row.id},
+            {"AppUserId", row.appUserId},
+            {"AppId", row.appId},
+            {"Time", row.timeCreated},
+            {"TimeUpdated", row.timeUpdated},
+            {"Name", row.name},
+            {"Value", std::to_string(row.value)},
+            {"Username", row.username},
+            {"Country", row.country},
+            {"Data", data}};
+}
+
+}  // namespace
+
+RecordService::RecordService(Database& db, const ServerSettings& settings,
+                             std::shared_ptr<spdlog::logger> logger)
+    : db_(db), settings_(settings), logger_(std::move(logger)) {}
+
+bool RecordService::ValidName(const std::string& name) {
+    if (name.empty() || name.size() > kNameMax) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.' || c == '-';
+    });
+}
+
+std::string RecordService::DataEntries(const TaskRequest& request) {
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : request.params) {
+        if (name.size() < 7 || name.compare(0, 5, "Data[") != 0 || name.back() != ']') continue;
+        std::string key = name.substr(5, name.size() - 6);
+        if (key.empty() || key.size() > kDataKeyMax || value.size() > kDataValueMax) return {};
+        if (!data.contains(key)) {
+            if (data.size() >= kDataEntriesMax) return {};
+            data[key] = value;
+        }
+    }
+    return data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int RecordService::ClampLimit(const std::string& text) const {
+    int limit = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || limit <= 0)
+        return settings_.recordLimitDefault;
+    return std::min(limit, settings_.recordLimitMax);
+}
+
+TaskResult RecordService::AppRecord(const SessionContext& session, const TaskRequest& request) {
+    if (session.appUserId == 0) return TaskResult::Fail(ErrorTexts::kNoAppUser);
+    const std::string name = request.Param("Name");
+    if (!ValidName(name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
+    const std::string valueText = request.Param("Value");
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
+    if (valueText.empty() || ec != std::errc() || end != valueText.data() + valueText.size())
+        return TaskResult::Fail(ErrorTexts::kInvalidValue);
+    const std::string data = DataEntries(request);
+    if (data.empty()) return TaskResult::Fail(ErrorTexts::kInvalidData);
+
+    Database::Lease lease = db_.Acquire();
+    const std::int64_t now = NowSeconds();
+    Transaction tx(lease.Get());
+    if (name.compare(0, 6, "Event_") == 0) {
+        std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
+        if (!eventId) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
+        std::string refusal =
+            EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
+        if (!refusal.empty()) return TaskResult::Fail(refusal);
+    }
+
+    RecordRepository records(lease.Get());
+    const std::int64_t boardId = records.BoardId(name, true);
+    const bool improved =
+        records.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
+    std::optional<RecordRow> row = records.Find(boardId, session.appUserId);
+    if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
+    const std::int64_t rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+    tx.Commit();
+    return TaskResult::Ok({{"Rank", rank},
+                           {"Id", row->id},
+                           {"Value", std::to_string(row->value)},
+                           {"Updated", improved}});
+}
+
+TaskResult RecordService::FetchRecords(const TaskRequest& request) {
+    const std::string name = request.Param("Name");
+    const std::string appUsername = request.Param("AppUsername");
+    const int limit = ClampLimit(request.Param("Limit"));
+    if (name.empty() && appUsername.empty())
+        return TaskResult::Fail(ErrorTexts::kNameOrUserRequired);
+    if (!name.empty() && !ValidName(name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
+
+    Database::Lease lease = db_.Acquire();
+    RecordRepository records(lease.Get());
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    if (!appUsername.empty()) {
+        std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
+        if (!user) return TaskResult::Ok(rows);
+        if (name.empty()) {
+            for (const RecordRow& row : records.OfUser(user->id, limit))
+                rows.push_back(RowJson(row));
+        } else if (std::int64_t boardId = records.BoardId(name, false); boardId > 0) {
+            if (auto row = records.Find(boardId, user->id)) {
+                nlohmann::ordered_json json = RowJson(*row);
+                json["Rank"] = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+                rows.push_back(json);
+            }
+        }
+        return TaskResult::Ok(rows);
+    }
+    std::int64_t boardId = records.BoardId(name, false);
+    if (boardId == 0) return TaskResult::Ok(rows);
+    std::int64_t rank = 0;
+    for (const RecordRow& row : records.Board(boardId, limit)) {
+        nlohmann::ordered_json json = RowJson(row);
+        json["Rank"] = ++rank;
+        rows.push_back(json);
+    }
+    return TaskResult::Ok(rows);
+}
+
+std::vector<RecordRow> RecordService::TopOfBoard(const std::string& name, int limit) {
+    Database::Lease lease = db_.Acquire();
+    RecordRepository records(lease.Get());
+    std::int64_t boardId = records.BoardId(name, false);
+    if (boardId == 0) return {};
+    return records.Board(boardId, limit);
+}
+
+}  // namespace Korvane::Cryptsum::Server

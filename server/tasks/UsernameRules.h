@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Korvane::Cryptsum::Server {
+
+/// What a player may choose as a name: 3 to 20 characters of well-formed
+/// UTF-8; letters and digits (any script), spaces, and _ - . & ' ! ?; no space
+/// at either end or twice in a row. Double quotes and backslashes are refused
+/// because the game strips quotes from every text it reads.
+class UsernameRules {
+  public:
+    static constexpr std::size_t kMinLength = 3;
+    static constexpr std::size_t kMaxLength = 20;
+
+    /// Empty when `name` is acceptable, else the error text for the player.
+    static std::string Check(std::string_view name);
+};
+
+}  // namespace Korvane::Cryptsum::Server

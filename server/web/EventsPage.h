@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace Korvane::Cryptsum::Server {
+
+class EventService;
+class RecordService;
+
+/// The public web page of one event: name, description, times, run status
+/// and its board, as plain HTML with inline CSS and no scripts. Every stored
+/// text is escaped.
+class EventsPage {
+  public:
+    struct Page {
+        int status = 200;
+        std::string body;
+    };
+
+    EventsPage(EventService& events, RecordService& records, int boardRows);
+
+    /// The page for the "EventId" parameter's text.
+    Page Render(const std::string& eventIdText);
+
+  private:
+    EventService& events_;
+    RecordService& records_;
+    int boardRows_;
+};
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,138 @@
+// Boards: best value kept, rank order with ties, fetching, renames.
+#include <thread>
+
+#include "ServerFixture.h"
+
+namespace Korvane::Cryptsum::Server::Testing {
+namespace {
+
+using RecordTest = ServerFixture;
+
+void WaitForNextSecond() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
+int RankOf(TestClient& client, int value, const std::string& board) {
+    Answer answer =
+        client.Call("&task=AppRecord&Value=" + std::to_string(value) + "&Name=" + board);
+    EXPECT_TRUE(answer.success) << answer.error;
+    return answer.payload.value("Rank", 0);
+}
+
+TEST_F(RecordTest, RankIsByValueThenEarlierUpdate) {
+    TestClient early(port_), late(port_), top(port_), low(port_);
+    for (TestClient* c : {&early, &late, &top, &low}) c->NewUser();
+
+    EXPECT_EQ(RankOf(early, 100, "Survival_3"), 1);
+    EXPECT_EQ(RankOf(low, 20, "Survival_3"), 2);
+    WaitForNextSecond();
+    EXPECT_EQ(RankOf(late, 100, "Survival_3"), 2);  // same value, later: behind
+    EXPECT_EQ(RankOf(top, 150, "Survival_3"), 1);
+
+    Answer board = top.Call("&task=FetchRecords&Name=Survival_3");
+    ASSERT_TRUE(board.success);
+    std::vector<std::string> order;
+    for (const auto& row : board.payload) order.push_back(row["Username"]);
+    EXPECT_EQ(order, (std::vector<std::string>{top.username, early.username, late.username,
+                                               low.username}));
+    const auto& row = board.payload[1];
+    for (const char* member : {"Id", "AppUserId", "AppId", "Time", "TimeUpdated", "Name", "Value",
+                               "Username", "Country", "Data"}) {
+        EXPECT_TRUE(row.contains(member)) << member;
+    }
+    EXPECT_EQ(row["Name"], "Survival_3");
+    EXPECT_EQ(row["Value"], "100");
+
+    // Another board is separate.
+    EXPECT_EQ(RankOf(low, 5, "Adventure_3"), 1);
+}
+
+TEST_F(RecordTest, LowerOrEqualValueChangesNothing) {
+    TestClient client(port_);
+    client.NewUser();
+    ASSERT_TRUE(client.Call("&task=AppRecord&Value=100&Name=All&Data[mode]=a").success);
+    auto fetch = [&] {
+        return client
+            .Call("&task=FetchRecords&AppUsername=" + Encode(client.username) + "&Limit=1000")
+            .payload.at(0);
+    };
+    const auto first = fetch();
+    WaitForNextSecond();
+    for (int value : {99, 100, -5}) {
+        Answer answer = client.Call("&task=AppRecord&Value=" + std::to_string(value) +
+                                    "&Name=All&Data[mode]=b");
+        EXPECT_TRUE(answer.success);
+        EXPECT_EQ(answer.payload["Updated"], false);
+        EXPECT_EQ(answer.payload["Value"], "100");
+    }
+    EXPECT_EQ(fetch(), first);  // value, TimeUpdated and Data untouched
+
+    ASSERT_TRUE(client.Call("&task=AppRecord&Value=101&Name=All").success);
+    const auto raised = fetch();
+    EXPECT_EQ(raised["Value"], "101");
+    EXPECT_GT(raised["TimeUpdated"].get<long>(), first["TimeUpdated"].get<long>());
+    EXPECT_EQ(raised["Time"], first["Time"]);
+}
+
+TEST_F(RecordTest, BadRecordInputIsRefused) {
+    TestClient client(port_);
+    client.NewUser();
+    struct Case {
+        std::string query;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"&task=AppRecord&Value=12x&Name=All", "Invalid Value"},
+        {"&task=AppRecord&Value=&Name=All", "Invalid Value"},
+        {"&task=AppRecord&Value=99999999999999999999&Name=All", "Invalid Value"},
+        {"&task=AppRecord&Value=1&Name=", "Invalid Name"},
+        {"&task=AppRecord&Value=1&Name=All'%3B%20DROP%20TABLE%20records", "Invalid Name"},
+        {"&task=AppRecord&Value=1&Name=Event_x", "Unknown Event"},
+        {"&task=FetchRecords", "Name or AppUsername is required"},
+    };
+    for (const Case& c : cases) {
+        Answer answer = client.Call(c.query);
+        EXPECT_FALSE(answer.success) << c.query;
+        EXPECT_EQ(answer.error, c.error) << c.query;
+    }
+}
+
+TEST_F(RecordTest, LimitsAndOwnRecords) {
+    ServerSettings settings = settings_;
+    settings.recordLimitDefault = 2;
+    settings.recordLimitMax = 3;
+    Restart(settings);
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(std::make_unique<TestClient>(port_));
+        players.back()->NewUser();
+        ASSERT_TRUE(players.back()
+                        ->Call("&task=AppRecord&Value=" + std::to_string(i) + "&Name=Survival_1")
+                        .success);
+    }
+    TestClient& me = *players[0];
+    ASSERT_TRUE(me.Call("&task=AppRecord&Value=7&Name=Adventure_2").success);
+    EXPECT_EQ(me.Call("&task=FetchRecords&Name=Survival_1").payload.size(), 2u);
+    EXPECT_EQ(me.Call("&task=FetchRecords&Name=Survival_1&Limit=1000").payload.size(), 3u);
+    EXPECT_EQ(me.Call("&task=FetchRecords&Name=NoSuchBoard").payload.size(), 0u);
+
+    Answer own = me.Call("&task=FetchRecords&AppUsername=" + Encode(me.username) + "&Limit=3");
+    ASSERT_EQ(own.payload.size(), 2u);
+    for (const auto& row : own.payload) EXPECT_EQ(row["Username"], me.username);
+}
+
+TEST_F(RecordTest, RenameShowsOnEveryBoard) {
+    TestClient client(port_);
+    client.NewUser();
+    ASSERT_TRUE(client.Call("&task=AppRecord&Value=3&Name=Survival_1").success);
+    ASSERT_TRUE(client.Call("&task=AppRecord&Value=4&Name=All").success);
+    ASSERT_TRUE(client.Call("&task=ChangeUsername&Username=Rock%20%26%20Roll").success);
+    for (const char* board : {"Survival_1", "All"}) {
+        Answer answer = client.Call(std::string("&task=FetchRecords&Name=") + board);
+        ASSERT_EQ(answer.payload.size(), 1u);
+        EXPECT_EQ(answer.payload[0]["Username"], "Rock & Roll");
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::Cryptsum::Server::Testing

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <spdlog/logger.h>
+#include <nlohmann/json.hpp>
+
+#include "server/GameServer.h"
+#include "server/ServerSettings.h"
+
+namespace Korvane::Cryptsum::Server::Testing {
+
+/// One decoded API answer.
+struct Answer {
+    int status = 0;
+    bool success = false;
+    std::string error;
+    nlohmann::json envelope;
+    nlohmann::json payload;  // null when absent
+    std::string setCookie;
+};
+
+/// A game client talking to the server over loopback: keeps the session
+/// cookie like the game's HTTP client does and sends the app's form fields.
+class TestClient {
+  public:
+    explicit TestClient(int port);
+
+    /// POSTs to "/api?v=1" + `query` (query starts with "&") with the base form
+    /// fields plus `form`.
+    Answer Call(const std::string& query, const std::string& form = "");
+    /// POSTs a raw body with the given content type.
+    Answer Raw(const std::string& query, const std::string& body, const std::string& type);
+
+    /// Authorize with the test app account and the given app user.
+    Answer Authorize(const std::string& appUser = "", const std::string& passcode = "");
+    /// Authorize, then CreateAppUser; keeps the new name and passcode.
+    void NewUser();
+
+    std::string username;
+    std::string passcode;
+    std::string cookie;  // "CryptsumSession=..."
+
+  private:
+    Answer Decode(const httplib::Result& result);
+    httplib::Client http_;
+};
+
+/// A real server on a free loopback port with its SQLite file in a fresh
+/// temporary folder, an app account "game" and a captured log.
+class ServerFixture : public ::testing::Test {
+  protected:
+    static constexpr const char* kAccount = "game";
+    static constexpr const char* kPassword = "correct horse battery";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Restarts the server with changed settings on the same database.
+    void Restart(const ServerSettings& settings);
+    /// Encodes a text as a URL query value.
+    static std::string Encode(const std::string& text);
+    std::string LogText() const { return log_.str(); }
+
+    std::filesystem::path dir_;
+    ServerSettings settings_;
+    std::unique_ptr<GameServer> server_;
+    int port_ = 0;
+
+  private:
+    void StartServer();
+    std::ostringstream log_;
+    std::shared_ptr<spdlog::logger> logger_;
+};
+
+}  // namespace Korvane::Cryptsum::Server::Testing
