@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/KeyCode.h"
+
+namespace engine {
+
+// Keyboard state of the current frame. The platform (or a test) queues key
+// changes and typed text at any time; the engine applies the queue at the start
+// of each frame, so GetKeyDown/GetKeyUp are true for exactly one frame. A key
+// pressed and released within one frame reads as down and up in that frame.
+// The static queries read the current engine's state.
+class Input {
+  public:
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKey(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static bool anyKeyDown();
+    // Text typed during this frame (UTF-8).
+    static const std::string& inputString();
+
+    // Feeding, by the platform or a test.
+    void QueueKeyDown(KeyCode key);
+    void QueueKeyUp(KeyCode key);
+    // Down and up within one frame.
+    void QueueKeyPress(KeyCode key);
+    void QueueText(const std::string& utf8);
+
+    // Applied by the engine at the start of a frame.
+    void BeginFrame();
+
+    bool keyDown(KeyCode key) const { return down_[Index(key)]; }
+    bool keyHeld(KeyCode key) const { return held_[Index(key)]; }
+    bool keyUp(KeyCode key) const { return up_[Index(key)]; }
+    const std::string& text() const { return text_; }
+
+  private:
+    static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+    struct Change {
+        KeyCode key;
+        bool down;
+    };
+    static constexpr size_t kCount = static_cast<size_t>(KeyCode::Count);
+    std::array<bool, kCount> down_{};
+    std::array<bool, kCount> held_{};
+    std::array<bool, kCount> up_{};
+    std::vector<Change> queued_;
+    std::string queuedText_;
+    std::string text_;
+};
+
+}  // namespace engine
