@@ -1,0 +1,41 @@
+#include "engine/CanvasGroup.h"
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+// Visits the enabled groups from the object upward until one ignores its parents.
+template <class F>
+void ForEachGroup(const GameObject* object, F&& visit) {
+    for (const GameObject* o = object; o; o = o->parent()) {
+        for (CanvasGroup* group : o->GetComponents<CanvasGroup>()) {
+            if (!group->enabled()) continue;
+            visit(*group);
+            if (group->ignoreParentGroups()) return;
+        }
+    }
+}
+
+}  // namespace
+
+float CanvasGroup::EffectiveAlpha(const GameObject* object) {
+    float alpha = 1.0f;
+    ForEachGroup(object, [&](const CanvasGroup& g) { alpha *= g.alpha(); });
+    return alpha;
+}
+
+bool CanvasGroup::IsInteractable(const GameObject* object) {
+    bool result = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { result = result && g.interactable(); });
+    return result;
+}
+
+bool CanvasGroup::BlocksRaycasts(const GameObject* object) {
+    bool result = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { result = result && g.blocksRaycasts(); });
+    return result;
+}
+
+}  // namespace engine
