@@ -43,6 +43,9 @@ std::string GameServer::Start() {
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     api_ = std::make_unique<ApiHandler>(*dispatcher_, *page_, settings_, logger_);
     api_->Register(*http_);
+    // Answers go out as several writes; without this, small answers wait for
+    // the client's delayed acknowledgement.
+    http_->set_tcp_nodelay(true);
     http_->set_logger(
         [logger = logger_](const httplib::Request& req, const httplib::Response& res) {
             // The path only: the query string carries credentials.

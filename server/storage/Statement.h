@@ -42,6 +42,8 @@ class Statement {
     bool Step();
     /// Runs a statement that returns no rows.
     void Run();
+    /// Makes the statement ready to run again (bindings are kept).
+    void Reset();
 
     std::int64_t Int(int column) const;
     std::string Text(int column) const;

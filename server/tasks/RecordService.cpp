@@ -83,24 +83,36 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
     if (data.empty()) return TaskResult::Fail(ErrorTexts::kInvalidData);
 
     Database::Lease lease = db_.Acquire();
+    RecordRepository records(lease.Get());
     const std::int64_t now = NowSeconds();
-    Transaction tx(lease.Get());
-    if (name.compare(0, 6, "Event_") == 0) {
-        std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
-        if (!eventId) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
+    bool improved = false;
+    std::int64_t boardId = records.BoardId(name, false);
+    std::optional<RecordRow> row;
+    if (boardId > 0) row = records.Find(boardId, session.appUserId);
+    // Only a higher value takes the write lock; the answer for a value that is
+    // not higher is read without it.
+    if (!row || value > row->value) {
+        Transaction tx(lease.Get());
+        if (std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name)) {
+            std::string refusal =
+                EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
+            if (!refusal.empty()) return TaskResult::Fail(refusal);
+        } else if (name.compare(0, 6, "Event_") == 0) {
+            return TaskResult::Fail(ErrorTexts::kUnknownEvent);
+        }
+        boardId = records.BoardId(name, true);
+        improved = records.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
+        row = records.Find(boardId, session.appUserId);
+        tx.Commit();
+    } else if (std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name)) {
         std::string refusal =
             EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
         if (!refusal.empty()) return TaskResult::Fail(refusal);
     }
-
-    RecordRepository records(lease.Get());
-    const std::int64_t boardId = records.BoardId(name, true);
-    const bool improved =
-        records.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
-    std::optional<RecordRow> row = records.Find(boardId, session.appUserId);
     if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
+    // Counted after the commit so that concurrent rank counts do not queue
+    // behind one another on the write lock.
     const std::int64_t rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
-    tx.Commit();
     return TaskResult::Ok({{"Rank", rank},
                            {"Id", row->id},
                            {"Value", std::to_string(row->value)},

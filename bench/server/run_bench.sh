@@ -1,0 +1,59 @@
+#!/bin/sh
+# Load test of cryptsum-server on loopback with wrk.
+# Usage: bench/server/run_bench.sh BUILD_DIR [SECONDS]
+# Seeds boards of 1,000 and 1,000,000 records (kept in $BENCH_DB, default
+# /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
+# the top, middle and bottom of each board and FetchRecords with Limit 100.
+set -eu
+BUILD="$1"
+SECONDS_PER_RUN="${2:-10}"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+SERVER="$BUILD/src/app/server/cryptsum-server"
+SEED="$BUILD/bench/server/cryptsum_server_bench_seed"
+DB="${BENCH_DB:-/tmp/cryptsum-bench.db}"
+WORK="$(mktemp -d)"
+trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+if [ ! -f "$DB" ]; then
+  echo "seeding $DB ..." >&2
+  "$SEED" "$DB"
+  echo "bench-password" | "$SERVER" admin --db "$DB" account add bench >&2
+fi
+
+"$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-8}" --log-level warn \
+  > "$WORK/port" 2> "$WORK/log" &
+PID=$!
+while [ ! -s "$WORK/port" ]; do sleep 0.1; done
+PORT="$(head -1 "$WORK/port")"
+API="http://127.0.0.1:$PORT/api?v=1"
+
+# A new player posting VALUE to BOARD; prints the session cookie.
+player() {
+  jar="$WORK/jar.$1.$2"
+  curl -s -c "$jar" -b "$jar" -d "version=bench" \
+    "$API&task=Authorize&Username=bench&Password=bench-password&AppUsername=&AppPasscode=" >/dev/null
+  curl -s -c "$jar" -b "$jar" -d "version=bench" "$API&task=CreateAppUser" >/dev/null
+  curl -s -c "$jar" -b "$jar" -d "version=bench" "$API&task=AppRecord&Value=$2&Name=$1" >/dev/null
+  echo "CryptsumSession=$(awk '$6 == "CryptsumSession" {print $7}' "$jar")"
+}
+
+run() {
+  label="$1"; cookie="$2"; url="$3"
+  out="$(COOKIE="$cookie" wrk -t4 -c16 -d"${SECONDS_PER_RUN}s" --latency -s "$HERE/post.lua" "$url")"
+  rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
+  p50="$(echo "$out" | awk '$1 == "50%" {print $2}')"
+  p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
+  errors="$(echo "$out" | awk '/Non-2xx/ {print $5}')"
+  printf '%-34s %10s req/s   p50 %-9s p99 %-9s %s\n' "$label" "$rps" "$p50" "$p99" "${errors:+non-2xx: $errors}"
+}
+
+for board in Bench_1k Bench_1m; do
+  for position in top:1000000 middle:50000 bottom:-1; do
+    name="${position%%:*}"; value="${position#*:}"
+    cookie="$(player "$board" "$value")"
+    rank="$(curl -s -b "$cookie" -d v=1 "$API&task=AppRecord&Value=$value&Name=$board" | base64 -d |
+            sed 's/.*"Rank":\([0-9]*\).*/\1/')"
+    run "AppRecord $board $name (rank $rank)" "$cookie" "$API&task=AppRecord&Value=$value&Name=$board"
+  done
+  run "FetchRecords $board Limit=100" "$cookie" "$API&task=FetchRecords&Name=$board&Limit=100"
+done
