@@ -47,7 +47,7 @@ Engine::~Engine() {
     buildPending_.clear();
     startQueue_.clear();
     updateList_.clear();
-    tweens_->KillAll(false);
+    tweens_->Clear();
     routines_.reset();
     tweens_.reset();
     activeScene_.reset();
