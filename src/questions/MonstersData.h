@@ -9,17 +9,18 @@ namespace Korvane::Cryptsum {
 // monster when it is set up. The enumerations nested here are shared by the whole
 // game and compared by their numbers (levels are added to and capped at 9).
 struct MonstersData {
+    // Consecutive from 0: Level10 is 9.
     enum class SumsLevel : std::int32_t {
         Level1 = 0,
-        Level2 = 1,
-        Level3 = 2,
-        Level4 = 3,
-        Level5 = 4,
-        Level6 = 5,
-        Level7 = 6,
-        Level8 = 7,
-        Level9 = 8,
-        Level10 = 9,
+        Level2,
+        Level3,
+        Level4,
+        Level5,
+        Level6,
+        Level7,
+        Level8,
+        Level9,
+        Level10,
     };
     enum class SumsType : std::int32_t {
         Sum = 0,

@@ -32,17 +32,27 @@ std::int32_t DecimalDigits(std::int64_t value) {
 SumsTemplate::SumsTemplate()
     : lastSolutionsMaxCount(5),
       differentAttemptsAmount(10),
-      expoentialNumbersLevel1{2, 3, 4, 5, 6, 7, 8, 9},
-      expoentialNumbersLevel2{2, 3, 4, 5, 6, 7, 8, 9, 16, 25, 27, 32},
-      expoentialNumbersLevel3{9, 16, 25, 27, 32, 100},
-      expoentialNumbersLevel4{32, 49, 64, 81, 100, 121, 125, 128, 144},
-      expoentialNumbersLevel5{100, 121, 125, 128, 144, 169, 216, 225, 243, 256},
-      expoentialNumbersLevel6{144, 169, 216, 225, 243, 256, 289, 324, 343, 361},
-      expoentialNumbersLevel7{256, 289, 324, 343, 361, 400, 441, 484, 512},
-      expoentialNumbersLevel8{361, 400, 441, 484, 512, 529, 576, 625, 676},
-      expoentialNumbersLevel9{512, 529, 576, 625, 676, 729, 784, 841, 900, 961, 1000, 1024},
-      expoentialNumbersLevel10{1000, 1024, 1089, 1156, 1225, 1296, 1331, 1369, 1444,
-                               1521, 1600, 1681, 1728, 1764, 1849, 1936, 2025, 2048} {}
+      // Each table lists the answers of that level's power questions.
+      expoentialNumbersLevel1{2, 3, 4, 5, 6, 7, 8, 9},          // 4, 8 and 9 have two forms
+      expoentialNumbersLevel2{2,  3,  4,  5, 6, 7, 8, 9,        // as in the first level
+                              16, 25, 27, 32},                  // 2^4, 5^2, 3^3, 2^5
+      expoentialNumbersLevel3{9, 16, 25, 27, 32, 100},          // up to 10^2
+      expoentialNumbersLevel4{32,  49,  64,  81, 100,           // 2^5, 7^2, 2^6, 3^4, 10^2
+                              121, 125, 128, 144},              // 11^2, 5^3, 2^7, 12^2
+      expoentialNumbersLevel5{100, 121, 125, 128, 144,          // 10^2, 11^2, 5^3, 2^7, 12^2
+                              169, 216, 225, 243, 256},         // 13^2, 6^3, 15^2, 3^5, 2^8
+      expoentialNumbersLevel6{144, 169, 216, 225, 243,          // 12^2, 13^2, 6^3, 15^2, 3^5
+                              256, 289, 324, 343, 361},         // 2^8, 17^2, 18^2, 7^3, 19^2
+      expoentialNumbersLevel7{256, 289, 324, 343, 361,          // 2^8, 17^2, 18^2, 7^3, 19^2
+                              400, 441, 484, 512},              // 20^2, 21^2, 22^2, 2^9
+      expoentialNumbersLevel8{361, 400, 441, 484, 512,          // 19^2, 20^2, 21^2, 22^2, 2^9
+                              529, 576, 625, 676},              // 23^2, 24^2, 5^4, 26^2
+      expoentialNumbersLevel9{512, 529, 576, 625, 676,  729,    // 2^9, 23^2, 24^2, 5^4, 26^2, 3^6
+                              784, 841, 900, 961, 1000, 1024},  // 28^2 .. 31^2, 10^3, 2^10
+      expoentialNumbersLevel10{1000, 1024, 1089, 1156, 1225, 1296,  // 10^3, 2^10, 33^2 .. 6^4
+                               1331, 1369, 1444, 1521, 1600, 1681,  // 11^3, 37^2 .. 41^2
+                               1728, 1764, 1849, 1936, 2025, 2048}  // 12^3, 42^2 .. 45^2, 2^11
+{}
 
 bool SumsTemplate::IsAdvancedSum(SumsType sumsType) {
     return sumsType == SumsType::Division || sumsType == SumsType::Multiplication ||
