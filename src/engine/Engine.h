@@ -69,6 +69,13 @@ class Engine {
     // Set by Application::Quit; the platform's loop ends when it sees it.
     bool quitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
+    // Facts about the program (see Application).
+    struct AppInfo {
+        std::string version;
+        std::string platform;
+        std::string deviceModel;
+    };
+    AppInfo& appInfo() { return appInfo_; }
 
     Input& input() { return input_; }
     Time::State& clock() { return clock_; }
@@ -149,6 +156,7 @@ class Engine {
     bool paused_ = false;
     bool focused_ = true;
     bool quitRequested_ = false;
+    AppInfo appInfo_{"0.1.0", "Linux", "desktop"};
 
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TweenManager> tweens_;

@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/Application.h"
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "support/SceneHarness.h"
 
@@ -105,6 +107,36 @@ TEST(TimeTest, ClockClampsLongFramesAndScalesInOnePlace) {
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
     h.engine().Step(-1.0);  // nonsense from a platform counts as no time
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class Quitter : public engine::Behaviour {
+  protected:
+    void Update() override {
+        if (++frames == 3) engine::Application::Quit();
+    }
+    int frames = 0;
+};
+
+TEST(HeadlessDriverTest, TapsReachTheInputHookAndQuitEndsTheRun) {
+    engine::testing::SceneHarness h;
+    h.Load("Test",
+           [](engine::Scene&) { engine::GameObject::Create("Q")->AddComponent<Quitter>(); });
+    std::vector<std::string> seen;
+    h.engine().onInput().Add([&] {
+        for (const engine::PointerEvent& e : h.engine().pointerEvents())
+            seen.push_back(std::to_string(static_cast<int>(e.kind)) + "@" +
+                           std::to_string(static_cast<int>(e.position.x)) + "," +
+                           std::to_string(static_cast<int>(e.position.y)));
+    });
+    h.Tap({100.0f, 200.0f});
+    EXPECT_THAT(seen, ElementsAre("0@100,200", "1@100,200"));  // down, then up a frame later
+    EXPECT_EQ(engine::Screen::width(), 1080);
+    EXPECT_EQ(h.driver().RunUntilQuit(60.0), 1u);  // the third Update asks to quit
+    EXPECT_TRUE(engine::Application::isQuitRequested());
 }
 
 }  // namespace

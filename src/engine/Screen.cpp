@@ -1,0 +1,16 @@
+#include "engine/Screen.h"
+
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+int Screen::width() {
+    return static_cast<int>(std::lround(Engine::Get().screenSize().x));
+}
+int Screen::height() {
+    return static_cast<int>(std::lround(Engine::Get().screenSize().y));
+}
+
+}  // namespace engine
