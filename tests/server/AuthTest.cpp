@@ -148,6 +148,7 @@ TEST_F(AuthTest, NoSecretReachesTheLog) {
     wrong.Call("&task=Authorize&Username=game&Password=NotThePassword99");
     ASSERT_TRUE(client.Call("&task=ChangeUsername&Username=Quiet%20One").success);
 
+    server_->Stop();  // the last access-log line is written after its answer
     const std::string log = LogText();
     EXPECT_NE(log.find("Authorize"), std::string::npos);  // the capture works
     EXPECT_EQ(log.find(client.passcode), std::string::npos);

@@ -134,5 +134,33 @@ TEST_F(RecordTest, RenameShowsOnEveryBoard) {
     }
 }
 
+TEST_F(RecordTest, ConcurrentWritersAllSucceed) {
+    constexpr int kPlayers = 8;
+    constexpr int kPosts = 25;
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back(std::make_unique<TestClient>(port_));
+        players.back()->NewUser();
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kPlayers, 0);
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            for (int v = 1; v <= kPosts; ++v) {
+                for (const char* board : {"All", "Survival_9"}) {
+                    Answer answer = players[i]->Call("&task=AppRecord&Value=" + std::to_string(v) +
+                                                     "&Name=" + board);
+                    if (!answer.success) ++failures[i];
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures, std::vector<int>(kPlayers, 0));
+    Answer board = players[0]->Call("&task=FetchRecords&Name=All");
+    ASSERT_EQ(board.payload.size(), static_cast<std::size_t>(kPlayers));
+    for (const auto& row : board.payload) EXPECT_EQ(row["Value"], std::to_string(kPosts));
+}
+
 }  // namespace
 }  // namespace Korvane::Cryptsum::Server::Testing
