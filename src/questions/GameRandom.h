@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace Korvane::Cryptsum {
 
@@ -22,6 +23,12 @@ class GameRandom {
 
     // Real draw in [min, max], both ends included (bounds may come in either order).
     static float Range(float min, float max);
+
+    // A uniform pick: the element at Range(0, size). The list must not be empty.
+    template <class T>
+    static const T& Pick(const std::vector<T>& list) {
+        return list[static_cast<std::size_t>(Range(0, static_cast<std::int32_t>(list.size())))];
+    }
 
     static Engine& Generator();
 };

@@ -10,13 +10,6 @@ std::vector<std::int32_t> SumsTemplate::lastSolutions;
 
 namespace {
 
-template <class T>
-T PickFrom(const std::vector<T>& list) {
-    // A pick uses the integer draw over [0, length).
-    auto index = GameRandom::Range(0, static_cast<std::int32_t>(list.size()));
-    return list[static_cast<std::size_t>(index)];
-}
-
 std::int32_t DecimalDigits(std::int64_t value) {
     if (value < 0) value = -value;
     std::int32_t digits = 1;
@@ -163,7 +156,7 @@ bool SumsTemplate::IsPrimeNumber(std::int32_t value) {
 }
 
 std::int32_t SumsTemplate::ReturnExponentialSolution(SumsLevel level) {
-    return PickFrom(ReturnExponentialTable(level));
+    return GameRandom::Pick(ReturnExponentialTable(level));
 }
 
 std::int32_t SumsTemplate::DrawCandidate(SumsLevel level, SumsType sumType) {
@@ -239,7 +232,7 @@ std::array<float, 2> SumsTemplate::ReturnMultiplicationValues(std::int32_t solut
     // Values below 1 have no factor pair; show them as 1 x S instead of picking from an
     // empty list.
     if (factors.empty()) return {1.0f, static_cast<float>(solution)};
-    std::int32_t a = PickFrom(factors);
+    std::int32_t a = GameRandom::Pick(factors);
     return {static_cast<float>(a), static_cast<float>(solution / a)};
 }
 
@@ -278,7 +271,7 @@ std::int32_t SumsTemplate::ReturnDivisor(std::int32_t dividend, SumsLevel level)
         }
     }
     if (divisors.empty()) divisors.push_back(dividend);
-    return PickFrom(divisors);
+    return GameRandom::Pick(divisors);
 }
 
 std::array<float, 3> SumsTemplate::ReturnDivisionValues(SumsLevel level, SumsType sumType) {

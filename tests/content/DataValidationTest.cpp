@@ -208,6 +208,83 @@ TEST_F(DataValidation, EveryFaultIsNamedByFileRecordAndField) {
          {std::string(GameData::kMonsterDifficultyFile) + ": minLife: life 0 is outside 1-5",
           std::string(GameData::kMonsterDifficultyFile) +
               ": maxLife: life 6 (maxLife - 1) is outside 1-5"}},
+        {"room without waves and negative delays",
+         GameData::kRoomsFile,
+         [](Json& d) {
+             Room(d, 3)["MonsterWaves"] = Json::array();
+             Room(d, 2)["DelayBetweenMonsterWaves"] = -1;
+             Room(d, 2)["MonsterWaves"][0]["DelayBetweenMonsters"] = -0.5;
+             Room(d, 2)["MonsterWaves"][0]["MonsterTypes"][1]["MoveSpeedMultiplier"] = {1.0, 0};
+             Room(d, 2)["SpawnTimeIncreasePercentage"] = 5000000000LL;
+         },
+         {rooms + ": room \"Training_Room\": MonsterWaves: a room needs at least one wave",
+          rooms + ": room \"Survival_1_Room\": DelayBetweenMonsterWaves: a delay cannot be "
+                  "negative",
+          rooms + ": room \"Survival_1_Room\": MonsterWaves[0].DelayBetweenMonsters: a delay "
+                  "cannot be negative",
+          rooms + ": room \"Survival_1_Room\": MonsterWaves[0].MonsterTypes[1]."
+                  "MoveSpeedMultiplier[1]: speed multiplier 0 is not above 0",
+          rooms + ": room \"Survival_1_Room\": SpawnTimeIncreasePercentage: 5000000000 does not "
+                  "fit a 32-bit whole number"}},
+        {"top of a table file",
+         GameData::kRoomsFile,
+         [](Json& d) { d = Json::array(); },
+         {rooms + ": expected an object holding a \"Rooms\" list, found a list"}},
+        {"table list of the wrong type",
+         GameData::kLevelsFile,
+         [](Json& d) { d["Levels"] = "none"; },
+         {levels + ": Levels: expected a list, found a text"}},
+        {"negative counts and a bad next level",
+         GameData::kLevelsFile,
+         [](Json& d) {
+             Level(d, 0)["Index"] = -1;
+             Level(d, 1)["TotalRooms"] = -2;
+             Level(d, 2)["NextLevel"] = 3;
+             Level(d, 2)["LevelMode"] = "Story";
+         },
+         {levels + ": level \"Adventure_1\": Index: an unlock index cannot be negative",
+          levels + ": level \"Survival_1\": TotalRooms: a room count cannot be negative",
+          levels + ": level \"Training\": NextLevel: expected a level name or null, found a "
+                   "whole number",
+          levels + ": level \"Training\": LevelMode: unknown value \"Story\" (expected one of "
+                   "Survival, Adventure)"}},
+        {"scenery faults",
+         GameData::kSceneryFile,
+         [](Json& d) {
+             d["Scenery"][0]["FogDensity"] = -0.1;
+             d["Scenery"][1]["RoofMaterial"] = "stone";
+             d["Scenery"][1].erase("LightsColor");
+         },
+         {std::string(GameData::kSceneryFile) + ": scenery \"Crypt\": FogDensity: -0.1 is below 0",
+          std::string(GameData::kSceneryFile) +
+              ": scenery \"Tomb\": RoofMaterial: expected an object, found a text",
+          std::string(GameData::kSceneryFile) + ": scenery \"Tomb\": LightsColor: missing"}},
+        {"inverted ranges",
+         GameData::kMonsterDifficultyFile,
+         [](Json& d) {
+             d["minLife"] = 3;
+             d["maxLife"] = 2;
+             d["minMoveSpeedMultiplier"] = 2.0;
+             d["maxMoveSpeedMultiplier"] = 1.0;
+             d["easy"] = 1.5;
+         },
+         {std::string(GameData::kMonsterDifficultyFile) +
+              ": maxLife: maxLife 2 must be above minLife 3",
+          std::string(GameData::kMonsterDifficultyFile) +
+              ": maxMoveSpeedMultiplier: must not be below minMoveSpeedMultiplier",
+          std::string(GameData::kMonsterDifficultyFile) +
+              ": easy: expected a whole number, found a number with a fraction"}},
+        {"level table rows",
+         GameData::kSurvivalLevelsFile,
+         [](Json& d) {
+             d[0].erase("Name");
+             d[1]["Stars"] = 3;
+             d.push_back(7);
+         },
+         {std::string(GameData::kSurvivalLevelsFile) + ": row 0: Name: missing",
+          std::string(GameData::kSurvivalLevelsFile) + ": row 1: Stars: unknown field",
+          std::string(GameData::kSurvivalLevelsFile) +
+              ": row #3: expected an object, found a whole number"}},
         {"level without table row",
          GameData::kLevelsFile,
          [](Json& d) { Level(d, 0)["Id"] = 8; },

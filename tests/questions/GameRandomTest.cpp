@@ -73,3 +73,12 @@ TEST(GameRandom, RealDrawStaysWithinBothBoundsInEitherOrder) {
     EXPECT_GT(high, 1.99f);
     EXPECT_EQ(GameRandom::Range(1.5f, 1.5f), 1.5f);
 }
+
+TEST(GameRandom, PickReachesEveryElement) {
+    GameRandom::Seed(9);
+    const std::vector<int> list{4, 8, 15};
+    std::map<int, int> counts;
+    for (int i = 0; i < 3000; ++i) ++counts[GameRandom::Pick(list)];
+    ASSERT_EQ(counts.size(), 3u);
+    for (const auto& [value, count] : counts) EXPECT_NEAR(count, 1000, 150) << value;
+}

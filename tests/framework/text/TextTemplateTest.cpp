@@ -184,7 +184,7 @@ TEST_F(TextTemplates, TextContains) {
         TextController::TextContains("the cat sat", std::vector<std::string>{"dog"}, false));
 }
 
-TEST(Variable, SetFillsOnlyTheListsAndCalcDraws) {
+TEST(TextVariable, SetFillsOnlyTheListsAndCalcDraws) {
     UtilityController::Seed(5);
     Variable v;
     v.Set(Json::parse(R"({"Code": "c1", "Values": ["a", "b", 3], "NotValues": ["b"],

@@ -9,7 +9,7 @@
 
 using Korvane::Selvo::UtilityController;
 
-TEST(Formatting, DisplayDuration) {
+TEST(UtilityFormatting, DisplayDuration) {
     struct Case {
         long long seconds;
         const char* type;
@@ -24,7 +24,7 @@ TEST(Formatting, DisplayDuration) {
         EXPECT_EQ(UtilityController::DisplayDuration(c.seconds, c.type), c.text) << c.seconds;
 }
 
-TEST(Formatting, OrdinalSuffix) {
+TEST(UtilityFormatting, OrdinalSuffix) {
     struct Case {
         int i;
         const char* text;
@@ -36,7 +36,7 @@ TEST(Formatting, OrdinalSuffix) {
     for (const auto& c : cases) EXPECT_EQ(UtilityController::OrdinalSuffix(c.i), c.text);
 }
 
-TEST(Formatting, HexToRgbAndPrimes) {
+TEST(UtilityFormatting, HexToRgbAndPrimes) {
     auto rgb = UtilityController::HexToRGB("FF8000");
     ASSERT_TRUE(rgb);
     EXPECT_EQ(*rgb, (std::array<std::int32_t, 3>{255, 128, 0}));
@@ -49,7 +49,7 @@ TEST(Formatting, HexToRgbAndPrimes) {
     for (int n : {-7, 0, 1, 4, 9, 25, 121, 7917}) EXPECT_FALSE(UtilityController::IsPrime(n)) << n;
 }
 
-TEST(Formatting, RotateVector2UsesOnlyTheLength) {
+TEST(UtilityFormatting, RotateVector2UsesOnlyTheLength) {
     struct Case {
         float angle, x, y;
     };
@@ -62,7 +62,7 @@ TEST(Formatting, RotateVector2UsesOnlyTheLength) {
     }
 }
 
-TEST(Formatting, ToDateTimeUsesTheLocalZone) {
+TEST(UtilityFormatting, ToDateTimeUsesTheLocalZone) {
     const char* saved = std::getenv("TZ");
     std::string previous = saved ? saved : "";
     setenv("TZ", "UTC", 1);
@@ -92,6 +92,6 @@ TEST(Formatting, ToDateTimeUsesTheLocalZone) {
     tzset();
 }
 
-TEST(Formatting, InterfaceTypeOnThisDesktopIsUnknown) {
+TEST(UtilityFormatting, InterfaceTypeOnThisDesktopIsUnknown) {
     EXPECT_EQ(UtilityController::CalcInterfaceType(), "Unknown");
 }
