@@ -33,7 +33,7 @@ table{width:100%;border-collapse:collapse}
 th,td{text-align:left;padding:8px 6px;border-bottom:1px solid #eceef2}
 th{color:#5b6475;font-weight:600;font-size:.9em}
 td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
-tr:nth-child(-n+4) td:first-child{font-weight:700}
+tr:nth-child(-n+3) td:first-child{font-weight:700}
 .empty{color:#5b6475}
 )css";
 
