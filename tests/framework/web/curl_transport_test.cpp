@@ -20,7 +20,7 @@ std::optional<HttpResult> Wait(CurlTransport& transport, HttpTransport::Handle h
     return std::nullopt;
 }
 
-class CurlTransportTest : public testing::Test {
+class SelvoCurlTransport : public testing::Test {
   protected:
     void SetUp() override {
         server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
@@ -48,7 +48,7 @@ class CurlTransportTest : public testing::Test {
     std::thread thread;
 };
 
-TEST_F(CurlTransportTest, PostsAndKeepsTheSessionCookie) {
+TEST_F(SelvoCurlTransport, PostsAndKeepsTheSessionCookie) {
     CurlTransport transport;
     HttpRequestSpec spec{Url("/echo"), "POST", "a=1", {{"X-Test", "yes"}}, 5};
     auto first = Wait(transport, transport.Submit(spec));
@@ -67,7 +67,7 @@ TEST_F(CurlTransportTest, PostsAndKeepsTheSessionCookie) {
     EXPECT_EQ(third->body, "a=1||yes");
 }
 
-TEST_F(CurlTransportTest, RefusedAndTimedOutExchangesAreConnectionErrors) {
+TEST_F(SelvoCurlTransport, RefusedAndTimedOutExchangesAreConnectionErrors) {
     CurlTransport transport;
     auto timedOut = Wait(transport, transport.Submit({Url("/slow"), "GET", "", {}, 1}));
     ASSERT_TRUE(timedOut);
@@ -82,7 +82,7 @@ TEST_F(CurlTransportTest, RefusedAndTimedOutExchangesAreConnectionErrors) {
     EXPECT_TRUE(refused->body.empty());
 }
 
-TEST_F(CurlTransportTest, ManyExchangesInFlightAllComplete) {
+TEST_F(SelvoCurlTransport, ManyExchangesInFlightAllComplete) {
     CurlTransport transport;
     std::vector<HttpTransport::Handle> handles;
     for (int i = 0; i < 8; ++i)

@@ -25,9 +25,9 @@ struct EnvelopeCase {
     Json json;  // expected data; null for none
 };
 
-class EnvelopeTest : public testing::TestWithParam<EnvelopeCase> {};
+class SelvoEnvelope : public testing::TestWithParam<EnvelopeCase> {};
 
-TEST_P(EnvelopeTest, ReadsAsTheServerMeansIt) {
+TEST_P(SelvoEnvelope, ReadsAsTheServerMeansIt) {
     const EnvelopeCase& c = GetParam();
     WebEnvelope::Outcome out = WebEnvelope::Read(c.returnType, c.body);
     EXPECT_EQ(out.isNull, c.isNull);
@@ -38,7 +38,7 @@ TEST_P(EnvelopeTest, ReadsAsTheServerMeansIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, EnvelopeTest,
+    Answers, SelvoEnvelope,
     testing::Values(
         EnvelopeCase{"NotAuthorized", "json",
                      B64(R"({"Success":false,"Message":"","Error":"Not Authorized"})"), false,
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"BadXml", "xml", "<a><b></a>", true, false, "", "Request Failure", nullptr}),
     [](const testing::TestParamInfo<EnvelopeCase>& info) { return info.param.name; });
 
-TEST(EnvelopeOtherTypes, DataAndXmlBodies) {
+TEST(SelvoEnvelopeTypes, DataAndXmlBodies) {
     WebEnvelope::Outcome data = WebEnvelope::Read("data", std::string("\x01\x00\x02", 3));
     EXPECT_FALSE(data.isNull);
     EXPECT_TRUE(data.response.isSuccess);
@@ -84,7 +84,7 @@ TEST(EnvelopeOtherTypes, DataAndXmlBodies) {
     EXPECT_STREQ(xml.response.xml->child("r").attribute("k").value(), "v");
 }
 
-TEST(LogMaskingTest, QueryCredentialsAreMasked) {
+TEST(SelvoLogMasking, QueryCredentialsAreMasked) {
     const std::string mask = LogMasking::kMask;
     struct Case {
         std::string url, shown;
@@ -102,7 +102,7 @@ TEST(LogMaskingTest, QueryCredentialsAreMasked) {
     for (const auto& c : cases) EXPECT_EQ(LogMasking::MaskUrl(c.url), c.shown) << c.url;
 }
 
-TEST(LogMaskingTest, PasscodeMembersAreMaskedAtAnyDepth) {
+TEST(SelvoLogMasking, PasscodeMembersAreMaskedAtAnyDepth) {
     Json body = Json::parse(
         R"({"Success":true,"Payload":{"Username":"Bob","Passcode":"abc","L":[{"Passcode":1}]}})");
     Json shown = LogMasking::MaskBody(body);

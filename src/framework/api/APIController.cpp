@@ -1,0 +1,255 @@
+#include "framework/api/APIController.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/SceneManager.h"
+#include "framework/api/ApiQuery.h"
+#include "framework/core/PlayerController.h"
+#include "framework/data/BaseObject.h"
+#include "framework/web/NullResponseHandler.h"
+
+namespace Korvane::Selvo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A member's text with its double quotes removed, when the member is there.
+std::optional<std::string> MemberText(const Json& data, const char* name) {
+    if (!data.is_object()) return std::nullopt;
+    auto it = data.find(name);
+    if (it == data.end() || it->is_null()) return std::nullopt;
+    return BaseObject::TextOf(*it);
+}
+
+std::int32_t MemberInt(const Json& data, const char* name) {
+    auto text = MemberText(data, name);
+    if (!text) return 0;
+    return BaseObject::IntOf(Json(*text));
+}
+
+}  // namespace
+
+engine::Event<>& APIController::OnAppSessionInitialized() {
+    static engine::Event<> event;
+    return event;
+}
+
+void APIController::ResetClassState() {
+    IsAppSessionInitialized = false;
+    Reauthorized = false;
+    OnAppSessionInitialized().Clear();
+}
+
+void APIController::Start() {
+    webController = engine::FindObjectOfType<WebController>();
+    if (!webController) {
+        spdlog::error("APIController: no WebController in the loaded scenes");
+        return;
+    }
+    webController->baseAPIUrl = baseAPIURL;
+    Reauthorized = false;
+    StartCoroutine(StartAppSession());
+}
+
+std::string APIController::AuthorizeQuery(bool withIntent) const {
+    ApiQuery query("Authorize");
+    query.Add("Username", AppUsername)
+        .Add("Password", AppPassword)
+        .Add("AppUsername", username)
+        .Add("AppPasscode", passcode);
+    if (withIntent) query.Add("r", notificationIntent);
+    return query.str();
+}
+
+void APIController::ReadSession(const WebResponse& response) {
+    const Json& data = response.json;
+    if (!data.is_object()) return;
+    if (data.contains("SessionId")) apiSessionId = MemberInt(data, "SessionId");
+    if (data.contains("AppUserId")) apiAppUserId = MemberInt(data, "AppUserId");
+    if (auto it = data.find("Data"); it != data.end() && it->is_object()) userData = *it;
+}
+
+bool APIController::StoredUserRefused(const WebResponse& response) const {
+    if (response.isSuccess || username.size() < 2) return false;
+    const Json& data = response.json;
+    return MemberInt(data, "SessionId") > 0 && MemberInt(data, "AppUserId") == 0;
+}
+
+void APIController::RetryLater(const std::shared_ptr<WebRequest>& request,
+                               std::function<void()> restart) {
+    NullResponseHandler handler(webController);
+    handler.retryDelay = retryDelay;
+    handler.HandleNullResponse(request->response, "json", this, std::move(restart));
+}
+
+void APIController::SessionUp() {
+    IsAppSessionInitialized = true;
+    OnAppSessionInitialized().Invoke();
+}
+
+engine::Routine APIController::StartAppSession() {
+    if (username.empty()) username = PlayerController::GetPref("username");
+    if (passcode.empty()) passcode = PlayerController::GetPref("passcode");
+    auto request = webController->Request(AuthorizeQuery(true));
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (!request->response) {
+        RetryLater(request, [this] { StartCoroutine(StartAppSession()); });
+        co_return;
+    }
+    const WebResponse& response = *request->response;
+    ReadSession(response);
+    if (StoredUserRefused(response) && !storedUserReplaced_) {
+        // Renewing with a user the server does not know would fail forever:
+        // replace it, once per run.
+        storedUserReplaced_ = true;
+        spdlog::warn("stored app user refused ({}); creating a new one", response.error);
+        StartCoroutine(CreateAppUser());
+        co_return;
+    }
+    if (username.size() < 2 || passcode.size() < 2) {
+        StartCoroutine(CreateAppUser());
+        co_return;
+    }
+    SessionUp();
+}
+
+engine::Routine APIController::ReauthorizeAppSession() {
+    Reauthorized = false;
+    auto request = webController->Request(AuthorizeQuery(false));
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (!request->response) {
+        RetryLater(request, [this] { StartCoroutine(ReauthorizeAppSession()); });
+        co_return;
+    }
+    ReadSession(*request->response);
+    if (StoredUserRefused(*request->response) && !storedUserReplaced_) {
+        storedUserReplaced_ = true;
+        spdlog::warn("stored app user refused on renewal ({}); creating a new one",
+                     request->response->error);
+        co_await CreateAppUser();
+    }
+    Reauthorized = true;
+}
+
+engine::Routine APIController::CreateAppUser() {
+    auto request = webController->Request(ApiQuery("CreateAppUser").str());
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (!request->response) {
+        RetryLater(request, [this] { StartCoroutine(CreateAppUser()); });
+        co_return;
+    }
+    const WebResponse& response = *request->response;
+    auto newName = MemberText(response.json, "Username");
+    auto newPasscode = MemberText(response.json, "Passcode");
+    if (response.isSuccess && newName && newPasscode) {
+        username = *newName;
+        passcode = *newPasscode;
+        PlayerController::Set("username", username);
+        PlayerController::Set("passcode", passcode);
+        apiAppUserId = MemberInt(response.json, "AppUserId");
+    } else {
+        spdlog::warn("create user fail: {}", response.error);
+    }
+    SessionUp();
+}
+
+engine::Routine APIController::ChangeUsername(std::string newusername) {
+    auto request =
+        webController->Request(ApiQuery("ChangeUsername").Add("Username", newusername).str());
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (!request->response) {
+        RetryLater(request, [this, newusername] { StartCoroutine(ChangeUsername(newusername)); });
+        co_return;
+    }
+    const WebResponse& response = *request->response;
+    auto accepted = MemberText(response.json, "Username");
+    if (response.isSuccess && accepted) {
+        username = *accepted;
+        PlayerController::Set("username", username);
+    } else {
+        spdlog::warn("Change Username fail: {}", response.error);
+    }
+}
+
+engine::Routine APIController::GenerateNames(std::string urlappend) {
+    APIResponse = nullptr;
+    co_await engine::WaitUntil([this] { return apiSessionId > 0; });
+    auto request = webController->Request(nullptr, "&task=GenerateNames&" + urlappend, "json", 100,
+                                          "default", true);
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (request->response && request->response->HasData()) {
+        const Json& data = request->response->json;
+        APIResponse = data.is_object() ? data : Json();
+    } else {
+        APIResponse = Json::object();
+    }
+}
+
+engine::Routine APIController::FetchRecords(std::string name, engine::Transform* t, int limit) {
+    typeRecords.reset();
+    const std::string query = ApiQuery("FetchRecords").Add("Name", name).Add("Limit", limit);
+    auto request = webController->Request(t ? t : transform(), query, "json", 0, "default", true);
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (request->isNull) co_await engine::NextFrame{};
+    Records records;
+    if (request->response && request->response->json.is_array()) {
+        for (const Json& row : request->response->json) {
+            AppRecordData record;
+            record.Set(row);
+            records[record.Username] = record;
+        }
+    }
+    typeRecords = std::move(records);
+}
+
+engine::Routine APIController::FetchRecords(engine::Transform* t, int limit) {
+    userRecords.reset();
+    const std::string query =
+        ApiQuery("FetchRecords").Add("AppUsername", username).Add("Limit", limit);
+    auto request = webController->Request(t ? t : transform(), query, "json", 0, "default", true);
+    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    if (request->isNull) co_await engine::NextFrame{};
+    Records records;
+    if (request->response && request->response->json.is_array()) {
+        for (const Json& row : request->response->json) {
+            AppRecordData record;
+            record.Set(row);
+            records[record.Name] = record;
+        }
+    }
+    userRecords = std::move(records);
+}
+
+std::shared_ptr<WebRequest> APIController::LogRecord(
+    std::int32_t value, const std::string& key, const OrderedMap<std::string, std::string>& Data) {
+    if (apiSessionId <= 0) return webController->Request("");
+    ApiQuery query("AppRecord");
+    query.Add("Value", static_cast<std::int64_t>(value)).Add("Name", key);
+    for (const auto& [entry, text] : Data) query.AddData(entry, text);
+    return webController->Request(query.str());
+}
+
+void APIController::LogData(const std::string& value, const std::string& key) {
+    if (apiSessionId <= 0) return;
+    webController->Request(ApiQuery("AppLog").Add("Value", value).Add("Name", key).str());
+}
+
+void APIController::ResetAppUser() {
+    PlayerController::Set("username", "");
+    PlayerController::Set("passcode", "");
+}
+
+bool APIController::IsSessionExpired(const WebRequest& request) {
+    return request.response && !request.response->isSuccess &&
+           request.response->error == "Not Authorized";
+}
+
+engine::Routine APIController::RenewSession() {
+    APIController* api = engine::FindObjectOfType<APIController>();
+    if (!api) co_return;
+    api->StartCoroutine(api->ReauthorizeAppSession());
+    co_await engine::WaitUntil([] { return Reauthorized; });
+}
+
+}  // namespace Korvane::Selvo

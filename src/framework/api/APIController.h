@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Event.h"
+#include "engine/Routine.h"
+#include "engine/Transform.h"
+#include "framework/core/BaseMonoController.h"
+#include "framework/data/AppRecordData.h"
+#include "framework/util/OrderedMap.h"
+#include "framework/web/WebController.h"
+#include "framework/web/WebRequest.h"
+
+namespace Korvane::Selvo {
+
+// The client side of the game server's API: opens the app session at start,
+// creates the anonymous app user when none is stored, renews the session when a
+// caller meets "Not Authorized", and offers renaming, name generation, record
+// and log sending and record fetching. Long-lived (one per run), found by type.
+// The program sets the settings (app account, API address, notification
+// intent) before the first frame; nothing secret has a default.
+class APIController : public BaseMonoController {
+  public:
+    using Records = OrderedMap<std::string, AppRecordData>;
+
+    // Class-wide session state, read by the rest of the game.
+    static inline bool IsAppSessionInitialized = false;
+    static inline bool Reauthorized = false;
+    // Raised each time the session comes up with an app user.
+    static engine::Event<>& OnAppSessionInitialized();
+    // Back to launch state (tests, and a program that starts over).
+    static void ResetClassState();
+
+    WebController* webController = nullptr;
+    std::string AppUsername;
+    std::string AppPassword;
+    std::string baseAPIURL;
+    std::int32_t apiSessionId = 0;
+    std::int32_t apiAppUserId = 0;
+    std::string username;
+    std::string passcode;
+    std::string notificationIntent;
+    nlohmann::ordered_json userData = nlohmann::ordered_json::object();
+    std::optional<Records> userRecords;
+    std::optional<Records> typeRecords;
+    nlohmann::ordered_json APIResponse;  // null for none
+    // Seconds between attempts while the server cannot be reached.
+    float retryDelay = 1.0f;
+
+    engine::Routine StartAppSession();
+    engine::Routine ReauthorizeAppSession();
+    engine::Routine CreateAppUser();
+    engine::Routine ChangeUsername(std::string newusername);
+    engine::Routine GenerateNames(std::string urlappend);
+    engine::Routine FetchRecords(std::string name, engine::Transform* t, int limit);
+    engine::Routine FetchRecords(engine::Transform* t, int limit);
+
+    std::shared_ptr<WebRequest> LogRecord(std::int32_t value, const std::string& key,
+                                          const OrderedMap<std::string, std::string>& Data = {});
+    void LogData(const std::string& value, const std::string& key);
+    void ResetAppUser();
+
+    // The renewal rule for callers: true when the request's answer says the
+    // session has expired ("Not Authorized").
+    static bool IsSessionExpired(const WebRequest& request);
+    // Starts a renewal on the live API controller and ends when it has finished;
+    // a caller co_awaits it, then starts its own routine again.
+    static engine::Routine RenewSession();
+
+  protected:
+    void Start() override;
+
+  private:
+    std::string AuthorizeQuery(bool withIntent) const;
+    // Takes "SessionId", "AppUserId" and "Data" from an Authorize answer.
+    void ReadSession(const WebResponse& response);
+    // The server opened a session but refused the stored app user (its
+    // database no longer knows it): the user has to be replaced.
+    bool StoredUserRefused(const WebResponse& response) const;
+    void RetryLater(const std::shared_ptr<WebRequest>& request, std::function<void()> restart);
+    void SessionUp();
+
+    bool storedUserReplaced_ = false;
+};
+
+}  // namespace Korvane::Selvo

@@ -1,0 +1,304 @@
+// The API client against the real game server library on a loopback port,
+// with its SQLite file in a temporary folder. Frames are stepped with real
+// sleeps so that libcurl's exchanges and the real-time retry delay progress.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/PreferenceStore.h"
+#include "framework/api/APIController.h"
+#include "framework/api/ApiQuery.h"
+#include "framework/core/PlayerController.h"
+#include "framework/web/CurlTransport.h"
+#include "framework/web/WebController.h"
+#include "server/EmbeddedServer.h"
+#include "server/GameServer.h"
+#include "server/ServerSettings.h"
+#include "server/admin/AdminCommands.h"
+
+namespace Korvane::Selvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Server = Cryptsum::Server::GameServer;
+
+constexpr const char* kAccount = "cryptsum-test";
+constexpr const char* kAccountPassword = "test-account-password";
+
+// The libcurl transport, keeping the task of every request it sends.
+class CountingTransport final : public HttpTransport {
+  public:
+    Handle Submit(HttpRequestSpec request) override {
+        {
+            std::lock_guard lock(mutex);
+            urls.push_back(request.url);
+        }
+        return curl.Submit(std::move(request));
+    }
+    std::optional<HttpResult> Poll(Handle handle) override { return curl.Poll(handle); }
+    void Cancel(Handle handle) override { curl.Cancel(handle); }
+
+    size_t Count(const std::string& task) {
+        std::lock_guard lock(mutex);
+        size_t n = 0;
+        for (const auto& url : urls)
+            if (url.find("&task=" + task + "&") != std::string::npos ||
+                url.ends_with("&task=" + task))
+                ++n;
+        return n;
+    }
+
+    CurlTransport curl;
+    std::mutex mutex;
+    std::vector<std::string> urls;
+};
+
+// A caller that follows the renewal rule, as the player profile's logs do.
+class RunLogger : public engine::Behaviour {
+  public:
+    WebController* web = nullptr;
+    bool done = false;
+    bool success = false;
+    std::string error;
+
+    engine::Routine LogRun() {
+        auto request =
+            web->Request(ApiQuery("AppLog").Add("Value", "Adventure_1").Add("Name", "Start"));
+        co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+        if (APIController::IsSessionExpired(*request)) {
+            co_await APIController::RenewSession();
+            StartCoroutine(LogRun());
+            co_return;
+        }
+        done = true;
+        success = request->response && request->response->isSuccess;
+        error = request->response ? request->response->error : request->error;
+    }
+};
+
+class SelvoApiServer : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("selvo-api-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        PlayerController::UseStores(prefs, secrets);
+        APIController::ResetClassState();
+    }
+    void TearDown() override {
+        // Objects and the transport first, so that no kept-alive connection
+        // holds the server's stop up.
+        engine.reset();
+        transport.reset();
+        if (server) server->Stop();
+        PlayerController::UseMemoryStores();
+        APIController::ResetClassState();
+        fs::remove_all(dir);
+    }
+
+    // Serves a database file of this test; port 0 picks a free one.
+    void StartServer(int port = 0, const std::string& dbName = "server.db",
+                     std::int64_t sessionExpiry = 3600) {
+        Cryptsum::Server::ServerSettings settings;
+        settings.port = port;
+        settings.databasePath = (dir / dbName).string();
+        settings.sessionExpirySeconds = sessionExpiry;
+        settings.threads = 2;
+        ASSERT_EQ(Cryptsum::Server::EmbeddedServer::ProvisionAccount(settings.databasePath,
+                                                                     kAccount, kAccountPassword),
+                  "");
+        server = std::make_unique<Server>(settings);
+        ASSERT_EQ(server->Start(), "");
+        this->port = server->Port();
+    }
+    std::string ApiUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/api?v=1"; }
+
+    // The controllers as the first scene makes them; Start runs on the next frame.
+    void Launch() {
+        engine::GameObject* controllers = engine::GameObject::Create("Controllers");
+        web = controllers->AddComponent<WebController>();
+        web->transport = transport;
+        web->requestTimeout = 10;
+        api = controllers->AddComponent<APIController>();
+        api->AppUsername = kAccount;
+        api->AppPassword = kAccountPassword;
+        api->baseAPIURL = ApiUrl();
+    }
+
+    // Steps frames in real time until the condition holds or the time runs out.
+    template <class Condition>
+    bool StepUntil(Condition condition, double seconds = 10.0) {
+        auto last = std::chrono::steady_clock::now();
+        const auto end = last + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            auto now = std::chrono::steady_clock::now();
+            engine->Step(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        return true;
+    }
+    void StepFor(double seconds) {
+        StepUntil([] { return false; }, seconds);
+    }
+    bool SessionUp() {
+        return StepUntil([] { return APIController::IsAppSessionInitialized; });
+    }
+
+    fs::path dir;
+    int port = 0;
+    std::unique_ptr<Server> server;
+    engine::MemoryPreferenceStore prefs;
+    engine::MemoryCredentialStore secrets;
+    std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
+    std::shared_ptr<CountingTransport> transport = std::make_shared<CountingTransport>();
+    WebController* web = nullptr;
+    APIController* api = nullptr;
+};
+
+TEST_F(SelvoApiServer, FirstLaunchCreatesAndStoresTheAppUser) {
+    StartServer();
+    int raised = 0;
+    APIController::OnAppSessionInitialized().Add([&] { ++raised; });
+    Launch();
+    ASSERT_TRUE(SessionUp());
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(transport->Count("Authorize"), 1u);
+    EXPECT_EQ(transport->Count("CreateAppUser"), 1u);
+    EXPECT_GE(api->username.size(), 3u);
+    EXPECT_EQ(PlayerController::GetPref("username"), api->username);
+    EXPECT_EQ(secrets.Get("passcode"), api->passcode);
+    EXPECT_FALSE(prefs.HasKey("passcode"));
+    EXPECT_GT(api->apiSessionId, 0);
+
+    // The next launch signs in with the stored user and creates none.
+    APIController::ResetClassState();
+    engine::Destroy(api->gameObject());
+    engine->Step(0.01);
+    Launch();
+    ASSERT_TRUE(SessionUp());
+    EXPECT_EQ(transport->Count("CreateAppUser"), 1u);
+    EXPECT_GT(api->apiAppUserId, 0);
+}
+
+TEST_F(SelvoApiServer, AOneCharacterStoredNameCountsAsMissing) {
+    StartServer();
+    PlayerController::Set("username", "B");
+    PlayerController::Set("passcode", "0123456789abcdef0123456789abcdef");
+    Launch();
+    ASSERT_TRUE(SessionUp());
+    EXPECT_EQ(transport->Count("CreateAppUser"), 1u);
+    EXPECT_NE(PlayerController::GetPref("username"), "B");
+}
+
+TEST_F(SelvoApiServer, ServerDownAtLaunchIsRetriedAboutOnceASecond) {
+    StartServer();  // only to learn a free port
+    const int freePort = port;
+    server->Stop();
+    server.reset();
+    Launch();
+    StepFor(3.3);
+    EXPECT_FALSE(APIController::IsAppSessionInitialized);
+    const size_t attempts = transport->Count("Authorize");
+    EXPECT_GE(attempts, 3u);
+    EXPECT_LE(attempts, 4u);
+
+    StartServer(freePort);
+    ASSERT_TRUE(SessionUp());
+    EXPECT_EQ(transport->Count("CreateAppUser"), 1u);
+}
+
+TEST_F(SelvoApiServer, AnExpiredSessionIsRenewedExactlyOnce) {
+    StartServer(0, "server.db", 1);
+    Launch();
+    ASSERT_TRUE(SessionUp());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));  // idle past the expiry
+
+    auto* logger = engine::GameObject::Create("Logger")->AddComponent<RunLogger>();
+    logger->web = web;
+    const size_t authorizeBefore = transport->Count("Authorize");
+    logger->StartCoroutine(logger->LogRun());
+    ASSERT_TRUE(StepUntil([&] { return logger->done; }));
+    EXPECT_TRUE(logger->success) << logger->error;
+    EXPECT_EQ(transport->Count("Authorize") - authorizeBefore, 1u);
+    EXPECT_EQ(transport->Count("AppLog"), 2u);
+    EXPECT_TRUE(APIController::Reauthorized);
+}
+
+TEST_F(SelvoApiServer, TypedNamesAndCodesTravelAsOneValue) {
+    StartServer();
+    Launch();
+    ASSERT_TRUE(SessionUp());
+
+    api->StartCoroutine(api->ChangeUsername("Bob & Co"));
+    ASSERT_TRUE(StepUntil([&] { return api->username == "Bob & Co"; }));
+    EXPECT_EQ(PlayerController::GetPref("username"), "Bob & Co");
+
+    Cryptsum::Server::AdminCommands::NewEvent event;
+    event.name = "Cup";
+    event.level = "Adventure_1";
+    event.start = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count() -
+                  60;
+    event.code = "A&B=1 x";
+    std::ostringstream out, err;
+    ASSERT_EQ(Cryptsum::Server::AdminCommands::AddEvent(*server, event, out, err), 0) << err.str();
+    const std::string eventId = out.str().substr(0, out.str().find('\n'));
+
+    auto join = [&](const std::string& code) {
+        auto request = web->Request(
+            ApiQuery("SubscribeUserToEvent").Add("Code", code).Add("EventId", eventId));
+        EXPECT_TRUE(StepUntil([&] { return request->isComplete(); }));
+        return request->response;
+    };
+    auto wrong = join("A");
+    ASSERT_TRUE(wrong);
+    EXPECT_FALSE(wrong->isSuccess);
+    auto right = join("A&B=1 x");
+    ASSERT_TRUE(right);
+    EXPECT_TRUE(right->isSuccess) << right->error;
+}
+
+TEST_F(SelvoApiServer, AStoredUserTheServerNoLongerKnowsIsReplacedOnce) {
+    StartServer(0, "old.db");
+    Launch();
+    ASSERT_TRUE(SessionUp());
+    const std::string oldName = api->username;
+
+    // The game restarts against a server whose database was reset.
+    APIController::ResetClassState();
+    engine::Destroy(api->gameObject());
+    engine->Step(0.01);
+    transport = std::make_shared<CountingTransport>();
+    server->Stop();
+    server.reset();
+    StartServer(0, "new.db");
+    Launch();
+    ASSERT_TRUE(SessionUp());
+    StepFor(0.5);
+    EXPECT_EQ(transport->Count("Authorize"), 1u);
+    EXPECT_EQ(transport->Count("CreateAppUser"), 1u);
+    EXPECT_NE(api->username, oldName);
+    EXPECT_EQ(PlayerController::GetPref("username"), api->username);
+    EXPECT_GT(api->apiAppUserId, 0);
+
+    // Records are taken for the new user.
+    auto record = api->LogRecord(42, "Adventure_1");
+    ASSERT_TRUE(StepUntil([&] { return record->isComplete(); }));
+    ASSERT_TRUE(record->response);
+    EXPECT_TRUE(record->response->isSuccess) << record->response->error;
+}
+
+}  // namespace
+}  // namespace Korvane::Selvo
