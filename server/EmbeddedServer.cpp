@@ -1,5 +1,8 @@
 #include "server/EmbeddedServer.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "server/GameServer.h"
 #include "server/tasks/TaskDispatcher.h"
 
@@ -29,6 +32,13 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dbPath,
                                                   const std::string& accountPassword,
                                                   std::shared_ptr<spdlog::logger> logger) {
     Stop();
+    // The data folder may not exist yet on a first run.
+    const std::filesystem::path folder = std::filesystem::path(dbPath).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec) &&
+        !std::filesystem::create_directories(folder, ec)) {
+        return {false, 0, "cannot create the folder " + folder.string() + ": " + ec.message()};
+    }
     auto server = std::make_unique<GameServer>(EmbeddedSettings(dbPath), std::move(logger));
     if (std::string error = server->Open(); !error.empty()) return {false, 0, error};
     if (std::string error =

@@ -25,7 +25,7 @@ class EmbeddedServer {
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
-    /// Opens (or creates) the database at `dbPath`, makes sure the app account
+    /// Opens (or creates, with its folder) the database at `dbPath`, makes sure the app account
     /// `accountName` exists with `accountPassword` (at least 8 bytes), and
     /// serves on 127.0.0.1 at a free port. `logger` null: spdlog's default.
     StartResult Start(const std::string& dbPath, const std::string& accountName,

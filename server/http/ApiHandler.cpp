@@ -88,9 +88,10 @@ void ApiHandler::Register(httplib::Server& server) {
 
     server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
-        if (req.path == kApiPath || res.status == 413) {
-            TaskResult failed = TaskResult::Fail(res.status == 413 ? ErrorTexts::kRequestTooLarge
-                                                                   : ErrorTexts::kUnknownTask);
+        const bool tooLarge = res.status == 413 || res.status == 414;
+        if (req.path == kApiPath || tooLarge) {
+            TaskResult failed =
+                TaskResult::Fail(tooLarge ? ErrorTexts::kRequestTooLarge : ErrorTexts::kBadRequest);
             failed.httpStatus = res.status;
             SendEnvelope(res, failed);
             return;

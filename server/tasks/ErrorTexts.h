@@ -22,5 +22,6 @@ inline constexpr const char* kInvalidCode = "Invalid Code";
 inline constexpr const char* kServerError = "Server Error";
 inline constexpr const char* kTooManyRequests = "Too Many Requests";
 inline constexpr const char* kRequestTooLarge = "Request Too Large";
+inline constexpr const char* kBadRequest = "Bad Request";
 
 }  // namespace Korvane::Cryptsum::Server::ErrorTexts

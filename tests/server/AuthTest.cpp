@@ -121,6 +121,9 @@ TEST_F(AuthTest, MalformedBodiesGetAValidEnvelope) {
                             "application/x-www-form-urlencoded");
     EXPECT_EQ(big.status, 413);
     EXPECT_EQ(big.error, "Request Too Large");
+    Answer longUri = client.Call("&task=FetchEvents&x=" + std::string(9000, 'a'));
+    EXPECT_EQ(longUri.status, 414);
+    EXPECT_EQ(longUri.error, "Request Too Large");
 }
 
 TEST_F(AuthTest, RateLimitPerAddress) {

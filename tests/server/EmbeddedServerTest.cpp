@@ -13,7 +13,7 @@ TEST(EmbeddedServerTest, ProvisionsTheAccountAndKeepsDataAcrossRestarts) {
     auto dir = std::filesystem::temp_directory_path() /
                ("cryptsum-embedded-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
-    const std::string db = (dir / "nested-ok.db").string();
+    const std::string db = (dir / "new-folder" / "server.db").string();  // folder made on start
 
     auto authorize = [](int port, const std::string& password, const std::string& user = "",
                         const std::string& code = "") {
@@ -48,8 +48,8 @@ TEST(EmbeddedServerTest, ProvisionsTheAccountAndKeepsDataAcrossRestarts) {
         EXPECT_TRUE(authorize(started.port, "second-password", username, passcode).success);
     }
     EXPECT_FALSE(EmbeddedServer().Start(db, "game", "short").ok);
-    EXPECT_FALSE(
-        EmbeddedServer().Start((dir / "no/such/dir/x.db").string(), "game", "long-enough").ok);
+    const std::string underAFile = db + "/x.db";  // a folder that cannot be made
+    EXPECT_FALSE(EmbeddedServer().Start(underAFile, "game", "long-enough").ok);
     std::filesystem::remove_all(dir);
 }
 
