@@ -211,14 +211,12 @@ void RoutineScheduler::RunFrameWaits(uint64_t frame, double scaledTime, double r
 
 void RoutineScheduler::RunEndOfFrame(uint64_t frame) {
     frame_ = frame;
-    std::vector<Entry> due;
-    due.swap(endOfFrameWaits_);
-    for (const Entry& e : due)
+    // Routines that wait for the end of the frame again go to the next frame.
+    endOfFrameScratch_.clear();
+    endOfFrameScratch_.swap(endOfFrameWaits_);
+    for (const Entry& e : endOfFrameScratch_)
         if (Valid(e)) Resume(e.slot);
-    if (endOfFrameWaits_.empty()) {
-        due.clear();
-        endOfFrameWaits_.swap(due);  // keep the capacity
-    }
+    endOfFrameScratch_.clear();
 }
 
 }  // namespace engine

@@ -100,6 +100,7 @@ class RoutineScheduler {
     std::vector<Timer> scaledTimers_;
     std::vector<Timer> realTimers_;
     std::vector<Entry> scratch_;
+    std::vector<Entry> endOfFrameScratch_;
     std::vector<Timer> timerScratch_;
     size_t staleTimers_ = 0;
 

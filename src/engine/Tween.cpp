@@ -62,6 +62,10 @@ Tween& Tween::SetAutoKill(bool autoKill) {
     if (auto* p = Pool()) p->SetAutoKill(*this, autoKill);
     return *this;
 }
+Tween& Tween::SetRelative(bool relative) {
+    if (auto* p = Pool()) p->SetRelative(*this, relative);
+    return *this;
+}
 Tween& Tween::OnStart(std::function<void()> callback) {
     if (auto* p = Pool()) p->SetCallback(*this, TweenManager::Callback::Start, std::move(callback));
     return *this;

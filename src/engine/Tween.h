@@ -57,6 +57,8 @@ class Tween {
     // Kills the tween (no callbacks) when the game object is destroyed.
     Tween& SetLink(GameObject* gameObject);
     Tween& SetAutoKill(bool autoKill);
+    // The end value counts from the start value (end = start + given end).
+    Tween& SetRelative(bool relative = true);
     Tween& OnStart(std::function<void()> callback);
     Tween& OnUpdate(std::function<void()> callback);
     Tween& OnStepComplete(std::function<void()> callback);

@@ -147,7 +147,7 @@ void TweenManager::Advance(uint32_t index, double delta) {
 void TweenManager::Startup(uint32_t index) {
     Record& r = records_[index];
     r.started = true;
-    if (r.value) r.value->Capture();
+    if (r.value) r.value->Capture(r.relative);
     Fire(index, &Record::onStart);
 }
 
@@ -375,6 +375,10 @@ void TweenManager::SetLink(Tween t, GameObject* link) {
 
 void TweenManager::SetAutoKill(Tween t, bool autoKill) {
     if (Record* r = Find(t)) r->autoKill = autoKill;
+}
+
+void TweenManager::SetRelative(Tween t, bool relative) {
+    if (Record* r = Find(t)) r->relative = relative;
 }
 
 void TweenManager::SetCallback(Tween t, Callback which, std::function<void()> fn) {

@@ -20,7 +20,8 @@ namespace engine {
 class TweenValue {
   public:
     virtual ~TweenValue() = default;
-    virtual void Capture() = 0;
+    // Reads the start value; with relative, the end becomes start + end.
+    virtual void Capture(bool relative) = 0;
     virtual void Apply(float eased, int increments) = 0;
 };
 
@@ -54,6 +55,7 @@ class TweenManager {
     void SetTarget(Tween t, Object* target);
     void SetLink(Tween t, GameObject* link);
     void SetAutoKill(Tween t, bool autoKill);
+    void SetRelative(Tween t, bool relative);
     enum class Callback { Start, Update, StepComplete, Complete, Kill };
     void SetCallback(Tween t, Callback which, std::function<void()> fn);
     void Kill(Tween t, bool complete);
@@ -101,6 +103,7 @@ class TweenManager {
         bool unscaled = false;
         bool manual = false;
         bool autoKill = true;
+        bool relative = false;
         bool hasTarget = false;
         bool hasLink = false;
         bool killing = false;

@@ -38,12 +38,26 @@ glm::quat Offset(const glm::quat& start, const glm::quat&, int) {
 }
 
 template <class V>
+V Add(const V& a, const V& b) {
+    return a + b;
+}
+template <>
+Color Add(const Color& a, const Color& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+template <>
+glm::quat Add(const glm::quat& a, const glm::quat& b) {
+    return b * a;  // turn further by b
+}
+
+template <class V>
 class ValueOf final : public TweenValue {
   public:
     ValueOf(std::function<V()> getter, std::function<void(V)> setter, V end)
         : getter_(std::move(getter)), setter_(std::move(setter)), end_(end) {}
-    void Capture() override {
+    void Capture(bool relative) override {
         if (getter_) start_ = getter_();
+        if (relative) end_ = Add(start_, end_);
     }
     void Apply(float eased, int increments) override {
         if (!setter_) return;

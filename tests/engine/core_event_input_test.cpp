@@ -23,7 +23,7 @@ using engine::KeyCode;
 using engine::Time;
 using ::testing::ElementsAre;
 
-TEST(EventTest, HandlersMayRemoveThemselvesAndAddOthersDuringInvoke) {
+TEST(CoreEventTest, HandlersMayRemoveThemselvesAndAddOthersDuringInvoke) {
     Event<int> e;
     std::vector<std::string> calls;
     Event<int>::Id selfId = 0;
@@ -46,7 +46,7 @@ TEST(EventTest, HandlersMayRemoveThemselvesAndAddOthersDuringInvoke) {
 
 class Listener : public engine::Behaviour {};
 
-TEST(EventTest, HandlerOfADestroyedOwnerIsDropped) {
+TEST(CoreEventTest, HandlerOfADestroyedOwnerIsDropped) {
     engine::testing::SceneHarness h;
     h.Load("Test", [](engine::Scene&) {});
     auto* owner = engine::GameObject::Create("L")->AddComponent<Listener>();
@@ -76,7 +76,7 @@ class KeyWatcher : public engine::Behaviour {
     }
 };
 
-TEST(InputTest, KeysAreDownHeldAndUpForTheRightFrames) {
+TEST(CoreInputTest, KeysAreDownHeldAndUpForTheRightFrames) {
     engine::testing::SceneHarness h;
     KeyWatcher* w = nullptr;
     h.Load("Test", [&](engine::Scene&) {
@@ -91,7 +91,7 @@ TEST(InputTest, KeysAreDownHeldAndUpForTheRightFrames) {
     EXPECT_THAT(w->seen, ElementsAre("down held 5", "held ", "up ", "down held ", "up "));
 }
 
-TEST(TimeTest, ClockClampsLongFramesAndScalesInOnePlace) {
+TEST(CoreTimeTest, ClockClampsLongFramesAndScalesInOnePlace) {
     engine::testing::SceneHarness h;
     h.Load("Test", [](engine::Scene&) {});
     Time::setTimeScale(0.5f);
@@ -121,7 +121,7 @@ class Quitter : public engine::Behaviour {
     int frames = 0;
 };
 
-TEST(HeadlessDriverTest, TapsReachTheInputHookAndQuitEndsTheRun) {
+TEST(CoreHeadlessDriverTest, TapsReachTheInputHookAndQuitEndsTheRun) {
     engine::testing::SceneHarness h;
     h.Load("Test",
            [](engine::Scene&) { engine::GameObject::Create("Q")->AddComponent<Quitter>(); });

@@ -53,7 +53,7 @@ Probe* AddProbe(GameObject* go, std::string label, int value = 0) {
     return p;
 }
 
-class LifecycleTest : public ::testing::Test {
+class CoreLifecycleTest : public ::testing::Test {
   protected:
     void SetUp() override { journal.clear(); }
     std::vector<std::string> Take() {
@@ -64,7 +64,7 @@ class LifecycleTest : public ::testing::Test {
     SceneHarness h;
 };
 
-TEST_F(LifecycleTest, SceneBuildAwakesAfterTheBuilderInHierarchyOrderThenRaisesLoaded) {
+TEST_F(CoreLifecycleTest, SceneBuildAwakesAfterTheBuilderInHierarchyOrderThenRaisesLoaded) {
     Ref<Probe> a, c, d;
     engine::SceneManager::sceneLoaded().Add(
         [](engine::Scene& s) { journal.push_back("loaded:" + s.name()); });
@@ -97,7 +97,7 @@ TEST_F(LifecycleTest, SceneBuildAwakesAfterTheBuilderInHierarchyOrderThenRaisesL
                             "a:LateUpdate", "b:LateUpdate", "c:LateUpdate", "d:LateUpdate"));
 }
 
-TEST_F(LifecycleTest, RunTimeComponentsWakeAtOnceButPrefabsWaitForTheirBuilder) {
+TEST_F(CoreLifecycleTest, RunTimeComponentsWakeAtOnceButPrefabsWaitForTheirBuilder) {
     h.Load("Test", [](engine::Scene&) {});
     GameObject* go = GameObject::Create("Live");
     Probe* live = AddProbe(go, "live", 3);
@@ -117,7 +117,7 @@ TEST_F(LifecycleTest, RunTimeComponentsWakeAtOnceButPrefabsWaitForTheirBuilder) 
     EXPECT_EQ(made->GetComponentsInChildren<Probe>().back()->valueAtAwake, 6);
 }
 
-TEST_F(LifecycleTest, DeactivationDisablesTheSubtreeAndActivationReenablesWithoutNewAwake) {
+TEST_F(CoreLifecycleTest, DeactivationDisablesTheSubtreeAndActivationReenablesWithoutNewAwake) {
     Ref<Probe> parent;
     h.Load("Test", [&](engine::Scene&) {
         GameObject* p = GameObject::Create("P");
@@ -139,7 +139,7 @@ TEST_F(LifecycleTest, DeactivationDisablesTheSubtreeAndActivationReenablesWithou
     EXPECT_THAT(Take(), ElementsAre("p:Update", "k:Update", "p:LateUpdate", "k:LateUpdate"));
 }
 
-TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameAndRefsThenReadAsNone) {
+TEST_F(CoreLifecycleTest, DestroyWaitsForTheEndOfTheFrameAndRefsThenReadAsNone) {
     Ref<Probe> parent, child, lone;
     h.Load("Test", [&](engine::Scene&) {
         GameObject* p = GameObject::Create("P");
@@ -170,7 +170,7 @@ TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameAndRefsThenReadAsNone) {
     EXPECT_THAT(Take(), IsEmpty());
 }
 
-TEST_F(LifecycleTest, ApplicationPauseAndFocusReachEveryEnabledBehaviour) {
+TEST_F(CoreLifecycleTest, ApplicationPauseAndFocusReachEveryEnabledBehaviour) {
     h.Load("Test", [](engine::Scene&) {
         AddProbe(GameObject::Create("A"), "a");
         AddProbe(GameObject::Create("B"), "b")->setEnabled(false);

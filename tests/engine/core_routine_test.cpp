@@ -73,7 +73,7 @@ class Runner : public engine::Behaviour {
     void LateUpdate() override { journal.push_back("late"); }
 };
 
-class RoutineTest : public ::testing::Test {
+class CoreRoutineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         journal.clear();
@@ -85,7 +85,7 @@ class RoutineTest : public ::testing::Test {
     Runner* runner = nullptr;
 };
 
-TEST_F(RoutineTest, FrameWaitsResumeOncePerFrameAndNestedRoutinesRunInline) {
+TEST_F(CoreRoutineTest, FrameWaitsResumeOncePerFrameAndNestedRoutinesRunInline) {
     runner->StartCoroutine(runner->Frames(2));
     runner->StartCoroutine(runner->Outer());
     EXPECT_THAT(journal, ElementsAre("outer begins", "inner begins"));
@@ -96,7 +96,7 @@ TEST_F(RoutineTest, FrameWaitsResumeOncePerFrameAndNestedRoutinesRunInline) {
     EXPECT_EQ(h.engine().routines().count(), 0u);
 }
 
-TEST_F(RoutineTest, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsGoOn) {
+TEST_F(CoreRoutineTest, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsGoOn) {
     Time::setTimeScale(0.0f);
     runner->StartCoroutine(runner->Scaled(0.22f));
     runner->StartCoroutine(runner->Real(0.25f));
@@ -114,7 +114,7 @@ TEST_F(RoutineTest, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsGoOn) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "scaled"), 1);
 }
 
-TEST_F(RoutineTest, ConditionsAreTestedOncePerFrame) {
+TEST_F(CoreRoutineTest, ConditionsAreTestedOncePerFrame) {
     runner->StartCoroutine(runner->Until());
     h.StepFrames(2);
     runner->flag = true;
@@ -124,13 +124,13 @@ TEST_F(RoutineTest, ConditionsAreTestedOncePerFrame) {
     EXPECT_THAT(journal, ElementsAre("late", "late", "until", "late", "while", "late"));
 }
 
-TEST_F(RoutineTest, EndOfFrameRunsAfterLateUpdate) {
+TEST_F(CoreRoutineTest, EndOfFrameRunsAfterLateUpdate) {
     runner->StartCoroutine(runner->EndOfFrame());
     h.StepFrames(1);
     EXPECT_THAT(journal, ElementsAre("late", "end of frame"));
 }
 
-TEST_F(RoutineTest, StoppedRoutinesNeverResume) {
+TEST_F(CoreRoutineTest, StoppedRoutinesNeverResume) {
     engine::Coroutine c = runner->StartCoroutine(runner->Frames(5));
     EXPECT_TRUE(c.IsRunning());
     h.StepFrames(1);
@@ -143,7 +143,7 @@ TEST_F(RoutineTest, StoppedRoutinesNeverResume) {
     EXPECT_EQ(journal.size(), 12u);  // "frame 1" and the late updates
 }
 
-TEST_F(RoutineTest, DeactivationStopsRoutinesAndTheyStayStopped) {
+TEST_F(CoreRoutineTest, DeactivationStopsRoutinesAndTheyStayStopped) {
     runner->StartCoroutine(runner->Frames(5));
     runner->StartCoroutine(runner->Real(0.5f));
     runner->gameObject()->SetActive(false);
@@ -165,7 +165,7 @@ TEST_F(RoutineTest, DeactivationStopsRoutinesAndTheyStayStopped) {
     EXPECT_FALSE(runner->StartCoroutine(runner->Frames(1)).IsRunning());
 }
 
-TEST_F(RoutineTest, OwnerDestroyedMidWaitIsNeverCalledBack) {
+TEST_F(CoreRoutineTest, OwnerDestroyedMidWaitIsNeverCalledBack) {
     // Each waiting routine reads its owner when resumed; the sanitizer build
     // turns any resume after destruction into a failure.
     for (int i = 0; i < 3; ++i) {

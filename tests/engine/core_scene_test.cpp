@@ -63,7 +63,7 @@ void AddRecorder(const std::string& object, const std::string& label) {
     GameObject::Create(object)->AddComponent<Recorder>()->label = label;
 }
 
-class SceneTest : public ::testing::Test {
+class CoreSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         journal.clear();
@@ -79,7 +79,7 @@ class SceneTest : public ::testing::Test {
     SceneHarness h;
 };
 
-TEST_F(SceneTest, LoadRequestedDuringAFrameHappensAfterItsLastPhase) {
+TEST_F(CoreSceneTest, LoadRequestedDuringAFrameHappensAfterItsLastPhase) {
     h.Load("Menu");
     journal.clear();
     h.StepFrames(1);  // the menu's Update asks for "Game"
@@ -91,7 +91,7 @@ TEST_F(SceneTest, LoadRequestedDuringAFrameHappensAfterItsLastPhase) {
     EXPECT_EQ(journal, (std::vector<std::string>{"game:Update", "game:LateUpdate"}));
 }
 
-TEST_F(SceneTest, UnknownSceneLogsAndChangesNothing) {
+TEST_F(CoreSceneTest, UnknownSceneLogsAndChangesNothing) {
     h.Load("Game");
     engine::testing::LogCapture log;
     SceneManager::LoadScene("Nowhere");
@@ -101,7 +101,7 @@ TEST_F(SceneTest, UnknownSceneLogsAndChangesNothing) {
     EXPECT_EQ(h.engine().activeScene().rootCount(), 1u);
 }
 
-TEST_F(SceneTest, SecondCopyRemovesItselfAndTheFirstKeepsItsState) {
+TEST_F(CoreSceneTest, SecondCopyRemovesItselfAndTheFirstKeepsItsState) {
     h.Load("Menu");
     Ref<Keeper> first = engine::FindObjectOfType<Keeper>();
     ASSERT_TRUE(first);
@@ -130,7 +130,7 @@ TEST_F(SceneTest, SecondCopyRemovesItselfAndTheFirstKeepsItsState) {
     EXPECT_EQ(engine::FindObjectsOfType<Keeper>().size(), 2u);
 }
 
-TEST_F(SceneTest, LookUpsSkipInactiveObjects) {
+TEST_F(CoreSceneTest, LookUpsSkipInactiveObjects) {
     h.Load("Game");
     auto* recorder = engine::FindObjectOfType<Recorder>();
     ASSERT_NE(recorder, nullptr);

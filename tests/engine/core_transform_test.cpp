@@ -19,7 +19,7 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
     EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
-class TransformTest : public ::testing::Test {
+class CoreTransformTest : public ::testing::Test {
   protected:
     void SetUp() override {
         h.Load("Test", [](engine::Scene&) {});
@@ -27,7 +27,7 @@ class TransformTest : public ::testing::Test {
     engine::testing::SceneHarness h;
 };
 
-TEST_F(TransformTest, ParentsComposePositionRotationAndScale) {
+TEST_F(CoreTransformTest, ParentsComposePositionRotationAndScale) {
     Transform* parent = GameObject::Create("Parent")->transform();
     parent->setPosition({1, 2, 3});
     parent->setEulerAngles({0, 90, 0});
@@ -44,7 +44,7 @@ TEST_F(TransformTest, ParentsComposePositionRotationAndScale) {
     ExpectNear(parent->InverseTransformPoint(child->position()), child->localPosition());
 }
 
-TEST_F(TransformTest, SetParentKeepsWorldOrLocalValuesAsAsked) {
+TEST_F(CoreTransformTest, SetParentKeepsWorldOrLocalValuesAsAsked) {
     Transform* parent = GameObject::Create("Parent")->transform();
     parent->setPosition({10, 0, 0});
     parent->setLocalScale(glm::vec3(2.0f));
@@ -70,7 +70,7 @@ TEST_F(TransformTest, SetParentKeepsWorldOrLocalValuesAsAsked) {
     EXPECT_EQ(a->parent(), parent);
 }
 
-TEST_F(TransformTest, SiblingOrderCanBeChanged) {
+TEST_F(CoreTransformTest, SiblingOrderCanBeChanged) {
     Transform* parent = GameObject::Create("Parent")->transform();
     Transform* a = GameObject::Create("a", parent)->transform();
     Transform* b = GameObject::Create("b", parent)->transform();
@@ -92,7 +92,7 @@ TEST_F(TransformTest, SiblingOrderCanBeChanged) {
     EXPECT_EQ(parent->GetChild(7), nullptr);
 }
 
-TEST_F(TransformTest, LookAtAndEulerAnglesAgree) {
+TEST_F(CoreTransformTest, LookAtAndEulerAnglesAgree) {
     Transform* t = GameObject::Create("Eye")->transform();
     t->setPosition({0, 0, 0});
     t->LookAt(glm::vec3(0, 0, -5));
@@ -113,7 +113,7 @@ TEST_F(TransformTest, LookAtAndEulerAnglesAgree) {
     ExpectNear(t->right(), {0, 0, -1});
 }
 
-TEST_F(TransformTest, ParentInThePersistentSceneCarriesTheChildAlong) {
+TEST_F(CoreTransformTest, ParentInThePersistentSceneCarriesTheChildAlong) {
     GameObject* keeper = GameObject::Create("Keeper");
     engine::DontDestroyOnLoad(keeper);
     GameObject* child = GameObject::Create("Child");

@@ -24,7 +24,7 @@ using engine::Tween;
 using engine::Tweens;
 using ::testing::ElementsAre;
 
-class TweenTest : public ::testing::Test {
+class CoreTweenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         h.Load("Test", [](engine::Scene&) {});
@@ -37,7 +37,7 @@ class TweenTest : public ::testing::Test {
     std::vector<std::string> calls;
 };
 
-TEST(EaseTest, EveryCurveRunsFromZeroToOne) {
+TEST(CoreEaseTest, EveryCurveRunsFromZeroToOne) {
     for (int e = 0; e <= static_cast<int>(Ease::InOutBounce); ++e) {
         const Ease ease = static_cast<Ease>(e);
         EXPECT_NEAR(engine::EaseValue(ease, 0.0f), 0.0f, 1e-5f) << e;
@@ -53,7 +53,7 @@ TEST(EaseTest, EveryCurveRunsFromZeroToOne) {
     for (const Case& c : cases) EXPECT_NEAR(engine::EaseValue(c.ease, c.t), c.expected, 1e-4f);
 }
 
-TEST_F(TweenTest, ValueTweenStartsAtTheNextFrameAndEndsOnTheEndValue) {
+TEST_F(CoreTweenTest, ValueTweenStartsAtTheNextFrameAndEndsOnTheEndValue) {
     x = 2.0f;
     FloatTo(4.0f, 0.4f)
         .SetEase(Ease::Linear)
@@ -71,7 +71,7 @@ TEST_F(TweenTest, ValueTweenStartsAtTheNextFrameAndEndsOnTheEndValue) {
     EXPECT_EQ(Tweens::TotalActive(), 0);
 }
 
-TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
+TEST_F(CoreTweenTest, LoopsRestartYoyoAndIncrement) {
     struct Case {
         LoopType type;
         std::vector<float> expected;  // after each 0.1 s step, cycle of 0.2 s
@@ -95,7 +95,7 @@ TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
     }
 }
 
-TEST_F(TweenTest, EndlessYoyoKeepsSwingingUntilKilled) {
+TEST_F(CoreTweenTest, EndlessYoyoKeepsSwingingUntilKilled) {
     int cycles = 0;
     Tween t =
         FloatTo(1.0f, 0.2f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnStepComplete([&] {
@@ -112,7 +112,7 @@ TEST_F(TweenTest, EndlessYoyoKeepsSwingingUntilKilled) {
     t.Kill();  // stale handles are harmless
 }
 
-TEST_F(TweenTest, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
+TEST_F(CoreTweenTest, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
     float y = 0.0f;
     FloatTo(1.0f, 0.5f).SetEase(Ease::Linear);
     Tweens::To<float>([&] { return y; }, [&](float v) { y = v; }, 1.0f, 0.5f)
@@ -127,7 +127,7 @@ TEST_F(TweenTest, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
     EXPECT_NEAR(x, 0.2f, 1e-4f);
 }
 
-TEST_F(TweenTest, SequenceLaysOutAppendJoinIntervalsAndCallbacks) {
+TEST_F(CoreTweenTest, SequenceLaysOutAppendJoinIntervalsAndCallbacks) {
     float y = 0.0f;
     auto s = Tweens::CreateSequence();
     s.AppendCallback([&] { calls.push_back("begin " + std::to_string(x)); })
@@ -156,7 +156,7 @@ TEST_F(TweenTest, SequenceLaysOutAppendJoinIntervalsAndCallbacks) {
     EXPECT_FALSE(s.IsActive());
 }
 
-TEST_F(TweenTest, RestartingSequenceRewindsItsTweensEachPass) {
+TEST_F(CoreTweenTest, RestartingSequenceRewindsItsTweensEachPass) {
     // A countdown-like pass played 3 times: scale up, then a callback.
     int passes = 0;
     std::vector<float> atCallback;
@@ -177,7 +177,25 @@ TEST_F(TweenTest, RestartingSequenceRewindsItsTweensEachPass) {
     EXPECT_FLOAT_EQ(x, 1.0f);
 }
 
-TEST_F(TweenTest, ControlsKillCompletePauseGotoAndManualSteps) {
+TEST_F(CoreTweenTest, RelativeMovesInAnEndlessSequenceComeBackToTheirStart) {
+    // Raise by 2, hold, lower by 2, forever: each pass starts from the same place.
+    x = 1.0f;
+    auto s = Tweens::CreateSequence();
+    s.Append(FloatTo(2.0f, 0.2f).SetEase(Ease::Linear).SetRelative())
+        .AppendInterval(0.1f)
+        .Append(FloatTo(-2.0f, 0.2f).SetEase(Ease::Linear).SetRelative())
+        .SetLoops(-1, LoopType::Restart);
+    std::vector<float> seen;
+    for (int i = 0; i < 12; ++i) {
+        h.StepFrames(1);
+        seen.push_back(x);
+    }
+    const float expected[] = {2, 3, 3, 2, 1, 2, 3, 3, 2, 1, 2, 3};
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-4f) << i;
+    EXPECT_TRUE(s.IsActive());
+}
+
+TEST_F(CoreTweenTest, ControlsKillCompletePauseGotoAndManualSteps) {
     Tween a =
         FloatTo(10.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("complete"); });
     a.Complete();
@@ -211,7 +229,7 @@ TEST_F(TweenTest, ControlsKillCompletePauseGotoAndManualSteps) {
     EXPECT_NEAR(x, 0.3f, 1e-4f);
 }
 
-TEST_F(TweenTest, TweensDieWithTheirTargetWithoutCallbacks) {
+TEST_F(CoreTweenTest, TweensDieWithTheirTargetWithoutCallbacks) {
     GameObject* go = GameObject::Create("Mover");
     engine::Transform* t = go->transform();
     Tween move = Tweens::MoveX(t, 5.0f, 1.0f)
@@ -238,7 +256,7 @@ TEST_F(TweenTest, TweensDieWithTheirTargetWithoutCallbacks) {
     EXPECT_EQ(Tweens::TotalActive(), 0);
 }
 
-TEST_F(TweenTest, CallbacksMayKillAndCreateTweens) {
+TEST_F(CoreTweenTest, CallbacksMayKillAndCreateTweens) {
     Tween first;
     first = FloatTo(1.0f, 0.2f).OnUpdate([&] {
         first.Kill();
