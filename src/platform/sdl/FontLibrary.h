@@ -1,0 +1,56 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace platform::sdl {
+
+// Finds the game's font through fontconfig, opens it at the sizes the interface
+// asks for, and caches rendered text as textures so that steady play renders no
+// glyphs. Lives as long as the renderer that owns it.
+class FontLibrary {
+  public:
+    explicit FontLibrary(SDL_Renderer* renderer);
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    bool ok() const { return !regularPath_.empty(); }
+
+    // A texture of `text` in white at `pixelSize`, bold when asked; tint it with
+    // SDL_SetTextureColorMod. The texture stays owned by the cache. Returns null
+    // for empty text or when no font is available.
+    SDL_Texture* Text(const std::string& text, int pixelSize, bool bold, int* width, int* height);
+
+    // Measures without rendering.
+    bool Measure(const std::string& text, int pixelSize, bool bold, int* width, int* height);
+
+    // The font file fontconfig picks for a family and style, or "" when none.
+    static std::string FindFontFile(const std::string& family, bool bold);
+
+  private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::list<std::string>::iterator lru;
+    };
+
+    TTF_Font* FontAt(int pixelSize, bool bold);
+
+    SDL_Renderer* renderer_;
+    std::string regularPath_;
+    std::string boldPath_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::unordered_map<std::string, Entry> textures_;
+    std::list<std::string> lru_;
+    static constexpr size_t kMaxTextures = 512;
+};
+
+}  // namespace platform::sdl

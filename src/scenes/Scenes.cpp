@@ -1,0 +1,96 @@
+#include "scenes/Scenes.h"
+
+#include "engine/Behaviour.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "scenes/MenuStyle.h"
+
+namespace Korvane::Cryptsum {
+
+namespace {
+
+// Moves from the first scene to the main menu once the long-lived objects of
+// the first scene are awake.
+class BootSequence : public engine::Behaviour {
+  public:
+    void Start() override { engine::SceneManager::LoadScene(Scenes::kRoomMenu); }
+};
+
+// Esc (or the back key) leaves the game from the menu.
+class QuitOnEscape : public engine::Behaviour {
+  public:
+    void Update() override {
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Engine::Get().RequestQuit();
+    }
+};
+
+void BuildBoot(engine::Scene&) {
+    engine::GameObject* boot = engine::GameObject::Create("Boot");
+    boot->AddComponent<BootSequence>();
+}
+
+engine::Text* AddText(engine::Transform* parent, const std::string& name, const std::string& text,
+                      float size, glm::vec2 anchorMin, glm::vec2 anchorMax, engine::Color color) {
+    engine::GameObject* object = engine::RectTransform::CreateObject(name, parent);
+    auto* rect = object->GetComponent<engine::RectTransform>();
+    rect->setAnchors(anchorMin, anchorMax);
+    rect->setSizeDelta({0.0f, 0.0f});
+    rect->setAnchoredPosition({0.0f, 0.0f});
+    auto* label = object->AddComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(size);
+    label->setColor(color);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+void BuildRoomMenu(engine::Scene&) {
+    engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
+    cameraObject->setTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->setBackgroundColor(MenuStyle::kBackground);
+    cameraObject->AddComponent<QuitOnEscape>();
+
+    engine::GameObject* canvasObject = engine::RectTransform::CreateObject("Canvas");
+    canvasObject->AddComponent<engine::Canvas>();
+
+    engine::GameObject* background =
+        engine::RectTransform::CreateObject("Background", canvasObject->transform());
+    background->GetComponent<engine::RectTransform>()->Stretch();
+    auto* backgroundImage = background->AddComponent<engine::Image>();
+    backgroundImage->setColor(MenuStyle::kBackground);
+    backgroundImage->setRaycastTarget(false);
+
+    // A band of torchlight behind the title.
+    engine::GameObject* band =
+        engine::RectTransform::CreateObject("TitleBand", canvasObject->transform());
+    auto* bandRect = band->GetComponent<engine::RectTransform>();
+    bandRect->setAnchors({0.0f, 0.62f}, {1.0f, 0.80f});
+    bandRect->setSizeDelta({0.0f, 0.0f});
+    auto* bandImage = band->AddComponent<engine::Image>();
+    bandImage->setColor(MenuStyle::kBand);
+    bandImage->setRaycastTarget(false);
+
+    AddText(canvasObject->transform(), "Title", "<b>CRYPTSUM</b>", 150.0f, {0.0f, 0.66f},
+            {1.0f, 0.76f}, MenuStyle::kTitle);
+    AddText(canvasObject->transform(), "Tagline", "Answer fast. The corridor is long.", 48.0f,
+            {0.0f, 0.56f}, {1.0f, 0.61f}, MenuStyle::kText);
+    AddText(canvasObject->transform(), "Footer", "Type digits to answer  \xC2\xB7  Esc to quit",
+            36.0f, {0.0f, 0.04f}, {1.0f, 0.08f}, MenuStyle::kMuted);
+}
+
+}  // namespace
+
+void Scenes::RegisterAll() {
+    engine::SceneManager::Register(kFirstScene, BuildBoot);
+    engine::SceneManager::Register(kRoomMenu, BuildRoomMenu);
+}
+
+}  // namespace Korvane::Cryptsum
