@@ -1,0 +1,109 @@
+#include "engine/ScrollRect.h"
+
+#include <algorithm>
+
+#include "engine/Canvas.h"
+
+namespace engine {
+
+RectTransform* ScrollRect::viewport() const {
+    if (RectTransform* v = viewport_.get()) return v;
+    return dynamic_cast<RectTransform*>(transform());
+}
+
+bool ScrollRect::ContentBounds(Rect& bounds) const {
+    RectTransform* c = content_.get();
+    RectTransform* v = viewport();
+    if (!c || !v) return false;
+    auto corners = c->GetWorldCorners();
+    glm::vec2 lo{0.0f};
+    glm::vec2 hi{0.0f};
+    for (size_t i = 0; i < corners.size(); ++i) {
+        glm::vec2 local;
+        if (!v->ScreenPointToLocalPoint(corners[i], local)) return false;
+        lo = i == 0 ? local : glm::min(lo, local);
+        hi = i == 0 ? local : glm::max(hi, local);
+    }
+    bounds = Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
+    return true;
+}
+
+void ScrollRect::Clamp() {
+    RectTransform* c = content_.get();
+    Rect content;
+    if (!c || !ContentBounds(content)) return;
+    Rect view = viewport()->rect();
+    glm::vec2 offset{0.0f};
+    if (horizontal_) {
+        if (content.width <= view.width) {
+            offset.x = view.xMin() - content.xMin();
+        } else if (content.xMin() > view.xMin()) {
+            offset.x = view.xMin() - content.xMin();
+        } else if (content.xMax() < view.xMax()) {
+            offset.x = view.xMax() - content.xMax();
+        }
+    }
+    if (vertical_) {
+        if (content.height <= view.height) {
+            offset.y = view.yMax() - content.yMax();
+        } else if (content.yMax() < view.yMax()) {
+            offset.y = view.yMax() - content.yMax();
+        } else if (content.yMin() > view.yMin()) {
+            offset.y = view.yMin() - content.yMin();
+        }
+    }
+    if (offset != glm::vec2(0.0f)) c->setAnchoredPosition(c->anchoredPosition() + offset);
+}
+
+glm::vec2 ScrollRect::normalizedPosition() const {
+    Rect content;
+    if (!ContentBounds(content)) return {0.0f, 1.0f};
+    Rect view = viewport()->rect();
+    glm::vec2 p{0.0f, 1.0f};
+    float spareX = content.width - view.width;
+    float spareY = content.height - view.height;
+    if (spareX > 0.0f) p.x = std::clamp((view.xMin() - content.xMin()) / spareX, 0.0f, 1.0f);
+    if (spareY > 0.0f) p.y = std::clamp((view.yMin() - content.yMin()) / spareY, 0.0f, 1.0f);
+    return p;
+}
+
+void ScrollRect::setNormalizedPosition(const glm::vec2& p) {
+    RectTransform* c = content_.get();
+    Rect content;
+    if (!c || !ContentBounds(content)) return;
+    Rect view = viewport()->rect();
+    glm::vec2 offset{0.0f};
+    float spareX = content.width - view.width;
+    float spareY = content.height - view.height;
+    if (spareX > 0.0f) offset.x = (view.xMin() - spareX * p.x) - content.xMin();
+    if (spareY > 0.0f) offset.y = (view.yMin() - spareY * p.y) - content.yMin();
+    c->setAnchoredPosition(c->anchoredPosition() + offset);
+    onValueChanged_.Invoke(normalizedPosition());
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData&) {
+    dragging_ = true;
+}
+
+void ScrollRect::OnDrag(PointerEventData& data) {
+    RectTransform* c = content_.get();
+    if (!c) return;
+    Canvas* canvas = c->canvas();
+    float k = canvas ? canvas->scaleFactor() : 1.0f;
+    glm::vec2 delta = data.delta / k;
+    if (!horizontal_) delta.x = 0.0f;
+    if (!vertical_) delta.y = 0.0f;
+    c->setAnchoredPosition(c->anchoredPosition() + delta);
+    Clamp();
+    onValueChanged_.Invoke(normalizedPosition());
+}
+
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
+
+void ScrollRect::LateUpdate() {
+    if (!dragging_) Clamp();
+}
+
+}  // namespace engine
