@@ -85,6 +85,13 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
     Database::Lease lease = db_.Acquire();
     RecordRepository records(lease.Get());
     const std::int64_t now = NowSeconds();
+    // An event board takes records only from its members while it runs.
+    auto eventRefusal = [&]() -> std::string {
+        if (name.compare(0, 6, "Event_") != 0) return {};
+        std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
+        if (!eventId) return ErrorTexts::kUnknownEvent;
+        return EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
+    };
     bool improved = false;
     std::int64_t boardId = records.BoardId(name, false);
     std::optional<RecordRow> row;
@@ -93,21 +100,14 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
     // not higher is read without it.
     if (!row || value > row->value) {
         Transaction tx(lease.Get());
-        if (std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name)) {
-            std::string refusal =
-                EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
-            if (!refusal.empty()) return TaskResult::Fail(refusal);
-        } else if (name.compare(0, 6, "Event_") == 0) {
-            return TaskResult::Fail(ErrorTexts::kUnknownEvent);
-        }
+        if (std::string refusal = eventRefusal(); !refusal.empty())
+            return TaskResult::Fail(refusal);
         boardId = records.BoardId(name, true);
         improved = records.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
         row = records.Find(boardId, session.appUserId);
         tx.Commit();
-    } else if (std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name)) {
-        std::string refusal =
-            EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
-        if (!refusal.empty()) return TaskResult::Fail(refusal);
+    } else if (std::string refusal = eventRefusal(); !refusal.empty()) {
+        return TaskResult::Fail(refusal);
     }
     if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
     // Counted after the commit so that concurrent rank counts do not queue
