@@ -25,25 +25,30 @@ bool IsLiveHandler(Component* c) {
     return b && b->isActiveAndEnabled() && dynamic_cast<H*>(c);
 }
 
-// The first live handler of H on the object or its ancestors, and its object.
+// The nearest object, from start up through its ancestors, with a live handler of H.
 template <class H>
-std::pair<H*, GameObject*> FindHandler(GameObject* start) {
+GameObject* FindHandlerObject(GameObject* start) {
     for (GameObject* o = start; o; o = o->parent()) {
         for (const auto& c : o->components()) {
-            if (IsLiveHandler<H>(c.get())) return {dynamic_cast<H*>(c.get()), o};
+            if (IsLiveHandler<H>(c.get())) return o;
         }
     }
-    return {nullptr, nullptr};
+    return nullptr;
 }
 
-// The first live handler of H on exactly this object.
-template <class H>
-H* HandlerOn(GameObject* object) {
-    if (!object) return nullptr;
+// Calls every live handler of H on exactly this object, in component order.
+// Handlers are gathered first, so one that adds or removes components does not
+// disturb the others.
+template <class H, class F>
+void Execute(GameObject* object, F&& call) {
+    if (!object) return;
+    std::vector<Ref<Component>> targets;
     for (const auto& c : object->components()) {
-        if (IsLiveHandler<H>(c.get())) return dynamic_cast<H*>(c.get());
+        if (IsLiveHandler<H>(c.get())) targets.emplace_back(c.get());
     }
-    return nullptr;
+    for (const auto& target : targets) {
+        if (Component* c = target.get(); c && IsLiveHandler<H>(c)) call(*dynamic_cast<H*>(c));
+    }
 }
 
 void Collect(GameObject* object, const glm::vec2& point, std::vector<Graphic*>& hits,
@@ -163,17 +168,17 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     if (selected_.get() == object) return;
     GameObject* old = selected_.get();
     selected_ = Ref<GameObject>(object);
-    if (auto* h = HandlerOn<IDeselectHandler>(old)) h->OnDeselect();
-    if (auto* h = HandlerOn<ISelectHandler>(selected_.get())) h->OnSelect();
+    Execute<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+    Execute<ISelectHandler>(selected_.get(), [](ISelectHandler& h) { h.OnSelect(); });
 }
 
 void EventSystem::UpdateHover(PointerEventData& data, GameObject* hit) {
-    GameObject* enter = FindHandler<IPointerEnterHandler>(hit).second;
+    GameObject* enter = FindHandlerObject<IPointerEnterHandler>(hit);
     if (data.pointerEnter.get() == enter) return;
     GameObject* old = data.pointerEnter.get();
     data.pointerEnter = Ref<GameObject>(enter);
-    if (auto* h = HandlerOn<IPointerExitHandler>(old)) h->OnPointerExit(data);
-    if (auto* h = HandlerOn<IPointerEnterHandler>(enter)) h->OnPointerEnter(data);
+    Execute<IPointerExitHandler>(old, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+    Execute<IPointerEnterHandler>(enter, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
 }
 
 void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
@@ -194,13 +199,14 @@ void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
             data.dragging = false;
             data.eligibleForClick = true;
             UpdateHover(data, hit);
-            SetSelectedGameObject(FindHandler<ISelectHandler>(hit).second);
-            auto [downHandler, downObject] = FindHandler<IPointerDownHandler>(hit);
-            GameObject* clickObject = FindHandler<IPointerClickHandler>(hit).second;
+            SetSelectedGameObject(FindHandlerObject<ISelectHandler>(hit));
+            GameObject* downObject = FindHandlerObject<IPointerDownHandler>(hit);
+            GameObject* clickObject = FindHandlerObject<IPointerClickHandler>(hit);
             data.pointerPress = Ref<GameObject>(downObject ? downObject : clickObject);
             data.pointerClick = Ref<GameObject>(clickObject);
-            data.pointerDrag = Ref<GameObject>(FindHandler<IDragHandler>(hit).second);
-            if (downHandler) downHandler->OnPointerDown(data);
+            data.pointerDrag = Ref<GameObject>(FindHandlerObject<IDragHandler>(hit));
+            Execute<IPointerDownHandler>(downObject,
+                                         [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
             break;
         }
         case PointerEvent::Kind::Move: {
@@ -209,36 +215,35 @@ void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
             if (!data.dragging &&
                 glm::distance(data.position, data.pressPosition) >= dragThreshold_) {
                 data.dragging = true;
-                if (auto* h = HandlerOn<IBeginDragHandler>(data.pointerDrag.get())) {
-                    h->OnBeginDrag(data);
-                }
+                Execute<IBeginDragHandler>(data.pointerDrag.get(),
+                                           [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
                 // A drag taken by another object ends the press without a click.
                 if (data.pointerPress.get() != data.pointerDrag.get()) {
-                    if (auto* h = HandlerOn<IPointerUpHandler>(data.pointerPress.get())) {
-                        h->OnPointerUp(data);
-                    }
+                    Execute<IPointerUpHandler>(data.pointerPress.get(),
+                                               [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
                     data.pointerPress.reset();
                     data.eligibleForClick = false;
                 }
             }
             if (data.dragging) {
-                if (auto* h = HandlerOn<IDragHandler>(data.pointerDrag.get())) h->OnDrag(data);
+                Execute<IDragHandler>(data.pointerDrag.get(),
+                                      [&](IDragHandler& h) { h.OnDrag(data); });
             }
             break;
         }
         case PointerEvent::Kind::Up: {
             if (!data.down) break;
             data.down = false;
-            if (auto* h = HandlerOn<IPointerUpHandler>(data.pointerPress.get())) {
-                h->OnPointerUp(data);
-            }
-            auto [clickHandler, clickObject] = FindHandler<IPointerClickHandler>(hit);
-            if (data.eligibleForClick && clickHandler && clickObject == data.pointerClick.get()) {
-                clickHandler->OnPointerClick(data);
+            Execute<IPointerUpHandler>(data.pointerPress.get(),
+                                       [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            GameObject* clickObject = FindHandlerObject<IPointerClickHandler>(hit);
+            if (data.eligibleForClick && clickObject && clickObject == data.pointerClick.get()) {
+                Execute<IPointerClickHandler>(
+                    clickObject, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
             }
             if (data.dragging) {
-                if (auto* h = HandlerOn<IEndDragHandler>(data.pointerDrag.get()))
-                    h->OnEndDrag(data);
+                Execute<IEndDragHandler>(data.pointerDrag.get(),
+                                         [&](IEndDragHandler& h) { h.OnEndDrag(data); });
             }
             data.pointerPress.reset();
             data.pointerClick.reset();

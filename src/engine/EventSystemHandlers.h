@@ -4,10 +4,12 @@
 
 namespace engine {
 
-// Interfaces a component implements to receive pointer events from the event
-// system. The system looks for a handler on the object under the pointer, then
-// on its ancestors, and calls the first enabled behaviour that implements the
-// interface (one handler per event).
+// Interfaces a behaviour implements to receive pointer events from the event
+// system. For each event the system takes the nearest object, from the one
+// under the pointer up through its ancestors, with a live (enabled, on an active
+// object) behaviour implementing the interface, and calls every such behaviour
+// on that object in component order. So a component beside a Button on the
+// same object (a key's press animation) gets the same presses as the button.
 
 class IPointerDownHandler {
   public:

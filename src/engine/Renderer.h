@@ -12,7 +12,9 @@ namespace engine {
 // materials are shared assets until the renderer is asked for material() or
 // materials(): then it makes its own copies on first access, so changing them
 // affects this renderer only (per-monster hit glow, dissolve, outline colour).
-// sharedMaterial() never copies.
+// sharedMaterial() never copies: it returns what the slot holds, which after
+// material() is this renderer's instance (keep it to put it back later with
+// setMaterial).
 class Renderer : public Component {
   public:
     bool enabled() const { return enabled_; }

@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "engine/BoxCollider.h"
+#include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/CanvasGroup.h"
+#include "engine/CircleCollider2D.h"
 #include "engine/ContentSizeFitter.h"
 #include "engine/GameObject.h"
 #include "engine/GridLayoutGroup.h"
 #include "engine/LayoutElement.h"
 #include "engine/Physics.h"
+#include "engine/Physics2D.h"
 #include "engine/RectMask2D.h"
 #include "engine/ScrollRect.h"
 #include "engine/VerticalLayoutGroup.h"
@@ -182,6 +185,47 @@ TEST_F(WorldUiTest, PressedStateLastsWhileThePointerIsDownOnTheButton) {
     ui_.Tap({20.0f, 20.0f});
     EXPECT_EQ(button->currentState(), Selectable::State::Normal);
     EXPECT_EQ(button->targetGraphic()->tint(), button->colors().normalColor);
+}
+
+TEST_F(WorldUiTest, EveryHandlerOnTheHitObjectHearsThePress) {
+    // A key of the on-screen keyboard: a button and its own press animation.
+    struct KeyAnimation : Behaviour, IPointerDownHandler, IPointerUpHandler {
+        std::vector<std::string> log;
+        void OnPointerDown(PointerEventData&) override { log.push_back("down"); }
+        void OnPointerUp(PointerEventData&) override { log.push_back("up"); }
+    };
+    Button* key = UiHarness::MakeButton(root(), "Key 4", {0, 0}, {150, 150}, "4");
+    auto* animation = key->gameObject()->AddComponent<KeyAnimation>();
+    int clicks = 0;
+    key->onClick().Add([&] { ++clicks; });
+    EXPECT_TRUE(ui_.ClickButton(*key));
+    EXPECT_EQ(animation->log, (std::vector<std::string>{"down", "up"}));
+    animation->setEnabled(false);
+    ui_.TapElement(*key);
+    EXPECT_EQ(animation->log.size(), 2u);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WorldUiTest, CollidersFittedToRectanglesAnswerScreenPoints) {
+    RectTransform* card = UiHarness::MakeElement(root(), "Card", {100, 0}, {400, 200});
+    card->setPivot({0.0f, 0.5f});
+    auto* box = card->gameObject()->AddComponent<BoxCollider2D>();
+    // Fitted as the framework's collider fitter does: centred on the rectangle.
+    box->setSize({400, 200});
+    box->setOffset({(0.5f - card->pivot().x) * 400, (0.5f - card->pivot().y) * 200});
+    glm::vec2 centre = UiHarness::ScreenCenter(*card);
+    EXPECT_EQ(Physics2D::OverlapPoint(centre), box);
+    EXPECT_EQ(Physics2D::OverlapPoint(centre + glm::vec2(99, 0)), box);  // 198 units right
+    EXPECT_EQ(Physics2D::OverlapPoint(centre + glm::vec2(101, 0)), nullptr);
+    auto* circle = UiHarness::MakeElement(root(), "Dot", {-300, 0}, {100, 100})
+                       ->gameObject()
+                       ->AddComponent<CircleCollider2D>();
+    circle->setRadius(50);
+    glm::vec2 dot = UiHarness::ScreenCenter(*circle);
+    EXPECT_EQ(Physics2D::OverlapPoint(dot + glm::vec2(17, 17)), circle);  // 48 units off
+    EXPECT_EQ(Physics2D::OverlapPoint(dot + glm::vec2(20, 20)), nullptr);
+    circle->setEnabled(false);
+    EXPECT_EQ(Physics2D::OverlapPoint(dot), nullptr);
 }
 
 TEST_F(WorldUiTest, SliderFollowsThePointerAndRaisesWholeValues) {
