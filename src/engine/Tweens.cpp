@@ -1,5 +1,10 @@
 #include "engine/Tweens.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Engine.h"
@@ -209,6 +214,24 @@ Tween Tweens::LocalRotate(Transform* t, const glm::vec3& endEuler, float duratio
     return Make<glm::quat>([t] { return t->localRotation(); },
                            [t](glm::quat q) { t->setLocalRotation(q); }, end, duration)
         .SetTarget(t);
+}
+
+Tween Tweens::ShakePosition(Transform* t, float duration, float strength, float vibrato) {
+    auto origin = std::make_shared<glm::vec3>(0.0f);
+    const float steps = std::max(1.0f, vibrato * duration);
+    auto get = [t, origin] {
+        *origin = t->localPosition();
+        return 0.0f;
+    };
+    auto set = [t, origin, strength, steps](float progress) {
+        // A fixed pseudo-random direction per step, so a shake is repeatable.
+        const float k = std::floor(progress * steps);
+        const float a = std::sin(k * 12.9898f) * 43758.5453f;
+        const float angle = (a - std::floor(a)) * glm::two_pi<float>();
+        const float amount = strength * (1.0f - progress);
+        t->setLocalPosition(*origin + amount * glm::vec3(std::cos(angle), std::sin(angle), 0.0f));
+    };
+    return Make<float>(get, set, 1.0f, duration).SetEase(Ease::Linear).SetTarget(t);
 }
 
 Sequence Tweens::CreateSequence() {

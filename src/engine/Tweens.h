@@ -56,6 +56,10 @@ class Tweens {
     static Tween Rotate(Transform* t, const glm::vec3& endEuler, float duration);
     static Tween LocalRotate(Transform* t, const glm::vec3& endEuler, float duration);
 
+    // Jolts the local position around where it was when the shake starts, less
+    // and less, vibrato times per second, and ends back there.
+    static Tween ShakePosition(Transform* t, float duration, float strength, float vibrato = 10.0f);
+
     static Sequence CreateSequence();
 
     // Kills every tween with this target; returns how many.

@@ -229,6 +229,18 @@ TEST_F(CoreTweenTest, ControlsKillCompletePauseGotoAndManualSteps) {
     EXPECT_NEAR(x, 0.3f, 1e-4f);
 }
 
+TEST_F(CoreTweenTest, ShakeMovesAroundAndEndsWhereItStarted) {
+    engine::Transform* t = GameObject::Create("Camera")->transform();
+    t->setLocalPosition({1, 2, 3});
+    Tweens::ShakePosition(t, 0.5f, 0.3f);
+    h.StepFrames(2);
+    const glm::vec3 mid = t->localPosition();
+    EXPECT_GT(glm::length(mid - glm::vec3(1, 2, 3)), 0.0f);
+    EXPECT_LE(glm::length(mid - glm::vec3(1, 2, 3)), 0.3f + 1e-5f);
+    h.StepFrames(4);
+    EXPECT_NEAR(glm::length(t->localPosition() - glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
+}
+
 TEST_F(CoreTweenTest, TweensDieWithTheirTargetWithoutCallbacks) {
     GameObject* go = GameObject::Create("Mover");
     engine::Transform* t = go->transform();
