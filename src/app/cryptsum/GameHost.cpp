@@ -1,5 +1,6 @@
 #include "app/cryptsum/GameHost.h"
 
+#include <sodium.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlApp.h"
 #include "scenes/Scenes.h"
+#include "server/EmbeddedServer.h"
 
 namespace Korvane::Cryptsum {
 
@@ -29,6 +31,48 @@ int RunHeadless(engine::Engine& engine, int frames) {
         engine.Step(kHeadlessStep);
     }
     return 0;
+}
+
+// The app account the game uses on its embedded server: taken from the settings
+// when present, otherwise created once with a random password that is kept in
+// the protected credential storage, so later runs sign in with the same account.
+void EnsureEmbeddedAccount(platform::desktop::Settings& settings,
+                           engine::CredentialStore& credentials) {
+    if (settings.AppUsername.empty()) settings.AppUsername = "cryptsum-game";
+    if (!settings.AppPassword.empty()) return;
+    constexpr const char* kKey = "embeddedServerPassword";
+    if (auto stored = credentials.Get(kKey); stored && !stored->empty()) {
+        settings.AppPassword = *stored;
+        return;
+    }
+    unsigned char secret[24];
+    randombytes_buf(secret, sizeof secret);
+    char hex[sizeof secret * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, secret, sizeof secret);
+    settings.AppPassword = hex;
+    credentials.Set(kKey, settings.AppPassword);
+}
+
+// Starts the in-process game server when no server address is configured and
+// points the settings at it. On failure the game goes on offline.
+void StartEmbeddedServerIfNeeded(Server::EmbeddedServer& server,
+                                 platform::desktop::Settings& settings,
+                                 const platform::desktop::DataFolder& folder,
+                                 engine::CredentialStore& credentials) {
+    if (!settings.baseAPIURL.empty()) return;
+    if (!folder.Ok() || sodium_init() < 0) {
+        spdlog::warn("no embedded game server: the data folder is not usable; playing offline");
+        return;
+    }
+    EnsureEmbeddedAccount(settings, credentials);
+    auto result = server.Start(folder.File("server.sqlite3").string(), settings.AppUsername,
+                               settings.AppPassword);
+    if (!result.ok) {
+        spdlog::warn("the embedded game server did not start ({}); playing offline", result.error);
+        return;
+    }
+    settings.baseAPIURL = server.ApiBaseUrl();
+    spdlog::info("embedded game server on loopback port {}", result.port);
 }
 
 }  // namespace
@@ -53,6 +97,9 @@ int GameHost::Run(const Options& options) {
 
     SqlitePreferenceStore preferences(folder.File(SqlitePreferenceStore::kFileName));
     std::unique_ptr<engine::CredentialStore> credentials = CredentialStoreFactory::Create(folder);
+
+    Server::EmbeddedServer embeddedServer;
+    StartEmbeddedServerIfNeeded(embeddedServer, settings, folder, *credentials);
 
     engine::Engine engine;
     Scenes::RegisterAll();
