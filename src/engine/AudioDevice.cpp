@@ -1,5 +1,7 @@
 #include "engine/AudioDevice.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -21,6 +23,13 @@ void AudioDevice::SetCurrent(std::shared_ptr<AudioDevice> device) {
 
 VoiceId NullAudioDevice::Play(const VoiceRequest& request) {
     if (!request.clip.valid()) return 0;
+    if (voices_.size() >= kMaxVoices) {
+        // Nobody advances the clock of a headless run: clips of unknown length
+        // would pile up, so the oldest one-shot (else the oldest voice) ends.
+        auto oldest = std::find_if(voices_.begin(), voices_.end(),
+                                   [](const auto& v) { return !v.second.request.loop; });
+        voices_.erase(oldest != voices_.end() ? oldest : voices_.begin());
+    }
     VoiceId id = next_++;
     voices_[id] = Live{request, 0.0f};
     return id;

@@ -45,9 +45,12 @@ class AudioDevice {
 
 // Plays nothing but keeps each voice's state, so a source's isPlaying behaves:
 // a voice plays until stopped or, when its clip has a known length and it does
-// not loop, until Advance has moved time past its end (scaled by pitch).
+// not loop, until Advance has moved time past its end (scaled by pitch). At most
+// kMaxVoices live at once; beyond that the oldest non-looping voice ends.
 class NullAudioDevice : public AudioDevice {
   public:
+    static constexpr size_t kMaxVoices = 256;
+
     VoiceId Play(const VoiceRequest& request) override;
     void Stop(VoiceId voice) override;
     void SetGain(VoiceId voice, float gain) override;

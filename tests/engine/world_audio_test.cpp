@@ -84,6 +84,21 @@ TEST_F(AudioSourceTest, VoicesFollowVolumeMixerPitchAndMute) {
     EXPECT_EQ(device_->Voice(damage), nullptr);
 }
 
+TEST_F(AudioSourceTest, AHeadlessRunWithoutAClockDoesNotPileUpVoices) {
+    source_->setClip({"Music", 0.0f});
+    source_->setLoop(true);
+    source_->Play();
+    for (size_t i = 0; i < 3 * NullAudioDevice::kMaxVoices; ++i) {
+        source_->PlayOneShot({"KeyboardFeedback", 0.0f});  // length unknown
+    }
+    EXPECT_TRUE(source_->isPlaying());  // the looping music survives
+    int live = 0;
+    for (const auto& call : device_->calls()) {
+        if (call.kind == RecordingAudioDevice::Kind::Play && device_->IsPlaying(call.voice)) ++live;
+    }
+    EXPECT_EQ(static_cast<size_t>(live), NullAudioDevice::kMaxVoices);
+}
+
 TEST_F(AudioSourceTest, PlayRestartsTheMainVoiceAndDisablingStopsEverything) {
     source_->setClip({"Menu", 60.0f});
     source_->setLoop(true);
