@@ -42,11 +42,8 @@ void APIController::ResetClassState() {
 }
 
 void APIController::Start() {
-    webController = engine::FindObjectOfType<WebController>();
-    if (!webController) {
-        spdlog::error("APIController: no WebController in the loaded scenes");
-        return;
-    }
+    webController = nullptr;
+    if (!HasIssuer()) return;
     webController->baseAPIUrl = baseAPIURL;
     Reauthorized = false;
     StartCoroutine(StartAppSession());
@@ -88,7 +85,14 @@ void APIController::SessionUp() {
     OnAppSessionInitialized().Invoke();
 }
 
+bool APIController::HasIssuer() {
+    if (!webController) webController = engine::FindObjectOfType<WebController>();
+    if (!webController) spdlog::error("APIController: no WebController in the loaded scenes");
+    return webController != nullptr;
+}
+
 engine::Routine APIController::StartAppSession() {
+    if (!HasIssuer()) co_return;
     if (username.empty()) username = PlayerController::GetPref("username");
     if (passcode.empty()) passcode = PlayerController::GetPref("passcode");
     auto request = webController->Request(AuthorizeQuery(true));
@@ -115,6 +119,7 @@ engine::Routine APIController::StartAppSession() {
 }
 
 engine::Routine APIController::ReauthorizeAppSession() {
+    if (!HasIssuer()) co_return;
     Reauthorized = false;
     auto request = webController->Request(AuthorizeQuery(false));
     co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
@@ -122,17 +127,24 @@ engine::Routine APIController::ReauthorizeAppSession() {
         RetryLater(request, [this] { StartCoroutine(ReauthorizeAppSession()); });
         co_return;
     }
-    ReadSession(*request->response);
-    if (StoredUserRefused(*request->response) && !storedUserReplaced_) {
+    const WebResponse& response = *request->response;
+    ReadSession(response);
+    if (StoredUserRefused(response) && !storedUserReplaced_) {
         storedUserReplaced_ = true;
-        spdlog::warn("stored app user refused on renewal ({}); creating a new one",
-                     request->response->error);
+        spdlog::warn("stored app user refused on renewal ({}); creating a new one", response.error);
         co_await CreateAppUser();
+    } else if (!response.isSuccess && MemberInt(response.json, "SessionId") <= 0) {
+        // No session at all (the app account was refused): callers will meet
+        // "Not Authorized" again and renew again, so let that happen at the
+        // retry pace rather than as fast as the server answers.
+        spdlog::warn("session renewal refused: {}", response.error);
+        co_await engine::WaitForSecondsRealtime(retryDelay);
     }
     Reauthorized = true;
 }
 
 engine::Routine APIController::CreateAppUser() {
+    if (!HasIssuer()) co_return;
     auto request = webController->Request(ApiQuery("CreateAppUser").str());
     co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
     if (!request->response) {
@@ -155,6 +167,7 @@ engine::Routine APIController::CreateAppUser() {
 }
 
 engine::Routine APIController::ChangeUsername(std::string newusername) {
+    if (!HasIssuer()) co_return;
     auto request =
         webController->Request(ApiQuery("ChangeUsername").Add("Username", newusername).str());
     co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
@@ -173,6 +186,7 @@ engine::Routine APIController::ChangeUsername(std::string newusername) {
 }
 
 engine::Routine APIController::GenerateNames(std::string urlappend) {
+    if (!HasIssuer()) co_return;
     APIResponse = nullptr;
     co_await engine::WaitUntil([this] { return apiSessionId > 0; });
     auto request = webController->Request(nullptr, "&task=GenerateNames&" + urlappend, "json", 100,
@@ -187,6 +201,7 @@ engine::Routine APIController::GenerateNames(std::string urlappend) {
 }
 
 engine::Routine APIController::FetchRecords(std::string name, engine::Transform* t, int limit) {
+    if (!HasIssuer()) co_return;
     typeRecords.reset();
     const std::string query = ApiQuery("FetchRecords").Add("Name", name).Add("Limit", limit);
     auto request = webController->Request(t ? t : transform(), query, "json", 0, "default", true);
@@ -204,6 +219,7 @@ engine::Routine APIController::FetchRecords(std::string name, engine::Transform*
 }
 
 engine::Routine APIController::FetchRecords(engine::Transform* t, int limit) {
+    if (!HasIssuer()) co_return;
     userRecords.reset();
     const std::string query =
         ApiQuery("FetchRecords").Add("AppUsername", username).Add("Limit", limit);
@@ -223,6 +239,12 @@ engine::Routine APIController::FetchRecords(engine::Transform* t, int limit) {
 
 std::shared_ptr<WebRequest> APIController::LogRecord(
     std::int32_t value, const std::string& key, const OrderedMap<std::string, std::string>& Data) {
+    if (!HasIssuer()) {
+        auto none = std::make_shared<WebRequest>();
+        none->error = "No web controller";
+        none->setComplete(true);
+        return none;
+    }
     if (apiSessionId <= 0) return webController->Request("");
     ApiQuery query("AppRecord");
     query.Add("Value", static_cast<std::int64_t>(value)).Add("Name", key);
@@ -231,7 +253,7 @@ std::shared_ptr<WebRequest> APIController::LogRecord(
 }
 
 void APIController::LogData(const std::string& value, const std::string& key) {
-    if (apiSessionId <= 0) return;
+    if (apiSessionId <= 0 || !HasIssuer()) return;
     webController->Request(ApiQuery("AppLog").Add("Value", value).Add("Name", key).str());
 }
 

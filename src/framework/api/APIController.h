@@ -83,6 +83,8 @@ class APIController : public BaseMonoController {
     bool StoredUserRefused(const WebResponse& response) const;
     void RetryLater(const std::shared_ptr<WebRequest>& request, std::function<void()> restart);
     void SessionUp();
+    // Finds the issuer when it is not known yet; false (logged) when there is none.
+    bool HasIssuer();
 
     bool storedUserReplaced_ = false;
 };

@@ -128,6 +128,14 @@ TEST_F(SelvoApiClient, BadAppAccountNeverDiscardsTheStoredUser) {
     EXPECT_TRUE(APIController::IsAppSessionInitialized);
     EXPECT_EQ(PlayerController::GetPref("username"), "Bob");
     EXPECT_EQ(PlayerController::GetPref("passcode"), "0123");
+
+    // A renewal that gets no session reports back only after the retry delay,
+    // so callers that meet "Not Authorized" again do not renew at frame rate.
+    api->StartCoroutine(api->ReauthorizeAppSession());
+    Frames(10);
+    EXPECT_FALSE(APIController::Reauthorized);
+    Frames(15);
+    EXPECT_TRUE(APIController::Reauthorized);
 }
 
 TEST_F(SelvoApiClient, RecordsLogsAndFetches) {
