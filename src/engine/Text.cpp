@@ -1,6 +1,7 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/RectTransform.h"
 
@@ -59,20 +60,40 @@ void Text::SetMeasurer(Measurer measurer) {
     MeasurerSlot() = std::move(measurer);
 }
 
-glm::vec2 Text::preferredSize() const {
-    if (MeasurerSlot()) return MeasurerSlot()(*this, -1.0f);
+glm::vec2 Text::Measure(float maxWidth) const {
+    if (MeasurerSlot()) return MeasurerSlot()(*this, maxWidth);
+    // Without the renderer's fonts: an average glyph is about 0.55 em wide.
+    const float glyph = fontSize_ * 0.55f;
+    const float lineHeight = fontSize_ * 1.2f * lineSpacing_;
     std::string shown = shownText();
-    size_t lines = 1 + static_cast<size_t>(std::count(shown.begin(), shown.end(), '\n'));
-    size_t longest = 0;
+    float widest = 0.0f;
+    size_t lines = 0;
     size_t start = 0;
     while (start <= shown.size()) {
         size_t end = shown.find('\n', start);
         if (end == std::string::npos) end = shown.size();
-        longest = std::max(longest, CodePoints(shown.substr(start, end - start)));
+        float width = static_cast<float>(CodePoints(shown.substr(start, end - start))) * glyph;
+        size_t wrapped = 1;
+        if (maxWidth > 0.0f && width > maxWidth) {
+            wrapped = static_cast<size_t>(std::ceil(width / maxWidth));
+            width = maxWidth;
+        }
+        widest = std::max(widest, width);
+        lines += wrapped;
         start = end + 1;
     }
-    return {static_cast<float>(longest) * fontSize_ * 0.55f,
-            static_cast<float>(lines) * fontSize_ * 1.2f * lineSpacing_};
+    return {widest, static_cast<float>(lines) * lineHeight};
+}
+
+glm::vec2 Text::preferredSize() const {
+    glm::vec2 unbounded = Measure(-1.0f);
+    RectTransform* rt = rectTransform();
+    float width = rt ? rt->rect().width : 0.0f;
+    // Wrapped text is as tall as it is at its current width.
+    if (wordWrapping_ && width > 0.0f && unbounded.x > width) {
+        return {unbounded.x, Measure(width).y};
+    }
+    return unbounded;
 }
 
 }  // namespace engine

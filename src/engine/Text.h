@@ -69,6 +69,9 @@ class Text : public Graphic {
     // estimated from the character count and font size.
     using Measurer = std::function<glm::vec2(const Text& text, float maxWidth)>;
     static void SetMeasurer(Measurer measurer);
+    // The text's size laid out within maxWidth (<= 0: on unbroken lines).
+    glm::vec2 Measure(float maxWidth) const;
+    // Width of the unbroken lines; height at the current width when wrapping.
     glm::vec2 preferredSize() const override;
 
   private:

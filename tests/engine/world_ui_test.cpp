@@ -435,6 +435,23 @@ TEST_F(WorldUiTest, VerticalLayoutAndFitterStackRowsAndGridWraps) {
     EXPECT_NEAR((gridTopLeft.y - c3.yMax()) / k, 110.0f, 1e-3f);
 }
 
+TEST_F(WorldUiTest, AFittedWrappingTextGrowsDownwardAtItsWidth) {
+    GameObject* object = RectTransform::CreateObject("Rules", root());
+    auto* rt = static_cast<RectTransform*>(object->transform());
+    rt->setSizeDelta({220, 10});
+    Text* text = object->AddComponent<Text>();
+    text->setFontSize(20);
+    auto* fitter = object->AddComponent<ContentSizeFitter>();
+    fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    text->setText(std::string(20, 'a'));  // 220 units at the estimate: one line
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(rt->rect().height, 24.0f, 1e-3f);
+    text->setText(std::string(40, 'a') + "\n<b>b</b>");  // two wrapped lines and one more
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(rt->rect().height, 72.0f, 1e-3f);
+    EXPECT_NEAR(rt->rect().width, 220.0f, 1e-3f);
+}
+
 TEST_F(WorldUiTest, ScrollRectDragsContentWithinItsLimitsAndCancelsTheClick) {
     RectTransform* view = UiHarness::MakeElement(root(), "Scores", {0, 0}, {600, 400});
     auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
