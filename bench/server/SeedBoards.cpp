@@ -48,6 +48,13 @@ void Seed(sqlite3* db) {
         }
         if (i % 100000 == 0) std::fprintf(stderr, "%d players\n", i);
     }
+    // The rank counts, built as the schema migration builds them.
+    ExecuteScript(db,
+                  "DELETE FROM board_counts;"
+                  " WITH RECURSIVE levels(l) AS (SELECT 0 UNION ALL SELECT l + 1 FROM levels"
+                  " WHERE l < 15) INSERT INTO board_counts (board_id, level, bucket, count)"
+                  " SELECT board_id, l, value >> (4 * l), COUNT(*) FROM records, levels"
+                  " GROUP BY board_id, l, value >> (4 * l)");
     ExecuteScript(db, "COMMIT");
 }
 

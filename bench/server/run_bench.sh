@@ -3,7 +3,8 @@
 # Usage: bench/server/run_bench.sh BUILD_DIR [SECONDS]
 # Seeds boards of 1,000 and 1,000,000 records (kept in $BENCH_DB, default
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
-# the top, middle and bottom of each board and FetchRecords with Limit 100.
+# the top, middle and bottom of each board, FetchRecords with Limit 100, and
+# AppRecord with a rising value (every request a write).
 set -eu
 BUILD="$1"
 SECONDS_PER_RUN="${2:-10}"
@@ -38,8 +39,8 @@ player() {
 }
 
 run() {
-  label="$1"; cookie="$2"; url="$3"
-  out="$(COOKIE="$cookie" wrk -t4 -c16 -d"${SECONDS_PER_RUN}s" --latency -s "$HERE/post.lua" "$url")"
+  label="$1"; cookie="$2"; url="$3"; script="${4:-post.lua}"
+  out="$(COOKIE="$cookie" wrk -t4 -c16 -d"${SECONDS_PER_RUN}s" --latency -s "$HERE/$script" "$url")"
   rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
   p50="$(echo "$out" | awk '$1 == "50%" {print $2}')"
   p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
@@ -56,4 +57,5 @@ for board in Bench_1k Bench_1m; do
     run "AppRecord $board $name (rank $rank)" "$cookie" "$API&task=AppRecord&Value=$value&Name=$board"
   done
   run "FetchRecords $board Limit=100" "$cookie" "$API&task=FetchRecords&Name=$board&Limit=100"
+  BOARD="$board" run "AppRecord $board rising (writes)" "$(player "$board" 0)" "$API" rising.lua
 done

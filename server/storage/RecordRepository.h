@@ -25,8 +25,9 @@ struct RecordRow {
 };
 
 /// SQL for boards and records. Board order is value descending, then the
-/// earlier update, then the older row; ranks are counted on the index that
-/// holds that order.
+/// earlier update, then the older row. Ranks come from board_counts (record
+/// counts in nested value ranges, kept in step with every write) plus a count
+/// of the equal values ahead on the board's index.
 class RecordRepository {
   public:
     explicit RecordRepository(sqlite3* db) : db_(db) {}
@@ -34,7 +35,7 @@ class RecordRepository {
     /// The board's id; 0 when it does not exist and `create` is false.
     std::int64_t BoardId(const std::string& name, bool create);
     /// Stores the value when the user has no record on the board or a lower
-    /// one; returns whether anything changed.
+    /// one; returns whether anything changed. Call inside a write transaction.
     bool KeepHigher(std::int64_t boardId, std::int64_t appUserId, std::int64_t appId,
                     std::int64_t value, const std::string& data, std::int64_t now);
     std::optional<RecordRow> Find(std::int64_t boardId, std::int64_t appUserId);
@@ -46,6 +47,9 @@ class RecordRepository {
     std::vector<RecordRow> OfUser(std::int64_t appUserId, int limit);
 
   private:
+    static constexpr int kCountLevels = 16;  // 4 bits a level cover 64-bit values
+    void AddToCounts(std::int64_t boardId, std::int64_t value, std::int64_t delta);
+
     sqlite3* db_;
 };
 
