@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PreferenceStore.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "framework/web/ScriptedTransport.h"
 #include "framework/web/WebController.h"
+#include "support/SceneHarness.h"
 
 namespace Korvane::Selvo {
 namespace {
@@ -46,9 +46,7 @@ class SelvoApiClient : public testing::Test {
         PlayerController::UseMemoryStores();
         APIController::ResetClassState();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Step(0.05);
-    }
+    void Frames(int n) { harness.StepFrames(n); }
     size_t Sent(const std::string& task) const {
         size_t n = 0;
         for (const auto& spec : transport->sent) n += QueryOf(spec).Get("task") == task;
@@ -57,7 +55,7 @@ class SelvoApiClient : public testing::Test {
 
     engine::MemoryPreferenceStore prefs;
     engine::MemoryCredentialStore secrets;
-    engine::Engine engine;
+    engine::testing::SceneHarness harness{0.05};
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     // The scripted server: task and query to the answer envelope; null for no answer.
     std::function<Json(const std::string&, const WebForm&)> server;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/AudioSource.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
@@ -15,6 +14,7 @@
 #include "framework/core/SceneButton.h"
 #include "framework/core/SceneController.h"
 #include "platform/desktop/LogCapture.h"
+#include "support/SceneHarness.h"
 
 namespace Korvane::Selvo {
 namespace {
@@ -36,17 +36,18 @@ class CounterController : public BaseMonoController {
 class SelvoControllers : public testing::Test {
   protected:
     void SetUp() override {
-        engine::SceneManager::Register("RoomMenu", [](engine::Scene&) {
+        harness.Register("RoomMenu", [](engine::Scene&) {
             engine::GameObject::Create("Controllers")->AddComponent<CounterController>();
             engine::GameObject::Create("Menu");
         });
-        engine::SceneManager::Register("GameScene", [](engine::Scene&) {});
+        harness.Register("GameScene", [](engine::Scene&) {});
     }
     void Load(const std::string& name) {
-        engine::SceneManager::LoadScene(name);
-        engine.Step(1.0 / 60);
+        harness.Load(name);
+        harness.StepFrames(1);
     }
-    engine::Engine engine;
+    engine::testing::SceneHarness harness;
+    engine::Engine& engine = harness.engine();
 };
 
 TEST_F(SelvoControllers, ASecondCopyDestroysItselfAndTheFirstKeepsItsState) {
@@ -57,7 +58,7 @@ TEST_F(SelvoControllers, ASecondCopyDestroysItselfAndTheFirstKeepsItsState) {
 
     Load("GameScene");
     Load("RoomMenu");
-    engine.Step(1.0 / 60);  // the copy's object goes at the end of its frame
+    harness.StepFrames(1);  // the copy's object goes at the end of its frame
     auto live = engine::FindObjectsOfExactType<CounterController>();
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0], first[0]);
@@ -75,7 +76,7 @@ TEST_F(SelvoControllers, SceneButtonOpensScenesAndQuitsOnExit) {
     platform::desktop::LogCapture log;
     button->Bind("GameScene");
     button->Press();
-    engine.Step(1.0 / 60);
+    harness.StepFrames(1);
     EXPECT_EQ(SceneController::GetActiveSceneName(), "GameScene");
     EXPECT_EQ(log.Count("changing scene to: GameScene"), 1u);
     EXPECT_FALSE(engine.quitRequested());

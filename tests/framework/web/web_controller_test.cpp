@@ -12,6 +12,7 @@
 #include "framework/web/WebEnvelope.h"
 #include "platform/desktop/LogCapture.h"
 #include "services/Loading.h"
+#include "support/SceneHarness.h"
 
 namespace Korvane::Selvo {
 namespace {
@@ -35,11 +36,10 @@ class SelvoWebController : public testing::Test {
 
     // Steps frames until the request completes (a handful is plenty here).
     void Finish(const std::shared_ptr<WebRequest>& request) {
-        for (int frame = 0; frame < 10 && !request->isComplete(); ++frame) engine.Step(1.0 / 60);
-        ASSERT_TRUE(request->isComplete());
+        ASSERT_TRUE(harness.StepUntil([&] { return request->isComplete(); }, 10));
     }
 
-    engine::Engine engine;
+    engine::testing::SceneHarness harness{0.05};
     WebController* web = nullptr;
     std::shared_ptr<ScriptedTransport> transport;
 };
@@ -168,7 +168,7 @@ TEST_F(SelvoWebController, TheSpinnerTurnsWhileShown) {
     ASSERT_TRUE(request->loading);
     auto* spinner = request->loading->GetComponentInChildren<Loading>();
     ASSERT_NE(spinner, nullptr);
-    for (int frame = 0; frame < 10; ++frame) engine.Step(0.05);  // half a second
+    harness.StepFrames(10);  // half a second
     EXPECT_NEAR(request->loading->transform()->localEulerAngles().z, 360.0f - 100.0f, 1.0f);
     EXPECT_NEAR(spinner->transform()->localEulerAngles().z, 200.0f, 1.0f);
 }
