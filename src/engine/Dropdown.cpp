@@ -5,7 +5,9 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/RectMask2D.h"
 #include "engine/RectTransform.h"
+#include "engine/ScrollRect.h"
 
 namespace engine {
 
@@ -109,23 +111,39 @@ void Dropdown::Show() {
     blocker->AddComponent<DropdownBlocker>()->owner = Ref<Dropdown>(this);
     blocker_ = Ref<GameObject>(blocker);
 
-    // The panel hangs from the control's bottom edge, as wide as the control.
+    // The panel hangs from the control's bottom edge, as wide as the control, or
+    // stands on its top edge when there is no room below. Longer lists scroll.
     Rect screen = self->screenRect();
     float k = canvas->rootCanvas()->scaleFactor();
-    glm::vec2 rootLocal;
-    root->ScreenPointToLocalPoint({screen.center().x, screen.yMin()}, rootLocal);
     float width = screen.width / k;
-    float height = itemHeight_ * static_cast<float>(options_.size());
+    float full = itemHeight_ * static_cast<float>(options_.size());
+    float height = maxListHeight_ > 0.0f ? std::min(full, maxListHeight_) : full;
+    bool below =
+        screen.yMin() - height * k >= 0.0f || screen.yMax() + height * k > root->rect().height * k;
+    glm::vec2 rootLocal;
+    root->ScreenPointToLocalPoint({screen.center().x, below ? screen.yMin() : screen.yMax()},
+                                  rootLocal);
 
     GameObject* list = RectTransform::CreateObject("Dropdown List", root);
     auto* listRect = static_cast<RectTransform*>(list->transform());
-    listRect->setPivot({0.5f, 1.0f});
+    listRect->setPivot({0.5f, below ? 1.0f : 0.0f});
     listRect->setSizeDelta({width, height});
     listRect->setAnchoredPosition(rootLocal);
     AddOverlayCanvas(list, kListSortingOrder);
     list->AddComponent<Image>()->setColor(Color::white());
+    list->AddComponent<RectMask2D>();
+    auto* scroll = list->AddComponent<ScrollRect>();
+
+    GameObject* content = RectTransform::CreateObject("Content", listRect);
+    auto* contentRect = static_cast<RectTransform*>(content->transform());
+    contentRect->setAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    contentRect->setPivot({0.5f, 1.0f});
+    contentRect->setSizeDelta({0.0f, full});
+    contentRect->setAnchoredPosition({0.0f, 0.0f});
+    scroll->setContent(contentRect);
+
     for (size_t i = 0; i < options_.size(); ++i) {
-        GameObject* item = RectTransform::CreateObject("Item " + std::to_string(i), listRect);
+        GameObject* item = RectTransform::CreateObject("Item " + std::to_string(i), contentRect);
         auto* itemRect = static_cast<RectTransform*>(item->transform());
         itemRect->setAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
         itemRect->setPivot({0.5f, 1.0f});
@@ -150,6 +168,11 @@ void Dropdown::Show() {
             text->setAlignment(caption->alignment());
         }
     }
+    // Open with the chosen item in view (at the top when the list can scroll that far).
+    if (full > height) {
+        float top = itemHeight_ * static_cast<float>(value_);
+        contentRect->setAnchoredPosition({0.0f, std::min(top, full - height)});
+    }
     list_ = Ref<GameObject>(list);
 }
 
@@ -161,6 +184,15 @@ void Dropdown::Hide() {
         }
         part->reset();
     }
+}
+
+GameObject* Dropdown::item(int index) const {
+    GameObject* list = list_.get();
+    if (!list || list->childCount() == 0 || index < 0) return nullptr;
+    GameObject* content = list->child(0);
+    return static_cast<size_t>(index) < content->childCount()
+               ? content->child(static_cast<size_t>(index))
+               : nullptr;
 }
 
 void Dropdown::OnDisable() {

@@ -17,9 +17,10 @@ namespace engine {
 // changes, except through SetValueWithoutNotify.
 //
 // The open list is built from plain interface objects on the root canvas: a
-// full-screen transparent blocker and a list panel with one item per option
-// (an Image, a Text, and an item component), in a canvas that sorts above all
-// others. The renderer draws them like any other element.
+// full-screen transparent blocker and a list panel (a masked scroll view whose
+// content holds one item per option: an Image, a Text and an item component),
+// in canvases that sort above all others. The renderer draws them like any
+// other element.
 class Dropdown : public Selectable, public IPointerClickHandler {
   public:
     struct OptionData {
@@ -44,6 +45,9 @@ class Dropdown : public Selectable, public IPointerClickHandler {
     void setItemHeight(float h) { itemHeight_ = h; }
     float itemFontSize() const { return itemFontSize_; }
     void setItemFontSize(float s) { itemFontSize_ = s; }
+    // Tallest the open list gets before it scrolls, canvas units (<= 0: no limit).
+    float maxListHeight() const { return maxListHeight_; }
+    void setMaxListHeight(float h) { maxListHeight_ = h; }
 
     Event<int>& onValueChanged() { return onValueChanged_; }
 
@@ -52,6 +56,8 @@ class Dropdown : public Selectable, public IPointerClickHandler {
     bool IsExpanded() const { return static_cast<bool>(list_); }
     // The open list's panel (null when closed), for the renderer and tests.
     GameObject* list() const { return list_.get(); }
+    // The open list's item object for an option, or null.
+    GameObject* item(int index) const;
     // Sets the caption to the chosen option's text.
     void RefreshShownValue();
 
@@ -71,6 +77,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
     Ref<Text> caption_;
     float itemHeight_ = 80.0f;
     float itemFontSize_ = 36.0f;
+    float maxListHeight_ = 800.0f;
     Ref<GameObject> list_;
     Ref<GameObject> blocker_;
     Event<int> onValueChanged_;

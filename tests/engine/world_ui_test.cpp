@@ -309,7 +309,7 @@ TEST_F(WorldUiTest, DropdownOpensOverEverythingAndPicksAnItem) {
     ui_.TapElement(*dropdown);
     ASSERT_TRUE(dropdown->IsExpanded());
     cover->gameObject()->SetActive(true);
-    ui_.TapElement(*dropdown->list()->child(2)->transform());
+    ui_.TapElement(*dropdown->item(2)->transform());
     EXPECT_FALSE(dropdown->IsExpanded());
     EXPECT_EQ(dropdown->value(), 2);
     EXPECT_EQ(caption->text(), "Adventure 3");
@@ -327,6 +327,32 @@ TEST_F(WorldUiTest, DropdownOpensOverEverythingAndPicksAnItem) {
     EXPECT_EQ(coverClicks, 0);
     dropdown->setValue(7);  // clamped to the last option
     EXPECT_EQ(dropdown->value(), 2);
+}
+
+TEST_F(WorldUiTest, ALongDropdownListScrollsAndOpensUpwardNearTheBottom) {
+    RectTransform* rt = UiHarness::MakeElement(root(), "Boards", {0, -800}, {600, 100});
+    auto* dropdown = rt->gameObject()->AddComponent<Dropdown>();
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("Level " + std::to_string(i + 1));
+    dropdown->AddOptions(names);
+    dropdown->SetValueWithoutNotify(30);
+    dropdown->setMaxListHeight(400);
+
+    ui_.TapElement(*dropdown);
+    ASSERT_TRUE(dropdown->IsExpanded());
+    auto* list = static_cast<RectTransform*>(dropdown->list()->transform());
+    Rect listRect = list->screenRect();
+    EXPECT_NEAR(listRect.height, 200.0f, 1e-3f);                   // 400 units
+    EXPECT_NEAR(listRect.yMin(), rt->screenRect().yMax(), 1e-3f);  // above the control
+    // The chosen item is in view and can be picked; one far off is masked.
+    glm::vec2 hidden = UiHarness::ScreenCenter(*dropdown->item(0)->transform());
+    Graphic* atHidden = EventSystem::Raycast(hidden);
+    EXPECT_TRUE(atHidden == nullptr || atHidden->gameObject() != dropdown->item(0));
+    ui_.TapElement(*dropdown->item(32)->transform());
+    EXPECT_EQ(dropdown->value(), 32);
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_TRUE(ui_.ChooseDropdownOption(*dropdown, 31));
+    EXPECT_EQ(dropdown->value(), 31);
 }
 
 TEST_F(WorldUiTest, InputFieldTakesTypedTextWithinItsContentRules) {

@@ -73,9 +73,17 @@ void UiHarness::TypeInto(InputField& field, const std::string& text) {
 
 bool UiHarness::ChooseDropdownOption(Dropdown& dropdown, int index) {
     TapElement(dropdown);
-    GameObject* list = dropdown.list();
-    if (!list || index < 0 || static_cast<size_t>(index) >= list->childCount()) return false;
-    TapElement(*list->child(static_cast<size_t>(index))->transform());
+    GameObject* item = dropdown.item(index);
+    if (!item) return false;
+    // Scroll the list by dragging, as a finger would, until the item is in view.
+    glm::vec2 listCentre = ScreenCenter(*dropdown.list()->transform());
+    glm::vec2 itemCentre = ScreenCenter(*item->transform());
+    if (!static_cast<RectTransform*>(dropdown.list()->transform())
+             ->ContainsScreenPoint(itemCentre)) {
+        Drag(listCentre, listCentre - glm::vec2(0.0f, itemCentre.y - listCentre.y));
+    }
+    if (!dropdown.item(index)) return false;
+    TapElement(*dropdown.item(index)->transform());
     return true;
 }
 

@@ -43,7 +43,8 @@ class UiHarness {
     void DragSliderTo(Slider& slider, float t);
     // Taps the field, types the text, and ends the edit with Return.
     void TypeInto(InputField& field, const std::string& text);
-    // Opens the drop-down and taps its item; false when the list did not open.
+    // Opens the drop-down, drags its list until the item shows, and taps the
+    // item; false when the list did not open or has no such item.
     bool ChooseDropdownOption(Dropdown& dropdown, int index);
 
     // Builders: an event system and a canvas, an element with an Image, a
