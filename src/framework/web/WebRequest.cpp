@@ -41,7 +41,8 @@ std::string WebRequest::PrepareBody() {
         headers["Content-Type"] = "application/json";
         return requestData.is_object() && !requestData.empty() ? requestData.dump() : std::string();
     }
-    if (requestData.is_object()) {
+    if (requestData.is_object() && !requestDataInForm_) {
+        requestDataInForm_ = true;  // a request sent again carries its fields once
         for (auto it = requestData.begin(); it != requestData.end(); ++it) {
             if (it->is_string()) {
                 data.AddField(it.key(), it->get<std::string>());
@@ -62,6 +63,11 @@ void WebRequest::DestroyLoading() {
 engine::Routine WebRequest::IssueRoutine(std::shared_ptr<WebRequest> self, int timeout,
                                          std::optional<engine::Prefab> loadingTemplate) {
     WebRequest& r = *self;
+    // A request sent again is incomplete until its new exchange has ended.
+    r.isComplete_ = false;
+    r.isNull = true;
+    r.response.reset();
+    r.error.clear();
     if (r.method.empty()) r.method = r.CalcMethod();
     const std::string shownUrl = LogMasking::MaskUrl(r.url);
     spdlog::info("Issuing request to {} using method {}", shownUrl, r.method);

@@ -87,6 +87,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
     bool isComplete_ = false;
     bool isProcessed_ = false;
+    bool requestDataInForm_ = false;
     std::vector<std::uint8_t> rawData_;
 };
 

@@ -75,6 +75,14 @@ TEST_F(SelvoWebController, BaseFieldsAreBuiltOnceAndNeverCarryARequestsOwnFields
     EXPECT_EQ(second.fields()[1].first, "device");
     EXPECT_EQ(second.fields()[2].first, "interface");
     EXPECT_EQ(web->baseData->fields().size(), 3u);
+
+    // Sent again, the request carries the same body and completes afresh.
+    first->Send(0);
+    EXPECT_FALSE(first->isComplete());
+    Finish(first);
+    ASSERT_EQ(transport->sent.size(), 3u);
+    EXPECT_EQ(transport->sent[2].body, transport->sent[0].body);
+    EXPECT_TRUE(first->response);
 }
 
 TEST_F(SelvoWebController, JsonPostTypeSendsTheRequestDataAsText) {
