@@ -159,7 +159,8 @@ engine::Routine APIController::CreateAppUser() {
         passcode = *newPasscode;
         PlayerController::Set("username", username);
         PlayerController::Set("passcode", passcode);
-        apiAppUserId = MemberInt(response.json, "AppUserId");
+        if (response.json.contains("AppUserId"))
+            apiAppUserId = MemberInt(response.json, "AppUserId");
     } else {
         spdlog::warn("create user fail: {}", response.error);
     }
