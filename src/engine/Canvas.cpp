@@ -4,12 +4,17 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/LayoutRebuilder.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 
 namespace engine {
+
+void Canvas::OnEnable() {
+    EventSystem::EnsureExists();
+}
 
 glm::vec2 Canvas::screenSize() const {
     Engine* engine = Engine::current();

@@ -60,6 +60,9 @@ class Canvas : public Behaviour {
     // system calls it before routing pointers and the renderer before drawing.
     static void ForceUpdateCanvases();
 
+  protected:
+    void OnEnable() override;
+
   private:
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;

@@ -102,6 +102,14 @@ EventSystem* EventSystem::current() {
     return nullptr;
 }
 
+EventSystem* EventSystem::EnsureExists() {
+    if (EventSystem* es = current()) return es;
+    if (!Engine::current()) return nullptr;
+    GameObject* object = GameObject::Create("EventSystem");
+    DontDestroyOnLoad(object);
+    return object->AddComponent<EventSystem>();
+}
+
 void EventSystem::OnEnable() {
     if (Engine* engine = Engine::current()) {
         inputHook_ = engine->onInput().Add(this, [this] { ProcessFrame(); });

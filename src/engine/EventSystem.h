@@ -14,9 +14,9 @@
 
 namespace engine {
 
-// Routes pointer events to the interface. Put one on an object of each scene
-// with interface controls (or once in the persistent scene); when several are
-// live, the first made routes. Each frame, in the engine's input phase (before
+// Routes pointer events to the interface. The first canvas enabled makes one in
+// the persistent scene if none is live (a scene may also add its own); when
+// several are live, the first made routes. Each frame, in the engine's input phase (before
 // any Update), it lays out the canvases, then takes the frame's pointer events
 // in order: it finds the top-most raycast-target graphic under the pointer
 // (canvases by sort order, then children over parents and later siblings over
@@ -32,6 +32,9 @@ class EventSystem : public Behaviour {
   public:
     // The routing event system, or null.
     static EventSystem* current();
+    // Makes one in the persistent scene when none is live; every canvas calls
+    // this when it is enabled, so interface input works without scene setup.
+    static EventSystem* EnsureExists();
 
     // Pixels a pressed pointer must move before a drag starts.
     float dragThreshold() const { return dragThreshold_; }

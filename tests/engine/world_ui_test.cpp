@@ -121,6 +121,25 @@ TEST_F(WorldUiTest, ATapOnAButtonOverAMonsterClicksTheButtonAndBlocksTheWorldRay
     EXPECT_EQ(button->currentState(), Selectable::State::Disabled);
 }
 
+TEST(WorldUiSetupTest, ACanvasBringsAnEventSystemThatOutlivesSceneLoads) {
+    testing::SceneHarness harness;
+    testing::UiHarness ui(harness);
+    Button* button = nullptr;
+    auto menu = [&](Scene&) {
+        GameObject* canvas = RectTransform::CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        button = UiHarness::MakeButton(canvas->transform(), "Play", {0, 0}, {300, 120});
+    };
+    harness.Load("RoomMenu", menu);
+    ASSERT_NE(EventSystem::current(), nullptr);
+    EXPECT_TRUE(ui.ClickButton(*button));
+    EventSystem* first = EventSystem::current();
+    harness.Load("Profile", menu);
+    EXPECT_EQ(EventSystem::current(), first);
+    EXPECT_EQ(FindObjectsOfType<EventSystem>().size(), 1u);
+    EXPECT_TRUE(ui.ClickButton(*button));
+}
+
 TEST_F(WorldUiTest, TopMostGraphicWinsAcrossSiblingsAndCanvases) {
     Button* under = UiHarness::MakeButton(root(), "Under", {0, 0}, {300, 300});
     Button* over = UiHarness::MakeButton(root(), "Over", {0, 0}, {300, 300});
