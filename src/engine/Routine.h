@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include <coroutine>
 #include <cstdint>
 #include <utility>
@@ -133,6 +135,12 @@ void SuspendOnPredicate(Routine::Handle h, PredicateThunk thunk, void* context);
 // it holds. The predicate lives in the waiting routine's frame.
 template <class F>
 struct WaitUntil {
+    // GCC 12 destroys the captures of a temporary awaited this way twice when
+    // they have destructors (a shared_ptr, a string, a std::function), which
+    // frees what the routine still uses. Capture pointers, references or plain
+    // values only.
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "WaitUntil: capture only pointers, references or trivially destructible values");
     explicit WaitUntil(F p) : pred(std::move(p)) {}
     F pred;
     bool await_ready() const noexcept { return false; }
@@ -149,6 +157,12 @@ WaitUntil(F) -> WaitUntil<F>;
 // Resumes once the predicate no longer holds, tested as WaitUntil.
 template <class F>
 struct WaitWhile {
+    // GCC 12 destroys the captures of a temporary awaited this way twice when
+    // they have destructors (a shared_ptr, a string, a std::function), which
+    // frees what the routine still uses. Capture pointers, references or plain
+    // values only.
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "WaitWhile: capture only pointers, references or trivially destructible values");
     explicit WaitWhile(F p) : pred(std::move(p)) {}
     F pred;
     bool await_ready() const noexcept { return false; }
