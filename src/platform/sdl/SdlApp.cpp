@@ -1,16 +1,14 @@
 #include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
-#include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/KeyMap.h"
-#include "platform/sdl/UiRenderer.h"
+#include "platform/sdl/SceneRenderer.h"
 
 namespace platform::sdl {
 
@@ -18,8 +16,7 @@ struct SdlApp::Impl {
     Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<FontLibrary> fonts;
-    std::unique_ptr<UiRenderer> ui;
+    std::unique_ptr<SceneRenderer> scene;
     int outputWidth = 0;
     int outputHeight = 0;
     int windowWidth = 0;
@@ -27,8 +24,7 @@ struct SdlApp::Impl {
     bool minimised = false;
 
     ~Impl() {
-        ui.reset();
-        fonts.reset();
+        scene.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
@@ -133,29 +129,10 @@ struct SdlApp::Impl {
         return true;
     }
 
-    void SaveScreenshot(const std::string& path) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outputWidth, outputHeight, 32,
-                                                              SDL_PIXELFORMAT_ABGR8888);
-        if (!surface) return;
-        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
-                                 surface->pitch) == 0 &&
-            IMG_SavePNG(surface, path.c_str()) == 0) {
-            spdlog::info("screenshot saved to {}", path);
-        } else {
-            spdlog::error("cannot save the screenshot {}: {}", path, SDL_GetError());
-        }
-        SDL_FreeSurface(surface);
-    }
-
     void Render(bool keepForScreenshot) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        engine::Color clear{0.04f, 0.04f, 0.06f, 1.0f};
-        if (engine::Camera* camera = engine::Camera::main()) clear = camera->backgroundColor();
-        SDL_SetRenderDrawColor(renderer, Uint8(clear.r * 255), Uint8(clear.g * 255),
-                               Uint8(clear.b * 255), 255);
-        SDL_RenderClear(renderer);
-        ui->Draw(outputWidth, outputHeight);
-        if (keepForScreenshot) SaveScreenshot(options.screenshotPath);
+        scene->Draw(outputWidth, outputHeight);
+        if (keepForScreenshot)
+            scene->SaveScreenshot(options.screenshotPath, outputWidth, outputHeight);
         SDL_RenderPresent(renderer);
     }
 };
@@ -189,9 +166,8 @@ bool SdlApp::Open(const Options& options) {
         spdlog::error("cannot create a renderer: {}", SDL_GetError());
         return false;
     }
-    impl_->fonts = std::make_unique<FontLibrary>(impl_->renderer);
-    impl_->ui = std::make_unique<UiRenderer>(impl_->renderer, *impl_->fonts);
-    impl_->ui->InstallMeasurer();
+    impl_->scene = std::make_unique<SceneRenderer>(impl_->renderer);
+    impl_->scene->InstallTextMeasurer();
     SDL_StartTextInput();
     return true;
 }

@@ -1,0 +1,295 @@
+#include "platform/sdl/MeshLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+namespace platform::sdl {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Builds faces with normals that point away from `inside` (or along `facing`).
+struct Builder {
+    Mesh mesh;
+    SurfaceRole role = SurfaceRole::Body;
+    bool tessellate = true;
+    bool twoSided = false;
+    uint8_t layer = 0;
+
+    void Add(int count, const glm::vec3* p, const glm::vec3& outward) {
+        MeshFace f;
+        f.count = static_cast<uint8_t>(count);
+        f.role = role;
+        f.tessellate = tessellate && count == 4;
+        f.twoSided = twoSided;
+        f.layer = layer;
+        for (int i = 0; i < count; ++i) f.p[i] = p[i];
+        if (count == 3) f.p[3] = p[2];
+        glm::vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
+        const float len = glm::length(n);
+        n = len > 1e-9f ? n / len : outward;
+        if (glm::dot(n, outward) < 0.0f) n = -n;
+        f.normal = n;
+        mesh.faces.push_back(f);
+    }
+    void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
+        const glm::vec3 p[4] = {a, b, c, d};
+        Add(4, p, outward);
+    }
+    void Tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
+        const glm::vec3 p[3] = {a, b, c};
+        Add(3, p, outward);
+    }
+    // An axis-aligned box between two corners.
+    void Box(glm::vec3 lo, glm::vec3 hi) {
+        const glm::vec3 c = (lo + hi) * 0.5f;
+        auto P = [&](int x, int y, int z) {
+            return glm::vec3(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z);
+        };
+        auto Out = [&](glm::vec3 faceCentre) { return faceCentre - c; };
+        Quad(P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0), Out({c.x, c.y, lo.z}));  // -z
+        Quad(P(0, 0, 1), P(0, 1, 1), P(1, 1, 1), P(1, 0, 1), Out({c.x, c.y, hi.z}));  // +z
+        Quad(P(0, 0, 0), P(0, 1, 0), P(0, 1, 1), P(0, 0, 1), Out({lo.x, c.y, c.z}));  // -x
+        Quad(P(1, 0, 0), P(1, 0, 1), P(1, 1, 1), P(1, 1, 0), Out({hi.x, c.y, c.z}));  // +x
+        Quad(P(0, 0, 0), P(0, 0, 1), P(1, 0, 1), P(1, 0, 0), Out({c.x, lo.y, c.z}));  // -y
+        Quad(P(0, 1, 0), P(1, 1, 0), P(1, 1, 1), P(0, 1, 1), Out({c.x, hi.y, c.z}));  // +y
+    }
+    // An upright cylinder's side (and caps) about the y axis.
+    void Cylinder(float radius, float y0, float y1, int segments, bool caps) {
+        for (int i = 0; i < segments; ++i) {
+            const float a0 = glm::two_pi<float>() * float(i) / float(segments);
+            const float a1 = glm::two_pi<float>() * float(i + 1) / float(segments);
+            const glm::vec3 d0{std::cos(a0), 0.0f, std::sin(a0)};
+            const glm::vec3 d1{std::cos(a1), 0.0f, std::sin(a1)};
+            const glm::vec3 b0 = d0 * radius + glm::vec3(0, y0, 0);
+            const glm::vec3 b1 = d1 * radius + glm::vec3(0, y0, 0);
+            const glm::vec3 t0 = d0 * radius + glm::vec3(0, y1, 0);
+            const glm::vec3 t1 = d1 * radius + glm::vec3(0, y1, 0);
+            Quad(b0, b1, t1, t0, (d0 + d1) * 0.5f);
+            if (caps) {
+                Tri({0, y1, 0}, t0, t1, {0, 1, 0});
+                Tri({0, y0, 0}, b1, b0, {0, -1, 0});
+            }
+        }
+    }
+};
+
+Mesh MakeQuad() {
+    Builder b;
+    b.twoSided = true;
+    b.Quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+    return b.mesh;
+}
+
+Mesh MakePlane() {
+    Builder b;
+    b.twoSided = true;
+    b.Quad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
+    return b.mesh;
+}
+
+Mesh MakeCube() {
+    Builder b;
+    b.Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    return b.mesh;
+}
+
+Mesh MakeCylinder() {
+    Builder b;
+    b.tessellate = false;
+    b.Cylinder(0.5f, -1.0f, 1.0f, 14, true);
+    return b.mesh;
+}
+
+Mesh MakeSphere() {
+    Builder b;
+    b.tessellate = false;
+    const int rings = 8, segments = 14;
+    for (int r = 0; r < rings; ++r) {
+        const float t0 = glm::pi<float>() * float(r) / rings - glm::half_pi<float>();
+        const float t1 = glm::pi<float>() * float(r + 1) / rings - glm::half_pi<float>();
+        for (int s = 0; s < segments; ++s) {
+            const float a0 = glm::two_pi<float>() * float(s) / segments;
+            const float a1 = glm::two_pi<float>() * float(s + 1) / segments;
+            auto P = [](float t, float a) {
+                return glm::vec3(std::cos(t) * std::cos(a), std::sin(t),
+                                 std::cos(t) * std::sin(a)) *
+                       0.5f;
+            };
+            const glm::vec3 mid = P((t0 + t1) * 0.5f, (a0 + a1) * 0.5f);
+            if (r == 0) {
+                b.Tri(P(t0, a0), P(t1, a1), P(t1, a0), mid);
+            } else if (r == rings - 1) {
+                b.Tri(P(t0, a0), P(t0, a1), P(t1, a0), mid);
+            } else {
+                b.Quad(P(t0, a0), P(t0, a1), P(t1, a1), P(t1, a0), mid);
+            }
+        }
+    }
+    return b.mesh;
+}
+
+// A stone pillar standing on its origin, 3 units tall.
+Mesh MakePillar() {
+    Builder b;
+    b.tessellate = false;
+    b.role = SurfaceRole::Accent;
+    b.Box({-0.45f, 0.0f, -0.45f}, {0.45f, 0.3f, 0.45f});
+    b.Box({-0.45f, 2.7f, -0.45f}, {0.45f, 3.0f, 0.45f});
+    b.role = SurfaceRole::Body;
+    b.Cylinder(0.32f, 0.3f, 2.7f, 12, false);
+    return b.mesh;
+}
+
+// A stone arch over the corridor: two posts and a lintel, 3 wide, 3 tall,
+// standing on its origin, 0.4 deep.
+Mesh MakeArch() {
+    Builder b;
+    b.role = SurfaceRole::Accent;
+    b.Box({-1.5f, 0.0f, -0.2f}, {-1.1f, 3.0f, 0.2f});
+    b.Box({1.1f, 0.0f, -0.2f}, {1.5f, 3.0f, 0.2f});
+    b.Box({-1.5f, 2.6f, -0.2f}, {1.5f, 3.0f, 0.2f});
+    return b.mesh;
+}
+
+// A wall torch: an iron bracket at the origin and a wooden shaft leaning out
+// along -z, with a flame at about (0, 0.55, -0.12).
+Mesh MakeTorch() {
+    Builder b;
+    b.tessellate = false;
+    b.role = SurfaceRole::Dark;
+    b.Box({-0.06f, -0.08f, -0.04f}, {0.06f, 0.08f, 0.02f});
+    b.role = SurfaceRole::Accent;
+    b.Box({-0.035f, 0.0f, -0.12f}, {0.035f, 0.42f, -0.05f});
+    b.role = SurfaceRole::Dark;
+    b.Box({-0.06f, 0.36f, -0.15f}, {0.06f, 0.44f, -0.02f});
+    b.role = SurfaceRole::Flame;
+    b.twoSided = true;
+    b.layer = 1;
+    const glm::vec3 base{0.0f, 0.42f, -0.085f};
+    const float w = 0.09f, h = 0.3f;
+    // Two crossed diamonds read as a flame from any side.
+    b.Quad(base + glm::vec3(0, 0, 0), base + glm::vec3(w, h * 0.35f, 0), base + glm::vec3(0, h, 0),
+           base + glm::vec3(-w, h * 0.35f, 0), {0, 0, -1});
+    b.Quad(base + glm::vec3(0, 0, 0), base + glm::vec3(0, h * 0.35f, w), base + glm::vec3(0, h, 0),
+           base + glm::vec3(0, h * 0.35f, -w), {1, 0, 0});
+    b.mesh.grouped = true;
+    return b.mesh;
+}
+
+// The exit door: an arched wooden door 2 wide and 3 tall in the x-y plane,
+// standing on its origin and facing -z, in a stone frame with iron bands.
+Mesh MakeDoor() {
+    Builder b;
+    b.tessellate = false;
+    const glm::vec3 out{0, 0, -1};
+    const int arcSegments = 10;
+    const float spring = 2.0f, radius = 1.0f;
+    // The leaf: a rectangle and a half-disc on top.
+    b.Quad({-1, 0, 0}, {1, 0, 0}, {1, spring, 0}, {-1, spring, 0}, out);
+    for (int i = 0; i < arcSegments; ++i) {
+        const float a0 = glm::pi<float>() * float(i) / arcSegments;
+        const float a1 = glm::pi<float>() * float(i + 1) / arcSegments;
+        b.Tri({0, spring, 0}, {radius * std::cos(a0), spring + radius * std::sin(a0), 0},
+              {radius * std::cos(a1), spring + radius * std::sin(a1), 0}, out);
+    }
+    // Gaps between planks.
+    b.layer = 1;
+    b.role = SurfaceRole::Dark;
+    for (float x : {-0.5f, 0.0f, 0.5f}) {
+        const float top = spring + std::sqrt(std::max(0.0f, radius * radius - x * x)) - 0.02f;
+        b.Quad({x - 0.025f, 0.02f, -0.01f}, {x + 0.025f, 0.02f, -0.01f}, {x + 0.025f, top, -0.01f},
+               {x - 0.025f, top, -0.01f}, out);
+    }
+    // Iron bands and the ring handle.
+    b.layer = 2;
+    for (float y : {0.45f, 1.65f}) {
+        b.Quad({-0.98f, y, -0.02f}, {0.98f, y, -0.02f}, {0.98f, y + 0.14f, -0.02f},
+               {-0.98f, y + 0.14f, -0.02f}, out);
+    }
+    b.Quad({0.55f, 1.05f, -0.03f}, {0.7f, 1.05f, -0.03f}, {0.7f, 1.25f, -0.03f},
+           {0.55f, 1.25f, -0.03f}, out);
+    // The stone frame: posts and an arched ring.
+    b.role = SurfaceRole::Accent;
+    b.layer = 3;
+    b.Quad({-1.3f, 0, -0.03f}, {-1.0f, 0, -0.03f}, {-1.0f, spring, -0.03f}, {-1.3f, spring, -0.03f},
+           out);
+    b.Quad({1.0f, 0, -0.03f}, {1.3f, 0, -0.03f}, {1.3f, spring, -0.03f}, {1.0f, spring, -0.03f},
+           out);
+    for (int i = 0; i < arcSegments; ++i) {
+        const float a0 = glm::pi<float>() * float(i) / arcSegments;
+        const float a1 = glm::pi<float>() * float(i + 1) / arcSegments;
+        auto P = [&](float r, float a) {
+            return glm::vec3(r * std::cos(a), spring + r * std::sin(a), -0.03f);
+        };
+        b.Quad(P(radius, a0), P(radius + 0.3f, a0), P(radius + 0.3f, a1), P(radius, a1), out);
+    }
+    b.mesh.grouped = true;
+    return b.mesh;
+}
+
+}  // namespace
+
+namespace {
+
+const std::map<std::string, Mesh>& Meshes() {
+    static const std::map<std::string, Mesh> meshes = [] {
+        std::map<std::string, Mesh> m;
+        m["quad"] = MakeQuad();
+        m["plane"] = MakePlane();
+        m["cube"] = MakeCube();
+        m["cylinder"] = MakeCylinder();
+        m["sphere"] = MakeSphere();
+        m["pillar"] = MakePillar();
+        m["arch"] = MakeArch();
+        m["torch"] = MakeTorch();
+        m["door"] = MakeDoor();
+        return m;
+    }();
+    return meshes;
+}
+
+std::string Key(std::string_view name) {
+    static const std::map<std::string, std::string> aliases = {
+        {"floor", "cube"},   {"wall", "cube"},     {"roof", "cube"},
+        {"ceiling", "cube"}, {"column", "pillar"}, {"exitdoor", "door"},
+    };
+    std::string key = Lower(name);
+    if (auto a = aliases.find(key); a != aliases.end()) key = a->second;
+    return key;
+}
+
+}  // namespace
+
+const Mesh& MeshLibrary::Get(std::string_view name) {
+    const auto& meshes = Meshes();
+    auto it = meshes.find(Key(name));
+    return it != meshes.end() ? it->second : meshes.at("cube");
+}
+
+bool MeshLibrary::Has(std::string_view name) {
+    return Meshes().count(Key(name)) > 0;
+}
+
+bool MeshLibrary::IsMonster(std::string_view name) {
+    const std::string key = Lower(name);
+    return key == "monster" || key == "mummy";
+}
+
+bool MeshLibrary::IsMonsterEyes(std::string_view name) {
+    const std::string key = Lower(name);
+    return key == "monstereyes" || key == "mummyeyes";
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace platform::sdl {
+
+// The poses a monster figure is drawn in, picked from its animator's state.
+enum class MonsterPose : uint8_t { Walk, Knockback, Attack, Victory, Defeated };
+
+// Everything the figure needs from the scene, already read off the monster's
+// materials and animator by the world renderer.
+struct MonsterLook {
+    glm::vec4 body{0.80f, 0.74f, 0.60f, 1.0f};  // bandage colour
+    glm::vec4 outline{1.0f, 1.0f, 1.0f, 1.0f};
+    float outlineWidth = 0.06f;  // figure units (the figure is 2 units tall)
+    bool outlineVisible = true;
+    glm::vec4 eyes{1.0f, 0.86f, 0.25f, 1.0f};
+    bool eyesVisible = true;
+    float glow = 0.0f;  // hit glow 0..1
+    glm::vec4 glowColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float dissolve = 0.0f;  // 0 whole, 1 gone
+    glm::vec4 dissolveEdge{1.0f, 0.55f, 0.15f, 1.0f};
+    MonsterPose pose = MonsterPose::Walk;
+    float poseTime = 0.0f;   // seconds in the pose
+    float walkPhase = 0.0f;  // radians of the walk cycle
+    uint32_t seed = 0;       // varies the dissolve pattern and sparks per monster
+};
+
+// One flat triangle of the figure in figure space: x to the figure's right,
+// y up from its feet, 2 units tall standing. Emissive triangles (outline, eyes,
+// glow, sparks) ignore the scene's light.
+struct FigureTriangle {
+    glm::vec2 p[3];
+    glm::vec4 color;
+    bool emissive = false;
+};
+
+// Builds the bandaged mummy facing the viewer, back to front (outline first),
+// into `out` (cleared first; its capacity is reused from frame to frame).
+void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out);
+
+}  // namespace platform::sdl

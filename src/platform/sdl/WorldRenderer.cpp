@@ -1,0 +1,746 @@
+#include "platform/sdl/WorldRenderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/mat3x3.hpp>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Light.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ParticleSystemRenderer.h"
+#include "engine/RenderSettings.h"
+#include "engine/SceneManager.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/VisualEffect.h"
+
+namespace platform::sdl {
+
+namespace {
+
+using glm::vec3;
+using glm::vec4;
+
+bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (haystack.size() < needle.size()) return false;
+    for (size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() && std::tolower(static_cast<unsigned char>(haystack[i + k])) ==
+                                        std::tolower(static_cast<unsigned char>(needle[k])))
+            ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+vec4 ToVec(const engine::Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+float Hash01(uint32_t a, uint32_t b) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x632BE5ABu) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return float(h & 0xFFFFFFu) / float(0x1000000);
+}
+
+// The pose a monster's animator state stands for; names are matched loosely so
+// that controllers built with other state names still pose sensibly.
+MonsterPose PoseFor(const engine::Animator* animator) {
+    if (!animator) return MonsterPose::Walk;
+    if (animator->GetBool("IsDefeated")) return MonsterPose::Defeated;
+    const std::string& state = animator->currentState();
+    if (ContainsNoCase(state, "defeat") || ContainsNoCase(state, "death") ||
+        ContainsNoCase(state, "die") || ContainsNoCase(state, "dead"))
+        return MonsterPose::Defeated;
+    if (ContainsNoCase(state, "knock") || ContainsNoCase(state, "hit"))
+        return MonsterPose::Knockback;
+    if (ContainsNoCase(state, "attack")) return MonsterPose::Attack;
+    if (ContainsNoCase(state, "victory") || ContainsNoCase(state, "dance") ||
+        ContainsNoCase(state, "celebrat"))
+        return MonsterPose::Victory;
+    return MonsterPose::Walk;
+}
+
+// The monster's eyes object: a descendant named like "eyes", or one drawing
+// the "MonsterEyes" mesh.
+engine::GameObject* FindEyes(engine::GameObject* object, int depth = 0) {
+    if (!object || depth > 6) return nullptr;
+    for (size_t i = 0; i < object->childCount(); ++i) {
+        engine::GameObject* child = object->child(i);
+        if (ContainsNoCase(child->name(), "eye")) return child;
+        if (auto* mr = child->GetComponent<engine::MeshRenderer>();
+            mr && MeshLibrary::IsMonsterEyes(mr->mesh()))
+            return child;
+        if (auto* found = FindEyes(child, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+WorldRenderer::WorldRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    staged_.reserve(1 << 15);
+    ordered_.reserve(1 << 15);
+    spans_.reserve(1 << 13);
+    figure_.reserve(1024);
+}
+
+void WorldRenderer::GatherLights() {
+    lights_.clear();
+    for (engine::Light* light : engine::FindObjectsOfType<engine::Light>()) {
+        if (!light->isActiveAndEnabled() || light->intensity() <= 0.0f) continue;
+        LightInfo info;
+        const engine::Transform* t = light->transform();
+        info.type = light->type() == engine::Light::Type::Point         ? 0
+                    : light->type() == engine::Light::Type::Directional ? 1
+                                                                        : 2;
+        info.position = t->position();
+        info.direction = glm::normalize(t->forward());
+        const engine::Color& c = light->color();
+        info.color = vec3(c.r, c.g, c.b) * light->intensity();
+        info.range = std::max(0.01f, light->range());
+        info.cosHalfAngle = std::cos(glm::radians(light->spotAngle() * 0.5f));
+        lights_.push_back(info);
+    }
+}
+
+vec3 WorldRenderer::Irradiance(const vec3& p, const vec3& n) const {
+    vec3 sum = ambient_;
+    for (const LightInfo& l : lights_) {
+        if (l.type == 1) {
+            sum += l.color * std::max(0.0f, glm::dot(n, -l.direction));
+            continue;
+        }
+        const vec3 toLight = l.position - p;
+        const float d2 = glm::dot(toLight, toLight);
+        if (d2 >= l.range * l.range) continue;
+        const float d = std::sqrt(d2);
+        const vec3 dir = d > 1e-5f ? toLight / d : n;
+        const float x = 1.0f - d2 / (l.range * l.range);
+        float atten = x * x;
+        if (l.type == 2) {
+            const float c = glm::dot(-dir, l.direction);
+            if (c < l.cosHalfAngle) continue;
+            atten *= std::clamp((c - l.cosHalfAngle) / 0.1f, 0.0f, 1.0f);
+        }
+        // Wrapped diffuse: surfaces at a grazing angle still catch some light,
+        // which keeps torch-lit corridor walls readable.
+        const float ndl = std::max(0.0f, glm::dot(n, dir)) * 0.7f + 0.3f;
+        sum += l.color * (atten * ndl);
+    }
+    return sum;
+}
+
+float WorldRenderer::FogFactor(float distance) const {
+    if (!fog_) return 1.0f;
+    switch (fogMode_) {
+        case 0:
+            return fogEnd_ > fogStart_
+                       ? std::clamp((fogEnd_ - distance) / (fogEnd_ - fogStart_), 0.0f, 1.0f)
+                       : 1.0f;
+        case 2: {
+            const float k = fogDensity_ * distance;
+            return std::exp(-k * k);
+        }
+        default:
+            return std::exp(-fogDensity_ * distance);
+    }
+}
+
+vec4 WorldRenderer::Shade(const vec4& albedo, const vec3& p, const vec3& n, bool lit,
+                          const vec4& emission) const {
+    vec3 rgb(albedo);
+    if (lit) rgb *= Irradiance(p, n);
+    rgb += vec3(emission);
+    const float f = FogFactor(glm::length(p - view_.position));
+    rgb = fogColor_ + (rgb - fogColor_) * f;
+    return {rgb, albedo.a};
+}
+
+WorldRenderer::Surface WorldRenderer::ReadSurface(const engine::Material* m) const {
+    Surface s;
+    s.body = m ? (m->HasProperty("_Color") ? ToVec(m->color()) : vec4(1.0f))
+               : vec4(0.6f, 0.6f, 0.6f, 1.0f);
+    s.accent = m && m->HasProperty("_AccentColor") ? ToVec(m->GetColor("_AccentColor"))
+                                                   : vec4(vec3(s.body) * 0.62f, s.body.a);
+    s.dark = vec4(vec3(s.body) * 0.22f, s.body.a);
+    s.flame = m && m->HasProperty("_EmissionColor") ? ToVec(m->GetColor("_EmissionColor"))
+                                                    : vec4(1.0f, 0.62f, 0.22f, 1.0f);
+    s.emission = vec4(0.0f);
+    if (m && m->IsKeywordEnabled("_EMISSION")) {
+        s.emission =
+            m->HasProperty("_EmissionColor") ? ToVec(m->GetColor("_EmissionColor")) : s.body;
+    }
+    s.unlit = m && ContainsNoCase(m->shader(), "unlit");
+    if (m && m->HasProperty("_Variation")) {
+        s.variation = m->GetFloat("_Variation");
+    } else if (m && !m->GetTexture("_MainTex").empty()) {
+        s.variation = 0.12f;
+    }
+    return s;
+}
+
+void WorldRenderer::Draw(int outputWidth, int outputHeight) {
+    width_ = outputWidth;
+    height_ = outputHeight;
+    ++frame_;
+    staged_.clear();
+    spans_.clear();
+    ordered_.clear();
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || width_ <= 0 || height_ <= 0) return;
+    view_ = camera->view();
+    view_.pixelSize = {float(width_), float(height_)};
+    worldToCamera_ = view_.worldToCameraMatrix();
+    tanHalf_ = std::tan(glm::radians(view_.fieldOfView) * 0.5f);
+    aspect_ = view_.aspect();
+    time_ = engine::Time::time();
+
+    fog_ = engine::RenderSettings::fog();
+    fogMode_ = static_cast<int>(engine::RenderSettings::fogMode());
+    const engine::Color fc = engine::RenderSettings::fogColor();
+    fogColor_ = {fc.r, fc.g, fc.b};
+    fogDensity_ = engine::RenderSettings::fogDensity();
+    fogStart_ = engine::RenderSettings::fogStartDistance();
+    fogEnd_ = engine::RenderSettings::fogEndDistance();
+    const engine::Color amb = engine::RenderSettings::ambientLight();
+    ambient_ = {amb.r, amb.g, amb.b};
+    GatherLights();
+
+    const engine::LayerMask mask = camera->cullingMask();
+    for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+        if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
+        if (MeshLibrary::IsMonsterEyes(r->mesh())) continue;  // drawn with their monster
+        if (MeshLibrary::IsMonster(r->mesh())) {
+            DrawMonster(*r);
+        } else {
+            DrawMesh(*r, r->mesh());
+        }
+    }
+    for (engine::SkinnedMeshRenderer* r :
+         engine::FindObjectsOfType<engine::SkinnedMeshRenderer>()) {
+        if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
+        if (r->mesh().empty() || MeshLibrary::IsMonster(r->mesh()) ||
+            !MeshLibrary::Has(r->mesh())) {
+            DrawMonster(*r);
+        } else {
+            DrawMesh(*r, r->mesh());
+        }
+    }
+    for (engine::ParticleSystem* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+        if (ps->isActiveAndEnabled() && mask.Contains(ps->gameObject()->layer()))
+            DrawParticles(*ps);
+    }
+    for (engine::VisualEffect* ve : engine::FindObjectsOfType<engine::VisualEffect>()) {
+        if (ve->isActiveAndEnabled() && mask.Contains(ve->gameObject()->layer()))
+            DrawVisualEffect(*ve);
+    }
+
+    // Forget geometry of renderers that have not been drawn for a while.
+    if (frame_ % 120 == 0) {
+        for (auto it = placed_.begin(); it != placed_.end();) {
+            it = frame_ - it->second.lastFrame > 120 ? placed_.erase(it) : std::next(it);
+        }
+        for (auto it = effectClocks_.begin(); it != effectClocks_.end();) {
+            it = frame_ - it->second.lastFrame > 120 ? effectClocks_.erase(it) : std::next(it);
+        }
+    }
+    Flush();
+}
+
+const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Mesh& mesh) {
+    Placed& placed = placed_[renderer.serial()];
+    placed.lastFrame = frame_;
+    const glm::mat4 m = renderer.transform()->localToWorldMatrix();
+    if (placed.mesh == &mesh && placed.matrix == m) return placed;
+    placed.mesh = &mesh;
+    placed.matrix = m;
+    placed.faces.clear();
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+    auto W = [&](const vec3& p) { return vec3(m * vec4(p, 1.0f)); };
+    const uint32_t seed = static_cast<uint32_t>(renderer.serial());
+    uint32_t cell = 0;
+    for (const MeshFace& face : mesh.faces) {
+        vec3 n = normalMatrix * face.normal;
+        const float len = glm::length(n);
+        n = len > 1e-9f ? n / len : vec3(0, 1, 0);
+        auto Push = [&](const vec3& a, const vec3& b, const vec3& c, const vec3& centre,
+                        float shade) {
+            placed.faces.push_back(
+                PlacedFace{{a, b, c}, centre, n, face.role, face.twoSided, face.layer, shade});
+        };
+        if (face.count == 3) {
+            const vec3 a = W(face.p[0]), b = W(face.p[1]), c = W(face.p[2]);
+            Push(a, b, c, (a + b + c) / 3.0f, 0.0f);
+            continue;
+        }
+        const vec3 c0 = W(face.p[0]), c1 = W(face.p[1]), c2 = W(face.p[2]), c3 = W(face.p[3]);
+        int nu = 1, nv = 1;
+        if (face.tessellate) {
+            nu = std::clamp(int(std::ceil(glm::length(c1 - c0) / 1.0f)), 1, 48);
+            nv = std::clamp(int(std::ceil(glm::length(c3 - c0) / 1.0f)), 1, 48);
+        }
+        auto At = [&](float u, float v) {
+            return c0 + (c1 - c0) * u + (c3 - c0) * v + (c0 - c1 + c2 - c3) * (u * v);
+        };
+        for (int j = 0; j < nv; ++j) {
+            for (int i = 0; i < nu; ++i) {
+                const float u0 = float(i) / nu, u1 = float(i + 1) / nu;
+                const float v0 = float(j) / nv, v1 = float(j + 1) / nv;
+                const float shade = nu * nv > 1 ? Hash01(seed, cell++) * 2.0f - 1.0f : 0.0f;
+                const vec3 a = At(u0, v0), b = At(u1, v0), c = At(u1, v1), d = At(u0, v1);
+                const vec3 centre = (a + b + c + d) * 0.25f;
+                Push(a, b, c, centre, shade);
+                Push(a, c, d, centre, shade);
+            }
+        }
+    }
+    return placed;
+}
+
+void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& meshName) {
+    const Mesh& mesh = MeshLibrary::Get(meshName);
+    const Placed& placed = Place(renderer, mesh);
+    const std::shared_ptr<engine::Material> material = renderer.sharedMaterial();
+    const Surface s = ReadSurface(material.get());
+    const float flicker = 0.85f + 0.15f *
+                                      std::sin(engine::Time::realtimeSinceStartup() * 13.0f +
+                                               float(renderer.serial() % 97)) *
+                                      std::sin(engine::Time::realtimeSinceStartup() * 7.3f);
+
+    auto EmitFace = [&](const PlacedFace& f, bool group) {
+        const vec3 toCamera = view_.position - f.p[0];
+        const bool facing = glm::dot(f.normal, toCamera) > 0.0f;
+        if (!facing && !f.twoSided) return;
+        const vec3 n = facing ? f.normal : -f.normal;
+        vec4 albedo;
+        bool lit = !s.unlit;
+        vec4 emission = s.emission;
+        switch (f.role) {
+            case SurfaceRole::Body:
+                albedo = s.body;
+                break;
+            case SurfaceRole::Accent:
+                albedo = s.accent;
+                break;
+            case SurfaceRole::Dark:
+                albedo = s.dark;
+                emission = vec4(0.0f);
+                break;
+            case SurfaceRole::Flame:
+            default:
+                albedo = vec4(vec3(s.flame) * flicker, s.flame.a);
+                lit = false;
+                emission = vec4(0.0f);
+                break;
+        }
+        if (f.role != SurfaceRole::Flame) {
+            const float k = 1.0f + f.shade * s.variation;
+            albedo = vec4(vec3(albedo) * k, albedo.a);
+        }
+        // One colour per face, taken at the centre of its cell: the software
+        // rasteriser fills flat triangles several times faster than shaded
+        // ones, and the corridor's cells read as stone tiles.
+        const vec4 shaded = Shade(albedo, f.centre, n, lit, emission);
+        const vec4 c[3] = {shaded, shaded, shaded};
+        Triangle(f.p, c, group);
+    };
+
+    if (!mesh.grouped) {
+        for (const PlacedFace& f : placed.faces) EmitFace(f, false);
+        return;
+    }
+    // Small objects: one span at the object's depth, their faces ordered by
+    // layer and then back to front.
+    groupOrder_.clear();
+    for (uint32_t i = 0; i < placed.faces.size(); ++i) {
+        const PlacedFace& f = placed.faces[i];
+        const vec3 c = (f.p[0] + f.p[1] + f.p[2]) / 3.0f;
+        const float depth = (worldToCamera_ * vec4(c, 1.0f)).z;
+        groupOrder_.emplace_back(float(f.layer) * 1000.0f - depth, i);
+    }
+    std::sort(groupOrder_.begin(), groupOrder_.end());
+    BeginGroup();
+    for (const auto& [key, index] : groupOrder_) EmitFace(placed.faces[index], true);
+    const vec3 centre = vec3(placed.matrix[3]);
+    EndGroup((worldToCamera_ * vec4(centre, 1.0f)).z);
+}
+
+void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
+    engine::GameObject* object = renderer.gameObject();
+    const engine::Transform* transform = object->transform();
+    const auto& slots = renderer.sharedMaterials();
+    const engine::Material* body = !slots.empty() ? slots[0].get() : nullptr;
+    const engine::Material* outline = slots.size() > 1 ? slots[1].get() : nullptr;
+
+    MonsterLook look;
+    if (body && body->HasProperty("_Color")) look.body *= ToVec(body->color());
+    if (body && body->IsKeywordEnabled("_EMISSION")) {
+        look.glow = 1.0f;
+        if (body->HasProperty("_EmissionColor"))
+            look.glowColor = ToVec(body->GetColor("_EmissionColor"));
+    }
+    if (body) look.dissolve = std::clamp(body->GetFloat("DissolveAmount"), 0.0f, 1.0f);
+    if (body && body->HasProperty("_EdgeColor"))
+        look.dissolveEdge = ToVec(body->GetColor("_EdgeColor"));
+    if (outline) {
+        look.outline = outline->HasProperty("_Color") ? ToVec(outline->color()) : vec4(1.0f);
+        const float thickness =
+            outline->HasProperty("Thickness") ? outline->GetFloat("Thickness") : 0.03f;
+        look.outlineWidth = std::max(0.0f, thickness) * 2.0f + 0.012f;
+        look.outlineVisible =
+            !(outline->HasProperty("NewAlphaClip") && outline->GetFloat("NewAlphaClip") >= 1.0f) &&
+            look.outline.a > 0.0f && thickness > 0.0f;
+    } else {
+        look.outlineVisible = false;
+    }
+
+    engine::Animator* animator = nullptr;
+    if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(&renderer))
+        animator = skinned->animator();
+    if (!animator) animator = object->GetComponentInParent<engine::Animator>();
+    look.pose = PoseFor(animator);
+    look.poseTime = animator ? animator->stateTime() : 0.0f;
+    const float speed = animator ? animator->speed() : 1.0f;
+    look.seed = static_cast<uint32_t>(renderer.serial() * 2654435761u);
+    look.walkPhase = time_ * speed * glm::two_pi<float>() / 0.9f + float(look.seed % 628) * 0.01f;
+
+    engine::GameObject* eyes = FindEyes(object);
+    if (!eyes && object->parent()) eyes = FindEyes(object->parent());
+    if (eyes) {
+        look.eyesVisible = eyes->activeInHierarchy();
+        if (auto* mr = eyes->GetComponent<engine::MeshRenderer>();
+            mr && mr->sharedMaterial() && mr->sharedMaterial()->HasProperty("_Color"))
+            look.eyes = ToVec(mr->sharedMaterial()->color());
+    }
+    if (look.pose == MonsterPose::Defeated && look.dissolve > 0.0f) look.eyesVisible = false;
+
+    BuildMonsterFigure(look, figure_);
+    if (figure_.empty()) return;
+
+    const vec3 base = transform->position();
+    const float scale = std::abs(transform->lossyScale().y);
+    vec3 toCamera = view_.position - base;
+    toCamera.y = 0.0f;
+    const float len = glm::length(toCamera);
+    toCamera = len > 1e-5f ? toCamera / len : vec3(0, 0, -1);
+    const vec3 up{0.0f, 1.0f, 0.0f};
+    const vec3 right = glm::cross(toCamera, up);
+    const vec3 chest = base + up * (1.2f * scale);
+    const vec3 light = Irradiance(chest, toCamera);
+    const float fog = FogFactor(glm::length(chest - view_.position));
+    const float glowFog = 0.5f + 0.5f * fog;
+
+    BeginGroup();
+    for (const FigureTriangle& t : figure_) {
+        vec3 p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = base + right * (t.p[i].x * scale) + up * (t.p[i].y * scale);
+        vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
+        const float f = t.emissive ? glowFog : fog;
+        rgb = fogColor_ + (rgb - fogColor_) * f;
+        const vec4 c{rgb, t.color.a};
+        const vec4 cs[3] = {c, c, c};
+        Triangle(p, cs, true);
+    }
+    // Slightly in front of the floor under its feet.
+    EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
+}
+
+void WorldRenderer::DrawParticles(engine::ParticleSystem& system) {
+    const float lifetime = system.loop()
+                               ? std::max(0.1f, system.startLifetime())
+                               : std::max(0.1f, system.duration() + system.startLifetime());
+    if (!system.isPlaying()) return;
+    float t = system.time();
+    if (system.loop()) t = std::fmod(t, lifetime);
+    engine::GameObject* object = system.gameObject();
+    vec4 color = ToVec(system.startColor());
+    std::string_view style = object->name();
+    if (auto* r = object->GetComponent<engine::ParticleSystemRenderer>()) {
+        if (auto m = r->sharedMaterial()) {
+            if (m->HasProperty("_Color")) color *= ToVec(m->color());
+            if (!m->shader().empty() && m->shader() != "Standard") style = m->shader();
+            if (ContainsNoCase(m->name(), "lightning") || ContainsNoCase(m->name(), "shockwave"))
+                style = m->name();
+        }
+    }
+    if (auto* ve = object->GetComponent<engine::VisualEffect>(); ve && !ve->asset().empty())
+        style = ve->asset();
+    if (!ContainsNoCase(style, "lightning") && !ContainsNoCase(style, "shock") &&
+        object->parent()) {
+        if (ContainsNoCase(object->parent()->name(), "lightning") ||
+            ContainsNoCase(object->parent()->name(), "shock"))
+            style = object->parent()->name();
+    }
+    DrawEffect(std::string(style), *object, t, lifetime, color,
+               static_cast<uint32_t>(system.serial()));
+}
+
+void WorldRenderer::DrawVisualEffect(engine::VisualEffect& effect) {
+    if (effect.gameObject()->GetComponent<engine::ParticleSystem>()) return;  // drawn as particles
+    EffectClock& clock = effectClocks_[effect.serial()];
+    clock.lastFrame = frame_;
+    const auto& events = effect.sentEvents();
+    if (events.size() != clock.events) {
+        clock.events = events.size();
+        if (!events.empty() && events.back().name != "OnStop") clock.start = time_;
+        if (!events.empty() && events.back().name == "OnStop") clock.start = -1e9f;
+    }
+    const float lifetime = effect.HasProperty("Lifetime") ? effect.GetFloat("Lifetime") : 0.8f;
+    const float t = time_ - clock.start;
+    if (t < 0.0f || t > lifetime) return;
+    const vec4 color = effect.HasProperty("Color") ? effect.GetVector4("Color") : vec4(1.0f);
+    DrawEffect(effect.asset() + " " + effect.gameObject()->name(), *effect.gameObject(), t,
+               lifetime, color, static_cast<uint32_t>(effect.serial()));
+}
+
+void WorldRenderer::DrawEffect(const std::string& style, engine::GameObject& object, float time,
+                               float lifetime, const vec4& color, uint32_t seed) {
+    const vec3 at = object.transform()->position();
+    const float scale = std::max(0.05f, std::abs(object.transform()->lossyScale().y));
+    const float life = std::clamp(time / lifetime, 0.0f, 1.0f);
+    if (ContainsNoCase(style, "lightning") || ContainsNoCase(style, "bolt") ||
+        ContainsNoCase(style, "thunder")) {
+        DrawLightning(at, time, lifetime, color, seed, scale);
+    } else if (ContainsNoCase(style, "shock") || ContainsNoCase(style, "ring") ||
+               ContainsNoCase(style, "wave")) {
+        const bool inverse = ContainsNoCase(style, "inverse");
+        const float k = inverse ? 1.0f - life : life;
+        vec4 c = color;
+        c.a *= (1.0f - life) * 0.9f;
+        const vec3 centre = at + vec3(0.0f, 0.0f, k * 9.0f * scale);
+        DrawRing(centre, (0.6f + k * 2.6f) * scale, 0.22f * scale, c);
+        vec4 soft = c;
+        soft.a *= 0.35f;
+        DrawRing(centre - vec3(0, 0, 0.4f * scale), (0.5f + k * 2.4f) * scale, 0.6f * scale, soft);
+    } else {
+        DrawSparks(at, time, lifetime, color, seed, scale);
+    }
+}
+
+void WorldRenderer::Beam(const vec3& a, const vec3& b, float width, const vec4& color) {
+    const vec3 mid = (a + b) * 0.5f;
+    vec3 side = glm::cross(b - a, mid - view_.position);
+    const float len = glm::length(side);
+    if (len < 1e-6f) return;
+    side *= width * 0.5f / len;
+    const vec3 t1[3] = {a - side, b - side, b + side};
+    const vec3 t2[3] = {a - side, b + side, a + side};
+    const vec4 c[3] = {color, color, color};
+    Triangle(t1, c, true);
+    Triangle(t2, c, true);
+}
+
+void WorldRenderer::DrawLightning(const vec3& at, float time, float lifetime, const vec4& color,
+                                  uint32_t seed, float scale) {
+    const float life = std::clamp(time / lifetime, 0.0f, 1.0f);
+    float alpha = life < 0.6f ? 1.0f : 1.0f - (life - 0.6f) / 0.4f;
+    const uint32_t step = static_cast<uint32_t>(time / 0.06f);
+    alpha *= 0.75f + 0.25f * Hash01(seed, step + 991u);
+    if (alpha <= 0.0f) return;
+    const vec3 top = at + vec3((Hash01(seed, step) - 0.5f) * 1.2f, 4.5f, 0.3f) * scale;
+    const vec3 bottom = at + vec3(0.0f, 1.1f, 0.0f) * scale;
+    constexpr int kSegments = 10;
+    vec3 points[kSegments + 1];
+    for (int i = 0; i <= kSegments; ++i) {
+        const float t = float(i) / kSegments;
+        vec3 p = top + (bottom - top) * t;
+        if (i > 0 && i < kSegments) {
+            p.x += (Hash01(seed + step * 31u, uint32_t(i)) - 0.5f) * 0.55f * scale;
+            p.z += (Hash01(seed + step * 17u, uint32_t(i)) - 0.5f) * 0.3f * scale;
+        }
+        points[i] = p;
+    }
+    vec4 glow{vec3(color), 0.3f * alpha};
+    vec4 core{glm::mix(vec3(color), vec3(1.0f), 0.65f), alpha};
+    BeginGroup();
+    for (int i = 0; i < kSegments; ++i) Beam(points[i], points[i + 1], 0.34f * scale, glow);
+    // Two forks from the upper half.
+    for (uint32_t b = 0; b < 2; ++b) {
+        const int from = 2 + int(Hash01(seed + step, 50u + b) * 4.0f);
+        vec3 p = points[from];
+        const float dir = b ? 1.0f : -1.0f;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const vec3 q = p + vec3(dir * (0.2f + Hash01(seed + step, 60u + k + b * 7u) * 0.3f),
+                                    -0.45f, 0.0f) *
+                                   scale;
+            Beam(p, q, 0.05f * scale, core);
+            p = q;
+        }
+    }
+    for (int i = 0; i < kSegments; ++i) Beam(points[i], points[i + 1], 0.09f * scale, core);
+    // The flash where it strikes.
+    const vec3 camRight = view_.rotation * vec3(1, 0, 0);
+    const vec3 camUp = view_.rotation * vec3(0, 1, 0);
+    const float r = (0.55f + 0.2f * Hash01(seed, step + 7u)) * scale;
+    vec4 flash{vec3(color), 0.45f * alpha};
+    for (int i = 0; i < 12; ++i) {
+        const float a0 = glm::two_pi<float>() * float(i) / 12.0f;
+        const float a1 = glm::two_pi<float>() * float(i + 1) / 12.0f;
+        const vec3 p[3] = {bottom, bottom + (camRight * std::cos(a0) + camUp * std::sin(a0)) * r,
+                           bottom + (camRight * std::cos(a1) + camUp * std::sin(a1)) * r};
+        const vec4 c[3] = {core, vec4(vec3(flash), 0.0f), vec4(vec3(flash), 0.0f)};
+        Triangle(p, c, true);
+    }
+    EndGroup((worldToCamera_ * vec4(at, 1.0f)).z - 0.4f);
+}
+
+void WorldRenderer::DrawRing(const vec3& at, float radius, float width, const vec4& color) {
+    if (color.a <= 0.0f || radius <= 0.0f) return;
+    constexpr int kSegments = 36;
+    const vec4 clear{vec3(color), 0.0f};
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = glm::two_pi<float>() * float(i) / kSegments;
+        const float a1 = glm::two_pi<float>() * float(i + 1) / kSegments;
+        const vec3 d0{std::cos(a0), std::sin(a0), 0.0f}, d1{std::cos(a1), std::sin(a1), 0.0f};
+        const vec3 i0 = at + d0 * (radius - width), i1 = at + d1 * (radius - width);
+        const vec3 m0 = at + d0 * radius, m1 = at + d1 * radius;
+        const vec3 o0 = at + d0 * (radius + width), o1 = at + d1 * (radius + width);
+        const vec3 q1[3] = {i0, m0, m1}, q2[3] = {i0, m1, i1};
+        const vec3 q3[3] = {m0, o0, o1}, q4[3] = {m0, o1, m1};
+        const vec4 ca[3] = {clear, color, color}, cb[3] = {clear, color, clear};
+        const vec4 cc[3] = {color, clear, clear}, cd[3] = {color, clear, color};
+        Triangle(q1, ca);
+        Triangle(q2, cb);
+        Triangle(q3, cc);
+        Triangle(q4, cd);
+    }
+}
+
+void WorldRenderer::DrawSparks(const vec3& at, float time, float lifetime, const vec4& color,
+                               uint32_t seed, float scale) {
+    const float life = std::clamp(time / lifetime, 0.0f, 1.0f);
+    const vec3 camRight = view_.rotation * vec3(1, 0, 0);
+    const vec3 camUp = view_.rotation * vec3(0, 1, 0);
+    BeginGroup();
+    for (uint32_t i = 0; i < 18; ++i) {
+        const float a = Hash01(seed, i) * glm::two_pi<float>();
+        const float up = 0.4f + Hash01(seed, i + 100u) * 1.2f;
+        const float speed = 1.0f + Hash01(seed, i + 200u) * 2.0f;
+        const vec3 v{std::cos(a) * speed, up * 2.0f, std::sin(a) * speed * 0.5f};
+        const vec3 p = at + (v * time + vec3(0.0f, -2.5f * time * time, 0.0f)) * scale;
+        const float r = (0.05f + Hash01(seed, i + 300u) * 0.05f) * scale * (1.0f - life * 0.5f);
+        vec4 c = color;
+        c.a *= 1.0f - life;
+        const vec3 t1[3] = {p + camUp * r, p + camRight * r, p - camUp * r};
+        const vec3 t2[3] = {p + camUp * r, p - camUp * r, p - camRight * r};
+        const vec4 cs[3] = {c, c, c};
+        Triangle(t1, cs, true);
+        Triangle(t2, cs, true);
+    }
+    EndGroup((worldToCamera_ * vec4(at, 1.0f)).z - 0.2f);
+}
+
+void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group) {
+    struct V {
+        vec3 p;
+        vec4 c;
+    };
+    V in[3];
+    int outside[4] = {0, 0, 0, 0};  // left, right, below, above
+    for (int i = 0; i < 3; ++i) {
+        in[i].p = vec3(worldToCamera_ * vec4(p[i], 1.0f));
+        in[i].c = c[i];
+        const float hx = std::max(in[i].p.z, 0.0f) * tanHalf_ * aspect_;
+        const float hy = std::max(in[i].p.z, 0.0f) * tanHalf_;
+        outside[0] += in[i].p.x < -hx;
+        outside[1] += in[i].p.x > hx;
+        outside[2] += in[i].p.y < -hy;
+        outside[3] += in[i].p.y > hy;
+    }
+    if (outside[0] == 3 || outside[1] == 3 || outside[2] == 3 || outside[3] == 3) return;
+    const float nearZ = view_.nearClipPlane;
+    const float farZ = view_.farClipPlane;
+    if (in[0].p.z > farZ && in[1].p.z > farZ && in[2].p.z > farZ) return;
+    V poly[4];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const V& a = in[i];
+        const V& b = in[(i + 1) % 3];
+        const bool ina = a.p.z >= nearZ, inb = b.p.z >= nearZ;
+        if (ina) poly[n++] = a;
+        if (ina != inb && n < 4) {
+            const float t = (nearZ - a.p.z) / (b.p.z - a.p.z);
+            poly[n++] = V{a.p + (b.p - a.p) * t, a.c + (b.c - a.c) * t};
+        }
+    }
+    if (n < 3) return;
+    const uint32_t start = static_cast<uint32_t>(staged_.size());
+    float depth = 0.0f;
+    SDL_Vertex v[4];
+    for (int i = 0; i < n; ++i) {
+        const vec3& q = poly[i].p;
+        depth += q.z;
+        const float sx = (q.x / (q.z * tanHalf_ * aspect_) * 0.5f + 0.5f) * float(width_);
+        const float sy = float(height_) - (q.y / (q.z * tanHalf_) * 0.5f + 0.5f) * float(height_);
+        v[i].position = SDL_FPoint{sx, sy};
+        v[i].color =
+            SDL_Color{Byte(poly[i].c.r), Byte(poly[i].c.g), Byte(poly[i].c.b), Byte(poly[i].c.a)};
+        v[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        staged_.push_back(v[0]);
+        staged_.push_back(v[i]);
+        staged_.push_back(v[i + 1]);
+    }
+    if (!group)
+        spans_.push_back(
+            Span{depth / float(n), start, static_cast<uint32_t>(staged_.size()) - start});
+}
+
+void WorldRenderer::EndGroup(float depth) {
+    const uint32_t end = static_cast<uint32_t>(staged_.size());
+    if (end > groupStart_) spans_.push_back(Span{depth, groupStart_, end - groupStart_});
+}
+
+void WorldRenderer::Flush() {
+    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.start < b.start;
+    });
+    for (const Span& s : spans_)
+        ordered_.insert(ordered_.end(), staged_.begin() + s.start,
+                        staged_.begin() + s.start + s.count);
+    // Opaque runs draw without blending: the software renderer fills those
+    // straight into the target, while blended triangles go through a
+    // temporary surface each.
+    size_t runStart = 0;
+    bool runBlended = false;
+    auto Submit = [&](size_t end) {
+        if (end <= runStart) return;
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   runBlended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_, nullptr, ordered_.data() + runStart,
+                           static_cast<int>(end - runStart), nullptr, 0);
+        runStart = end;
+    };
+    for (size_t i = 0; i + 2 < ordered_.size(); i += 3) {
+        const bool blended = ordered_[i].color.a < 255 || ordered_[i + 1].color.a < 255 ||
+                             ordered_[i + 2].color.a < 255;
+        if (blended != runBlended) {
+            Submit(i);
+            runBlended = blended;
+        }
+    }
+    Submit(ordered_.size());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+}  // namespace platform::sdl

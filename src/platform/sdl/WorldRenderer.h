@@ -1,0 +1,143 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/PerspectiveView.h"
+#include "platform/sdl/MeshLibrary.h"
+#include "platform/sdl/MonsterFigure.h"
+
+namespace engine {
+class Camera;
+class Material;
+class Renderer;
+class ParticleSystem;
+class VisualEffect;
+class GameObject;
+}  // namespace engine
+
+namespace platform::sdl {
+
+// Draws the world through the scene's main camera with SDL's triangle drawing:
+// the renderers' built-in meshes lit per vertex by the scene's lights and
+// ambient colour, fogged by distance, clipped at the near plane and painted
+// back to front; monsters as figures facing the camera; particle and visual
+// effects. It only reads the scene. Placed geometry is cached per renderer
+// until its transform changes, and the vertex buffers are kept between frames,
+// so steady play allocates nothing.
+class WorldRenderer {
+  public:
+    explicit WorldRenderer(SDL_Renderer* renderer);
+
+    // Draws the frame's world into the current render target of outputWidth x
+    // outputHeight pixels. Does nothing without an enabled camera.
+    void Draw(int outputWidth, int outputHeight);
+
+    // Triangles submitted by the last Draw (for measurements).
+    size_t triangleCount() const { return ordered_.size() / 3; }
+
+  private:
+    struct LightInfo {
+        int type = 0;  // 0 point, 1 directional, 2 spot
+        glm::vec3 position{0.0f};
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};
+        glm::vec3 color{1.0f};
+        float range = 10.0f;
+        float cosHalfAngle = 0.0f;
+    };
+    struct PlacedFace {
+        glm::vec3 p[3];
+        glm::vec3 centre;  // of the cell the triangle belongs to
+        glm::vec3 normal;
+        SurfaceRole role;
+        bool twoSided;
+        uint8_t layer;
+        float shade;  // per-cell variation of the surface
+    };
+    struct Placed {
+        glm::mat4 matrix{0.0f};
+        const Mesh* mesh = nullptr;
+        std::vector<PlacedFace> faces;
+        uint64_t lastFrame = 0;
+    };
+    struct Span {
+        float depth;
+        uint32_t start;
+        uint32_t count;
+    };
+    struct Surface {
+        glm::vec4 body, accent, dark, flame, emission;
+        bool unlit = false;
+        float variation = 0.04f;
+    };
+    struct EffectClock {
+        size_t events = 0;
+        float start = 0.0f;
+        uint64_t lastFrame = 0;
+    };
+
+    void GatherLights();
+    glm::vec3 Irradiance(const glm::vec3& p, const glm::vec3& n) const;
+    float FogFactor(float distance) const;
+    glm::vec4 Shade(const glm::vec4& albedo, const glm::vec3& p, const glm::vec3& n, bool lit,
+                    const glm::vec4& emission) const;
+    Surface ReadSurface(const engine::Material* material) const;
+
+    void DrawMesh(engine::Renderer& renderer, const std::string& meshName);
+    const Placed& Place(engine::Renderer& renderer, const Mesh& mesh);
+    void DrawMonster(engine::Renderer& renderer);
+    void DrawParticles(engine::ParticleSystem& system);
+    void DrawVisualEffect(engine::VisualEffect& effect);
+    void DrawEffect(const std::string& style, engine::GameObject& object, float time,
+                    float lifetime, const glm::vec4& color, uint32_t seed);
+    void DrawLightning(const glm::vec3& at, float time, float lifetime, const glm::vec4& color,
+                       uint32_t seed, float scale);
+    void DrawRing(const glm::vec3& at, float radius, float width, const glm::vec4& color);
+    void DrawSparks(const glm::vec3& at, float time, float lifetime, const glm::vec4& color,
+                    uint32_t seed, float scale);
+
+    // Emits a triangle with per-vertex colours; clipped and projected. With
+    // group false it becomes its own span at its depth.
+    void Triangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false);
+    // A flat screen-facing quad ribbon segment between two world points.
+    void Beam(const glm::vec3& a, const glm::vec3& b, float width, const glm::vec4& color);
+    void BeginGroup() { groupStart_ = static_cast<uint32_t>(staged_.size()); }
+    void EndGroup(float depth);
+    void Flush();
+
+    SDL_Renderer* renderer_;
+    int width_ = 0;
+    int height_ = 0;
+    engine::PerspectiveView view_;
+    glm::mat4 worldToCamera_{1.0f};
+    float tanHalf_ = 1.0f;
+    float aspect_ = 1.0f;
+    uint64_t frame_ = 0;
+    float time_ = 0.0f;
+
+    bool fog_ = false;
+    int fogMode_ = 1;
+    glm::vec3 fogColor_{0.0f};
+    float fogDensity_ = 0.0f, fogStart_ = 0.0f, fogEnd_ = 300.0f;
+    glm::vec3 ambient_{0.2f};
+    std::vector<LightInfo> lights_;
+
+    std::unordered_map<uint64_t, Placed> placed_;
+    std::unordered_map<uint64_t, EffectClock> effectClocks_;
+    std::vector<SDL_Vertex> staged_;
+    std::vector<SDL_Vertex> ordered_;
+    std::vector<Span> spans_;
+    std::vector<FigureTriangle> figure_;
+    std::vector<std::pair<float, uint32_t>> groupOrder_;
+    uint32_t groupStart_ = 0;
+};
+
+}  // namespace platform::sdl
