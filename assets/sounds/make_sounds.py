@@ -219,7 +219,7 @@ def scream(name, v):
     if name == "MonsterMultiplicationDeathScream":
         s.mix_into(throat, s.saw(f0 / 2, n, glide=f1 / 2), 0, 0.7)  # a roar an octave down
     breath = s.svf(s.noise(n), 2400 * shift, q=0.8, mode="band")
-    s.mix_into(throat, breath, 0, rasp * 3.0)
+    s.mix_into(throat, breath, 0, rasp * 1.2)
     voice = s.formants(throat, va, vb, shift)
     if name == "MonsterDivisionDeathScream":
         # A gurgle: fast, uneven tremolo.
