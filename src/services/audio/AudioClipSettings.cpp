@@ -2,6 +2,11 @@
 
 namespace {
 
+static_assert(static_cast<int>(AudioClipSettings::ClipName::WinLevelCelebration) == 7 &&
+                  static_cast<int>(AudioClipSettings::ClipName::MonsterExponentialDeathScream) ==
+                      12,
+              "sound names are stored by number");
+
 constexpr std::array<std::string_view, 13> kNames{
     "Damage",
     "RightAnswer",

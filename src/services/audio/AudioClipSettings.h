@@ -12,21 +12,22 @@
 // play. A plain record, configured in the audio manager's list.
 class AudioClipSettings {
   public:
-    // The game's sound effects, stored and compared by number.
+    // The game's sound effects, stored and compared by number: the values
+    // count up from 0 in the order written here and must not be reordered.
     enum class ClipName : std::int32_t {
         Damage = 0,
-        RightAnswer = 1,
-        WrongAnswer = 2,
-        KeyboardFeedback = 3,
-        DoorOpening = 4,
-        MonsterDeath = 5,
-        TouchMonster = 6,
-        WinLevelCelebration = 7,
-        MonsterSumDeathScream = 8,
-        MonsterSubtractionDeathScream = 9,
-        MonsterMultiplicationDeathScream = 10,
-        MonsterDivisionDeathScream = 11,
-        MonsterExponentialDeathScream = 12,
+        RightAnswer,
+        WrongAnswer,
+        KeyboardFeedback,
+        DoorOpening,
+        MonsterDeath,
+        TouchMonster,
+        WinLevelCelebration,
+        MonsterSumDeathScream,
+        MonsterSubtractionDeathScream,
+        MonsterMultiplicationDeathScream,
+        MonsterDivisionDeathScream,
+        MonsterExponentialDeathScream,
     };
 
     // Every name, in value order.

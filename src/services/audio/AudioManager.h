@@ -11,11 +11,12 @@
 #include "engine/Routine.h"
 #include "services/audio/AudioClipSettings.h"
 
-// Plays the game's sound effects by name and its music tracks by index, with a
-// random pick among a sound's variants, an optional random pitch, and a
-// cross-fade to the next track. The first one to wake becomes Instance and
-// survives every scene load for the rest of the run; a later copy deactivates
-// and destroys its own object. Main thread only.
+// The game's one player of effects and music. An effect is asked for by its
+// ClipName and may vary (a random variant, a random pitch); a track is asked
+// for by its number, and the next one comes in with a cross-fade. The first
+// one to wake becomes Instance and survives every scene load for the rest of
+// the run; a later copy deactivates and destroys its own object. Main thread
+// only.
 class AudioManager : public engine::Behaviour {
   public:
     // The live audio manager, or none before the first one woke.
