@@ -10,6 +10,7 @@
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
+#include "scenes/GameScene.h"
 #include "scenes/MenuStyle.h"
 
 namespace Korvane::Cryptsum {
@@ -91,6 +92,7 @@ void BuildRoomMenu(engine::Scene&) {
 void Scenes::RegisterAll() {
     engine::SceneManager::Register(kFirstScene, BuildBoot);
     engine::SceneManager::Register(kRoomMenu, BuildRoomMenu);
+    engine::SceneManager::Register(GameScene::kName, GameScene::Build);
 }
 
 }  // namespace Korvane::Cryptsum

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace Korvane::Cryptsum {
+
+// The names of the battle's sound effects, numbered as the audio manager numbers
+// them, so a value passes straight through.
+enum class BattleClip : std::int32_t {
+    Damage = 0,
+    RightAnswer = 1,
+    WrongAnswer = 2,
+    KeyboardFeedback = 3,
+    DoorOpening = 4,
+    MonsterDeath = 5,
+    TouchMonster = 6,
+    WinLevelCelebration = 7,
+    MonsterSumDeathScream = 8,
+    MonsterSubtractionDeathScream = 9,
+    MonsterMultiplicationDeathScream = 10,
+    MonsterDivisionDeathScream = 11,
+    MonsterExponentialDeathScream = 12,
+};
+
+// The battle's one door to sound, music and vibration. Every battle class calls
+// these instead of the audio and haptics managers directly, so the battle builds
+// and runs (tests, the designer's bot) whether or not those managers exist; the
+// program installs a backend that forwards to them. Without a backend the calls
+// are only counted. Process-wide, main thread only.
+class BattleSounds {
+  public:
+    class Backend {
+      public:
+        virtual ~Backend() = default;
+        virtual void Play(BattleClip clip, bool randomPitch) = 0;
+        virtual void PlayMusic(int musicIndex, bool dontInterrupt) = 0;
+        virtual void PlayNextMusic() = 0;
+        virtual void PauseMusic(bool pause) = 0;
+        virtual void LightVibration() = 0;
+        virtual void DefaultVibration() = 0;
+    };
+
+    // What was asked for since the last ResetCounts (kept with or without a backend).
+    struct Counts {
+        int plays[13] = {};
+        int musicStarts = 0;
+        int nextMusic = 0;
+        int musicPauses = 0;
+        int lightVibrations = 0;
+        int defaultVibrations = 0;
+    };
+
+    // nullptr removes the backend.
+    static void SetBackend(std::shared_ptr<Backend> backend);
+
+    static void Play(BattleClip clip, bool randomPitch = false);
+    static void PlayMusic(int musicIndex, bool dontInterrupt);
+    static void PlayNextMusic();
+    static void PauseMusic(bool pause);
+    static void LightVibration();
+    static void DefaultVibration();
+
+    static const Counts& counts();
+    static void ResetCounts();
+};
+
+}  // namespace Korvane::Cryptsum

@@ -1,0 +1,594 @@
+#include "scenes/GameScene.h"
+
+#include <memory>
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "battle/BaseMonster.h"
+#include "battle/BattleKeyboard.h"
+#include "battle/BattleSetup.h"
+#include "battle/Controller.h"
+#include "battle/DeactivateSelf.h"
+#include "battle/GameManager.h"
+#include "battle/GameScreenFeedback.h"
+#include "battle/InterfaceKeyboardAnimation.h"
+#include "battle/MonsterDifficulty.h"
+#include "battle/MonsterSpawner.h"
+#include "battle/ParallaxMaterial.h"
+#include "battle/ShockwavePool.h"
+#include "battle/TimeManager.h"
+#include "battle/Tutorial.h"
+#include "battle/UILightningVFX.h"
+#include "battle/UIShield.h"
+#include "battle/UISum.h"
+#include "battle/VFXChangeMaterialColor.h"
+#include "content/GameData.h"
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/BoxCollider.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/HorizontalLayoutGroup.h"
+#include "engine/Image.h"
+#include "engine/LayerMask.h"
+#include "engine/Light.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/RectTransform.h"
+#include "engine/RenderSettings.h"
+#include "engine/SceneManager.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/VisualEffect.h"
+#include "questions/SumsTemplate.h"
+
+namespace Korvane::Cryptsum {
+
+namespace {
+
+using engine::Color;
+using glm::vec2;
+using glm::vec3;
+
+// Interface palette of the battle.
+constexpr Color kPanelColor{0.06f, 0.05f, 0.08f, 0.92f};
+constexpr Color kKeyColor{0.16f, 0.14f, 0.20f, 1.0f};
+constexpr Color kClearKeyColor{0.35f, 0.12f, 0.12f, 1.0f};
+constexpr Color kTextColor{0.95f, 0.92f, 0.85f, 1.0f};
+constexpr Color kAccent{0.95f, 0.75f, 0.30f, 1.0f};
+
+engine::RectTransform* MakeRect(engine::Transform* parent, const std::string& name, vec2 anchorMin,
+                                vec2 anchorMax, vec2 size = {0.0f, 0.0f},
+                                vec2 position = {0.0f, 0.0f}) {
+    engine::GameObject* object = engine::RectTransform::CreateObject(name, parent);
+    auto* rect = object->GetComponent<engine::RectTransform>();
+    rect->setAnchors(anchorMin, anchorMax);
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return rect;
+}
+
+engine::Image* MakeImage(engine::Transform* parent, const std::string& name, vec2 anchorMin,
+                         vec2 anchorMax, Color color, bool raycastTarget, vec2 size = {0.0f, 0.0f},
+                         vec2 position = {0.0f, 0.0f}) {
+    engine::RectTransform* rect = MakeRect(parent, name, anchorMin, anchorMax, size, position);
+    auto* image = rect->gameObject()->AddComponent<engine::Image>();
+    image->setColor(color);
+    image->setRaycastTarget(raycastTarget);
+    return image;
+}
+
+engine::Text* MakeText(engine::Transform* parent, const std::string& name, const std::string& text,
+                       float fontSize, vec2 anchorMin, vec2 anchorMax, Color color = kTextColor,
+                       vec2 size = {0.0f, 0.0f}, vec2 position = {0.0f, 0.0f}) {
+    engine::RectTransform* rect = MakeRect(parent, name, anchorMin, anchorMax, size, position);
+    auto* label = rect->gameObject()->AddComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(fontSize);
+    label->setColor(color);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+engine::Button* MakeButton(engine::Transform* parent, const std::string& name,
+                           const std::string& label, vec2 anchor, vec2 size, vec2 position,
+                           Color color, float fontSize) {
+    engine::Image* image = MakeImage(parent, name, anchor, anchor, color, true, size, position);
+    auto* button = image->gameObject()->AddComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    MakeText(image->transform(), "Label", label, fontSize, {0.0f, 0.0f}, {1.0f, 1.0f});
+    return button;
+}
+
+std::shared_ptr<const engine::AnimatorController> MummyAnimations() {
+    auto controller = std::make_shared<engine::AnimatorController>();
+    controller->AddParameter("IsDefeated", engine::AnimatorParameterType::Bool);
+    controller->AddState("Walk", 1.0f, true);
+    controller->AddState("Knockback", 0.4f, false);
+    controller->AddState("Attack", 0.8f, false);
+    controller->AddState("Victory", 1.2f, true);
+    controller->AddState("Defeated", 1.0f, false);
+    controller->AddTriggerTransition("", "Knockback", "Knockback");
+    controller->AddTriggerTransition("", "Walk", "Walk");
+    controller->AddTriggerTransition("", "Attack", "Attack");
+    controller->AddTriggerTransition("", "Victory", "Victory");
+    controller->AddTransition({"Knockback", "Walk", {}, 0.4f});
+    controller->AddTransition({"", "Defeated", {{"IsDefeated", engine::ConditionMode::If}}});
+    return controller;
+}
+
+std::shared_ptr<const engine::AnimatorController> TwoStateAnimations(const std::string& idle,
+                                                                     const std::string& active,
+                                                                     const std::string& trigger) {
+    auto controller = std::make_shared<engine::AnimatorController>();
+    controller->AddState(idle, 1.0f, true);
+    controller->AddState(active, 1.0f, false);
+    controller->AddTriggerTransition("", active, trigger);
+    return controller;
+}
+
+// The mummy: body and outline materials, animations, a pick box, glowing eyes and
+// the dissolve particles. Built fresh for every pooled object.
+engine::Prefab MummyPrefab(const OutlineColorsData* colours) {
+    auto animations = MummyAnimations();
+    auto dissolve = std::make_shared<engine::Material>("Dissolve", "MummyDissolve");
+    dissolve->SetColor("_Color", Color(0.85f, 0.8f, 0.65f, 1.0f));
+    dissolve->SetFloat("DissolveAmount", 0.0f);
+    return engine::Prefab{
+        "Mummy", [animations, dissolve, colours](engine::GameObject& root) {
+            root.setLayer(BaseMonster::kMonsterLayer);
+            auto bodyMaterial = std::make_shared<engine::Material>("Standard", "MummyBody");
+            bodyMaterial->SetColor("_Color", Color(0.85f, 0.8f, 0.65f, 1.0f));
+            bodyMaterial->SetColor("_EmissionColor", Color(1.0f, 1.0f, 1.0f, 1.0f));
+            auto outline = std::make_shared<engine::Material>("Outline", "MummyOutline");
+            outline->SetFloat("NewAlphaClip", 0.5f);
+
+            auto* animator = root.AddComponent<engine::Animator>();
+            animator->setController(animations);
+            auto* mesh = root.AddComponent<engine::SkinnedMeshRenderer>();
+            mesh->setMesh("Mummy");
+            mesh->setSharedMaterials({bodyMaterial, outline});
+            // The pick box: 1.2 units wide and 2 tall, at least 48 pixels across on
+            // the default window even at the spawn point.
+            auto* box = root.AddComponent<engine::BoxCollider>();
+            box->setCenter({0.0f, 1.0f, 0.0f});
+            box->setSize({1.2f, 2.0f, 0.8f});
+
+            engine::GameObject* eyes = engine::GameObject::Create("Eyes", root.transform());
+            eyes->transform()->setLocalPosition({0.0f, 1.65f, -0.3f});
+            eyes->transform()->setLocalScale({0.35f, 0.08f, 0.05f});
+            auto* eyesMesh = eyes->AddComponent<engine::MeshRenderer>();
+            eyesMesh->setMesh("Cube");
+            auto glow = std::make_shared<engine::Material>("Unlit", "MummyEyes");
+            glow->SetColor("_Color", Color(1.0f, 0.85f, 0.2f, 1.0f));
+            eyesMesh->setSharedMaterial(glow);
+
+            engine::GameObject* particles =
+                engine::GameObject::Create("DissolveParticles", root.transform());
+            particles->transform()->setLocalPosition({0.0f, 1.0f, 0.0f});
+            auto* effect = particles->AddComponent<engine::VisualEffect>();
+            effect->setAsset("MummyDissolve");
+            effect->setInitialEventName("");
+
+            auto* monster = root.AddComponent<BaseMonster>();
+            monster->increaseSpeedTimer = 6.0f;
+            monster->increaseSpeedAmount = 0.05f;
+            monster->acceleration = 0.6f;
+            monster->deacceleration = 0.8f;
+            monster->multipleSelectionShockwaveForce = 1.5f;
+            monster->outlineColorsData = colours;
+            monster->animator = animator;
+            monster->meshRenderer = mesh;
+            monster->flashColorTime = 0.15f;
+            monster->dissolveShaderMaterial = dissolve;
+            monster->mummyEyes = eyes;
+            monster->dissolveParticles = effect;
+            monster->dissolveTime = 1.0f;
+            monster->delayBeforeDeath = 0.6f;
+            monster->zigzagOffset = 0.6f;
+            monster->zigzagMoveTime = 1.2f;
+            monster->zigzagEaseType = engine::Ease::InOutSine;
+        }};
+}
+
+engine::Prefab LightningPrefab(const OutlineColorsData* colours) {
+    return engine::Prefab{
+        "Lightning", [colours](engine::GameObject& root) {
+            auto* effect = root.AddComponent<engine::VisualEffect>();
+            effect->setAsset("Lightning");
+            auto* sparks = root.AddComponent<engine::MeshRenderer>();
+            sparks->setMesh("Quad");
+            sparks->setSharedMaterial(std::make_shared<engine::Material>("Particles", "Lightning"));
+            auto* recolour = root.AddComponent<VFXChangeMaterialColor>();
+            recolour->outlineColorsData = colours;
+            recolour->particleRenderer = {sparks};
+            root.AddComponent<DeactivateSelf>()->_time = 0.6f;
+        }};
+}
+
+engine::Prefab ShockwavePrefab(const std::string& asset) {
+    return engine::Prefab{asset, [asset](engine::GameObject& root) {
+                              root.AddComponent<engine::VisualEffect>()->setAsset(asset);
+                              root.AddComponent<DeactivateSelf>()->_time = 0.8f;
+                          }};
+}
+
+engine::GameObject* MakeSurface(const std::string& name, vec3 position, vec3 scale,
+                                const SceneryData::Material* look, Color fallback, float scroll) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    object->transform()->setPosition(position);
+    object->transform()->setLocalScale(scale);
+    auto* mesh = object->AddComponent<engine::MeshRenderer>();
+    mesh->setMesh("Cube");
+    auto material = std::make_shared<engine::Material>("Standard", name);
+    material->setColor(look ? Color(look->Color.r, look->Color.g, look->Color.b, look->Color.a)
+                            : fallback);
+    if (look && !look->Texture.empty()) material->SetTexture("_MainTex", look->Texture);
+    mesh->setSharedMaterial(material);
+    if (scroll != 0.0f) {
+        auto* parallax = object->AddComponent<ParallaxMaterial>();
+        parallax->speed = scroll;
+        parallax->offsetY = true;
+    }
+    return object;
+}
+
+// The room to play: what BattleSetup names, else the first level of the data set.
+void ResolveRoom() {
+    if (BattleSetup::room()) return;
+    GameData* data = GameData::Shared();
+    if (!data) return;
+    for (const auto& level : data->Levels()) {
+        if (!level->FirstRoom.empty() && level->FirstRoom.front()) {
+            BattleSetup::Configure(level->FirstRoom.front(), level->LevelMode, level->name);
+            return;
+        }
+    }
+}
+
+const SceneryData* SceneryFor(const std::string& levelName) {
+    GameData* data = GameData::Shared();
+    if (!data) return nullptr;
+    if (LevelSettingsData* level = data->FindLevel(levelName)) return level->sceneryData;
+    return nullptr;
+}
+
+}  // namespace
+
+void GameScene::Build(engine::Scene&) {
+    engine::LayerMask::SetLayerName(BaseMonster::kMonsterLayer, "Monster");
+    engine::Time::setTimeScale(1.0f);
+    SumsTemplate::lastSolutions.clear();
+    ResolveRoom();
+
+    GameData* data = GameData::Shared();
+    static OutlineColorsData fallbackColours;
+    const OutlineColorsData* colours = data ? &data->OutlineColors() : &fallbackColours;
+    MonsterDifficulty& difficulty = MonsterDifficulty::Shared();
+    if (data) difficulty.LoadTuning(data->MonsterDifficulty());
+    const SceneryData* scenery = SceneryFor(BattleSetup::levelName());
+
+    // World: camera at the player's end looking down the corridor (+z).
+    engine::RenderSettings::setFog(true);
+    engine::RenderSettings::setFogMode(engine::RenderSettings::FogMode::Exponential);
+    if (scenery)
+        engine::RenderSettings::setFogColor(
+            Color(scenery->FogColor.r, scenery->FogColor.g, scenery->FogColor.b, 1.0f));
+    else
+        engine::RenderSettings::setFogColor(Color(0.02f, 0.02f, 0.03f, 1.0f));
+    engine::RenderSettings::setAmbientLight(Color(0.12f, 0.1f, 0.1f, 1.0f));
+
+    engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
+    cameraObject->setTag("MainCamera");
+    cameraObject->transform()->setPosition({0.0f, kCameraY, kCameraZ});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->setFieldOfView(50.0f);
+    camera->setNearClipPlane(0.3f);
+    camera->setFarClipPlane(60.0f);
+    camera->setBackgroundColor(Color(0.02f, 0.02f, 0.03f, 1.0f));
+
+    engine::GameObject* flashlight =
+        engine::GameObject::Create("Flashlight", cameraObject->transform());
+    flashlight->transform()->setLocalPosition({0.3f, -0.3f, 0.2f});
+    auto* torch = flashlight->AddComponent<engine::Light>();
+    torch->setType(engine::Light::Type::Spot);
+    torch->setRange(25.0f);
+    torch->setSpotAngle(45.0f);
+    torch->setIntensity(1.4f);
+    if (scenery)
+        torch->setColor(
+            Color(scenery->LightsColor.r, scenery->LightsColor.g, scenery->LightsColor.b, 1.0f));
+    auto* flashlightAnimator = flashlight->AddComponent<engine::Animator>();
+    flashlightAnimator->setController(TwoStateAnimations("Search", "Idle", "Idle"));
+
+    // Corridor 6 units wide and 4 high, from behind the camera to the door.
+    const float corridorMidZ = (kCameraZ - 2.0f + 12.0f) / 2.0f;
+    const float corridorLength = 12.0f - (kCameraZ - 2.0f);
+    MakeSurface("Floor", {0.0f, -0.05f, corridorMidZ}, {6.0f, 0.1f, corridorLength},
+                scenery ? &scenery->FloorMaterial : nullptr, Color(0.25f, 0.22f, 0.2f, 1.0f),
+                0.05f);
+    MakeSurface("Roof", {0.0f, 4.05f, corridorMidZ}, {6.0f, 0.1f, corridorLength},
+                scenery ? &scenery->RoofMaterial : nullptr, Color(0.15f, 0.13f, 0.12f, 1.0f),
+                0.05f);
+    MakeSurface("WallLeft", {-3.05f, 2.0f, corridorMidZ}, {0.1f, 4.0f, corridorLength},
+                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f),
+                0.05f);
+    MakeSurface("WallRight", {3.05f, 2.0f, corridorMidZ}, {0.1f, 4.0f, corridorLength},
+                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f),
+                0.05f);
+
+    engine::GameObject* door = MakeSurface("Door", {0.0f, 1.5f, 12.0f}, {2.4f, 3.0f, 0.2f}, nullptr,
+                                           Color(0.35f, 0.25f, 0.15f, 1.0f), 0.0f);
+    auto* doorAnimator = door->AddComponent<engine::Animator>();
+    doorAnimator->setController(TwoStateAnimations("Closed", "Open", "Open"));
+    engine::GameObject* doorLight = engine::GameObject::Create("DoorLight");
+    doorLight->transform()->setPosition({0.0f, 2.5f, 11.0f});
+    auto* doorLamp = doorLight->AddComponent<engine::Light>();
+    doorLamp->setColor(Color(1.0f, 0.9f, 0.7f, 1.0f));
+    doorLamp->setRange(12.0f);
+    doorLamp->setIntensity(2.0f);
+    doorLight->SetActive(false);
+
+    engine::GameObject* monstersParent = engine::GameObject::Create("Monsters");
+
+    engine::GameObject* effects = engine::GameObject::Create("Effects");
+    auto* lightning = effects->AddComponent<UILightningVFX>();
+    lightning->lightning3DVFXTemplate = LightningPrefab(colours);
+    engine::GameObject* shockwaves = engine::GameObject::Create("Shockwaves");
+    auto* shockwavePool = shockwaves->AddComponent<ShockwavePool>();
+    shockwavePool->shockwaveEffect = ShockwavePrefab("Shockwave");
+    shockwavePool->shockwaveInverseEffect = ShockwavePrefab("ShockwaveInverse");
+
+    // Interface.
+    engine::GameObject* eventSystem = engine::GameObject::Create("EventSystem");
+    eventSystem->AddComponent<engine::EventSystem>();
+
+    engine::GameObject* gameplayCanvasObject =
+        engine::RectTransform::CreateObject("GameplayCanvas");
+    gameplayCanvasObject->AddComponent<engine::Canvas>()->setSortingOrder(0);
+    engine::Transform* ui = gameplayCanvasObject->transform();
+
+    engine::Image* tint = MakeImage(ui, "ScreenFeedback", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                    Color(0.4f, 0.0f, 0.0f, 0.0f), false);
+
+    MakeImage(ui, "Header", {0.0f, 0.93f}, {1.0f, 1.0f}, kPanelColor, true);
+    engine::Text* levelName = MakeText(ui, "LevelName", "", 54.0f, {0.04f, 0.93f}, {0.7f, 1.0f});
+    levelName->setAlignment(engine::TextAnchor::MiddleLeft);
+    engine::Text* timer =
+        MakeText(ui, "LevelTimer", "0", 64.0f, {0.7f, 0.93f}, {0.96f, 1.0f}, kAccent);
+    timer->setAlignment(engine::TextAnchor::MiddleRight);
+
+    // The question list: four entries in a row under the header.
+    engine::RectTransform* panel =
+        MakeRect(ui, "MultipleSelectionPanel", {0.0f, 0.8f}, {1.0f, 0.92f});
+    auto* row = panel->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    row->spacing = 16.0f;
+    row->childAlignment = engine::TextAnchor::MiddleCenter;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    std::vector<engine::Ref<UISum>> entries;
+    for (int i = 0; i < 4; ++i) {
+        engine::Image* background =
+            MakeImage(panel, "Sum" + std::to_string(i), {0.5f, 0.5f}, {0.5f, 0.5f},
+                      Color(1.0f, 1.0f, 1.0f, 0.6f), true, {250.0f, 210.0f});
+        engine::Transform* entry = background->transform();
+        engine::Image* active =
+            MakeImage(entry, "Active", {0.0f, 0.0f}, {1.0f, 0.06f}, kAccent, false);
+        engine::Image* answered = MakeImage(entry, "Answered", {0.78f, 0.74f}, {0.98f, 0.98f},
+                                            Color(0.3f, 0.9f, 0.4f, 1.0f), false);
+        engine::Text* question =
+            MakeText(entry, "Question", "", 52.0f, {0.0f, 0.45f}, {1.0f, 0.95f});
+        engine::Text* answer = MakeText(entry, "Answer", "?", 60.0f, {0.0f, 0.08f}, {1.0f, 0.45f});
+        auto* sum = background->gameObject()->AddComponent<UISum>();
+        sum->sumText = question;
+        sum->answerText = answer;
+        sum->background = background;
+        sum->sumActiveImage = active->gameObject();
+        sum->sumAnsweredImage = answered->gameObject();
+        sum->wrongAnswerFlashTime = 0.15f;
+        active->gameObject()->SetActive(false);
+        answered->gameObject()->SetActive(false);
+        background->gameObject()->SetActive(false);
+        entries.emplace_back(sum);
+    }
+    engine::GameObject* questionList = engine::GameObject::Create("QuestionList", ui);
+    auto* uiShield = questionList->AddComponent<UIShield>();
+    uiShield->outlineColorsData = colours;
+    uiShield->multipleSelectionPanel = panel->gameObject();
+    uiShield->multipleSumList = entries;
+
+    // The keyboard: 1-9 in three rows, then clear and 0, over the bottom 30%.
+    engine::Image* keyboardPanel =
+        MakeImage(ui, "KeyboardPanel", {0.0f, 0.0f}, {1.0f, 0.3f}, kPanelColor, true);
+    auto* keyboard = keyboardPanel->gameObject()->AddComponent<BattleKeyboard>();
+    std::vector<engine::Ref<InterfaceKeyboardAnimation>> keyAnimations;
+    const vec2 keySize{320.0f, 120.0f};
+    auto addKey = [&](std::int32_t number, int column, int rowIndex) {
+        const vec2 position{(static_cast<float>(column) - 1.0f) * 345.0f,
+                            (1.5f - static_cast<float>(rowIndex)) * 135.0f};
+        const bool clear = number == BattleKeyboard::kClearKey;
+        engine::Button* key =
+            MakeButton(keyboardPanel->transform(),
+                       clear ? std::string("KeyClear") : "Key" + std::to_string(number),
+                       clear ? std::string("C") : std::to_string(number), {0.5f, 0.5f}, keySize,
+                       position, clear ? kClearKeyColor : kKeyColor, 64.0f);
+        engine::Image* press = MakeImage(key->transform(), "Press", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                         Color(1.0f, 1.0f, 1.0f, 0.0f), false);
+        engine::Image* flash = MakeImage(key->transform(), "Flash", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                         Color(kAccent.r, kAccent.g, kAccent.b, 0.0f), false);
+        auto* animation = key->gameObject()->AddComponent<InterfaceKeyboardAnimation>();
+        animation->buttonPressVFXImage = press;
+        animation->flashVFXImage = flash;
+        animation->scaleSize = 0.92f;
+        animation->scaleTime = 0.06f;
+        animation->colorFlashTime = 0.08f;
+        keyAnimations.emplace_back(animation);
+        key->onClick().Add(key, [number] {
+            if (GameManager* manager = GameManager::Instance()) manager->OnClickKey(number);
+        });
+        keyboard->keys[clear ? 10 : static_cast<size_t>(number)] = key;
+    };
+    for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 3, (digit - 1) / 3);
+    addKey(BattleKeyboard::kClearKey, 0, 3);
+    addKey(0, 1, 3);
+
+    // Banners.
+    engine::RectTransform* wave = MakeRect(ui, "WaveBanner", {0.0f, 0.6f}, {1.0f, 0.68f});
+    auto* waveGroup = wave->gameObject()->AddComponent<engine::CanvasGroup>();
+    waveGroup->setBlocksRaycasts(false);
+    MakeImage(wave, "Band", {0.0f, 0.0f}, {1.0f, 1.0f}, Color(0.0f, 0.0f, 0.0f, 0.6f), false);
+    MakeText(wave, "Text", "<b>Next wave!</b>", 96.0f, {0.0f, 0.0f}, {1.0f, 1.0f}, kAccent);
+
+    engine::Text* countdown = MakeText(ui, "Countdown", "3", 260.0f, {0.5f, 0.55f}, {0.5f, 0.55f},
+                                       kAccent, {900.0f, 320.0f});
+
+    engine::Image* suddenDeath = MakeImage(ui, "SuddenDeath", {0.05f, 0.45f}, {0.95f, 0.62f},
+                                           Color(1.0f, 0.0f, 0.0f, 1.0f), false);
+    MakeText(suddenDeath->transform(), "Title", "<b>SUDDEN DEATH</b>", 80.0f, {0.0f, 0.5f},
+             {1.0f, 1.0f});
+    engine::Text* suddenDeathText =
+        MakeText(suddenDeath->transform(), "Countdown", "30", 96.0f, {0.0f, 0.0f}, {1.0f, 0.5f});
+    suddenDeath->gameObject()->SetActive(false);
+
+    // Tutorial overlay: above the play interface, never in the way of a tap.
+    engine::GameObject* tutorialCanvas = engine::RectTransform::CreateObject("TutorialCanvas");
+    tutorialCanvas->AddComponent<engine::Canvas>()->setSortingOrder(5);
+    auto* tutorialGroup = tutorialCanvas->AddComponent<engine::CanvasGroup>();
+    tutorialGroup->setBlocksRaycasts(false);
+    engine::Image* mask = MakeImage(tutorialCanvas->transform(), "MaskBackground", {0.0f, 0.0f},
+                                    {1.0f, 1.0f}, Color(0.0f, 0.0f, 0.0f, 0.0f), false);
+    engine::Image* circle =
+        MakeImage(tutorialCanvas->transform(), "CircleMask", {0.5f, 0.5f}, {0.5f, 0.5f},
+                  Color(1.0f, 1.0f, 1.0f, 0.15f), false, {360.0f, 360.0f});
+    circle->setSprite("circle");
+    circle->gameObject()->SetActive(false);
+    engine::Image* finger =
+        MakeImage(tutorialCanvas->transform(), "Finger", {0.5f, 0.5f}, {0.5f, 0.5f},
+                  Color(1.0f, 1.0f, 1.0f, 0.0f), false, {140.0f, 180.0f});
+    finger->setSprite("finger");
+    finger->gameObject()->SetActive(false);
+    engine::Text* touchText =
+        MakeText(tutorialCanvas->transform(), "TouchText", "Tap a monster to target it", 64.0f,
+                 {0.5f, 0.5f}, {0.5f, 0.5f}, Color(1.0f, 1.0f, 1.0f, 0.0f), {900.0f, 120.0f});
+    touchText->gameObject()->SetActive(false);
+    auto* tutorial = tutorialCanvas->AddComponent<Tutorial>();
+    tutorial->canvas = tutorialCanvas->GetComponent<engine::RectTransform>();
+    tutorial->finger = finger;
+    tutorial->circleMask = circle;
+    tutorial->maskBackground = mask;
+    tutorial->touchText = touchText;
+    tutorial->monsterParent = monstersParent->transform();
+
+    // End and pause panels.
+    engine::GameObject* panelsCanvas = engine::RectTransform::CreateObject("PanelsCanvas");
+    panelsCanvas->AddComponent<engine::Canvas>()->setSortingOrder(10);
+    auto makePanel = [&](const std::string& name, const std::string& title) {
+        engine::Image* p = MakeImage(panelsCanvas->transform(), name, {0.0f, 0.0f}, {1.0f, 1.0f},
+                                     kPanelColor, true);
+        MakeText(p->transform(), "Title", "<b>" + title + "</b>", 120.0f, {0.0f, 0.72f},
+                 {1.0f, 0.84f}, kAccent);
+        MakeButton(p->transform(), "Retry", "Retry", {0.5f, 0.2f}, {420.0f, 150.0f},
+                   {-230.0f, 0.0f}, kKeyColor, 64.0f)
+            ->onClick()
+            .Add(p, [] { engine::SceneManager::LoadScene(GameScene::kName); });
+        MakeButton(p->transform(), "Menu", "Menu", {0.5f, 0.2f}, {420.0f, 150.0f}, {230.0f, 0.0f},
+                   kKeyColor, 64.0f)
+            ->onClick()
+            .Add(p, [] { engine::SceneManager::LoadScene("RoomMenu"); });
+        return p;
+    };
+    engine::Image* gameOverPanel = makePanel("GameOverPanel", "The mummies got you");
+    engine::Image* gameWinPanel = makePanel("GameWinPanel", "Room cleared!");
+    engine::Image* pausePanel = makePanel("PausePanel", "Paused");
+    engine::RectTransform* scores =
+        MakeRect(panelsCanvas->transform(), "Scores", {0.0f, 0.36f}, {1.0f, 0.66f});
+    engine::Text* scoreText = MakeText(scores, "Score", "", 72.0f, {0.0f, 0.0f}, {0.33f, 1.0f});
+    engine::Text* highText = MakeText(scores, "High", "", 72.0f, {0.33f, 0.0f}, {0.67f, 1.0f});
+    engine::Text* rankText = MakeText(scores, "Rank", "", 72.0f, {0.67f, 0.0f}, {1.0f, 1.0f});
+    engine::Text* newHigh = MakeText(scores, "NewHighScore", "<b>New high score!</b>", 64.0f,
+                                     {0.0f, -0.25f}, {1.0f, -0.05f}, kAccent);
+    engine::Text* newLeader = MakeText(scores, "NewLeader", "<b>You lead the board!</b>", 64.0f,
+                                       {0.0f, -0.5f}, {1.0f, -0.3f}, kAccent);
+    newHigh->gameObject()->SetActive(false);
+    newLeader->gameObject()->SetActive(false);
+    scores->gameObject()->SetActive(false);
+    gameOverPanel->gameObject()->SetActive(false);
+    gameWinPanel->gameObject()->SetActive(false);
+    pausePanel->gameObject()->SetActive(false);
+
+    // Battle controllers.
+    engine::GameObject* battle = engine::GameObject::Create("Battle");
+    auto* picker = battle->AddComponent<Controller>();
+    picker->raycastHitLayerMask = engine::LayerMask::Of(BaseMonster::kMonsterLayer);
+    picker->maxRayDistance = 60.0f;
+
+    auto* time = battle->AddComponent<TimeManager>();
+    time->EnableSlowmotion = true;
+
+    auto* spawner = battle->AddComponent<MonsterSpawner>();
+    spawner->monstersParent = monstersParent->transform();
+    spawner->monsterDifficulty = &difficulty;
+    spawner->maxMonstersInScene = 6;
+    spawner->decreaseSpawnTimeBetweenMonsters = 0.05f;
+    spawner->minSpawnTime = 1.5f;
+    spawner->waveText = waveGroup;
+    spawner->waveTextFadeTime = 0.4f;
+    spawner->FinishPosition = {0.0f, 0.0f, kFinishZ};
+    spawner->spawnPosition = {0.0f, 0.0f, kSpawnZ};
+    spawner->spawnPositionXLenght = {-1.6f, 1.6f};
+    spawner->spawnPositionXShortLenght = {-1.0f, 1.0f};
+    spawner->monsterTemplates = {MummyPrefab(colours)};
+    if (!difficulty.monsterTemplate.empty())
+        spawner->monsterTemplates.front().name = difficulty.monsterTemplate;
+    spawner->Setup(BattleSetup::room(), BattleSetup::mode());
+
+    auto* manager = battle->AddComponent<GameManager>();
+    manager->monsterMoveLimit = kFinishZ;
+    manager->monsterSpawner = spawner;
+    manager->controller = picker;
+    manager->tutorial = tutorial;
+    manager->gameOverPanel = gameOverPanel->gameObject();
+    manager->gameWinPanel = gameWinPanel->gameObject();
+    manager->pauseGamePanel = pausePanel->gameObject();
+    manager->keyboardPanel = keyboardPanel->gameObject();
+    manager->levelTimerText = timer;
+    manager->levelNameText = levelName;
+    manager->levelScoreText = scoreText;
+    manager->levelHighScoreText = highText;
+    manager->levelRankText = rankText;
+    manager->newHighScoreText = newHigh->gameObject();
+    manager->newLeaderText = newLeader->gameObject();
+    manager->startCountdownText = countdown;
+    manager->countdownFadeAndZoomTime = 0.8f;
+    manager->mainCamera = cameraObject;
+    manager->doorLight = doorLight;
+    manager->gameplayCanvas = gameplayCanvasObject;
+    manager->flashlightAnimator = flashlightAnimator;
+    manager->doorAnimator = doorAnimator;
+    manager->delayBeforeAnimation = 1.0f;
+    manager->cameraMovingTime = 2.0f;
+    manager->fogDensity = scenery && scenery->FogDensity > 0.0f ? scenery->FogDensity : 0.08f;
+    tutorial->gameManager = manager;
+
+    // On an object of its own: a won room hides the feedback's object.
+    engine::GameObject* feedbackObject = engine::GameObject::Create("ScreenFeedback");
+    auto* feedback = feedbackObject->AddComponent<GameScreenFeedback>();
+    feedback->screenFeedback = tint;
+    feedback->lightningVFX = lightning;
+    feedback->monsterSpawner = spawner;
+    feedback->screenFlashTime = 0.4f;
+    feedback->mainCamera = cameraObject->transform();
+    feedback->keyboardKeysArray = keyAnimations;
+    feedback->suddenDeath = suddenDeath;
+    feedback->suddenDeathText = suddenDeathText;
+
+    if (!BattleSetup::room()) spdlog::error("GameScene: no room to play (no data set loaded)");
+}
+
+}  // namespace Korvane::Cryptsum
