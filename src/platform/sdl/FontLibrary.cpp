@@ -49,29 +49,38 @@ FontLibrary::~FontLibrary() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
-TTF_Font* FontLibrary::FontAt(int pixelSize, bool bold) {
+TTF_Font* FontLibrary::FontAt(int pixelSize, bool bold, bool italic) {
     if (regularPath_.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 4, 400);
-    auto key = std::make_pair(pixelSize, bold);
+    auto key = std::make_pair(pixelSize, (bold ? 1 : 0) | (italic ? 2 : 0));
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* font = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
-    if (!font) spdlog::error("cannot open font at size {}: {}", pixelSize, TTF_GetError());
+    if (!font) {
+        spdlog::error("cannot open font at size {}: {}", pixelSize, TTF_GetError());
+    } else if (italic) {
+        TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+    }
     fonts_[key] = font;
     return font;
 }
 
-bool FontLibrary::Measure(const std::string& text, int pixelSize, bool bold, int* width,
-                          int* height) {
+int FontLibrary::Ascent(int pixelSize, bool bold) {
     TTF_Font* font = FontAt(pixelSize, bold);
+    return font ? TTF_FontAscent(font) : pixelSize;
+}
+
+bool FontLibrary::Measure(const std::string& text, int pixelSize, bool bold, int* width,
+                          int* height, bool italic) {
+    TTF_Font* font = FontAt(pixelSize, bold, italic);
     if (!font || text.empty()) return false;
     return TTF_SizeUTF8(font, text.c_str(), width, height) == 0;
 }
 
 SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold, int* width,
-                               int* height) {
+                               int* height, bool italic) {
     if (text.empty()) return nullptr;
-    std::string key = std::to_string(pixelSize) + (bold ? "b:" : "r:") + text;
+    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + (italic ? "i:" : ":") + text;
     auto it = textures_.find(key);
     if (it != textures_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
@@ -79,7 +88,7 @@ SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold
         if (height) *height = it->second.height;
         return it->second.texture;
     }
-    TTF_Font* font = FontAt(pixelSize, bold);
+    TTF_Font* font = FontAt(pixelSize, bold, italic);
     if (!font) return nullptr;
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
@@ -100,6 +109,7 @@ SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold
         if (old != textures_.end()) {
             SDL_DestroyTexture(old->second.texture);
             textures_.erase(old);
+            ++evictions_;
         }
         lru_.pop_back();
     }

@@ -23,13 +23,23 @@ class FontLibrary {
 
     bool ok() const { return !regularPath_.empty(); }
 
-    // A texture of `text` in white at `pixelSize`, bold when asked; tint it with
-    // SDL_SetTextureColorMod. The texture stays owned by the cache. Returns null
-    // for empty text or when no font is available.
-    SDL_Texture* Text(const std::string& text, int pixelSize, bool bold, int* width, int* height);
+    // A texture of `text` in white at `pixelSize`, bold or italic when asked;
+    // tint it with SDL_SetTextureColorMod. The texture stays owned by the cache
+    // until it is evicted (see evictions()). Returns null for empty text or
+    // when no font is available.
+    SDL_Texture* Text(const std::string& text, int pixelSize, bool bold, int* width, int* height,
+                      bool italic = false);
 
     // Measures without rendering.
-    bool Measure(const std::string& text, int pixelSize, bool bold, int* width, int* height);
+    bool Measure(const std::string& text, int pixelSize, bool bold, int* width, int* height,
+                 bool italic = false);
+
+    // Pixels from the top of a line to the baseline at a size.
+    int Ascent(int pixelSize, bool bold);
+
+    // Counts textures dropped from the cache; a holder of texture pointers
+    // fetches them again when it changes.
+    uint64_t evictions() const { return evictions_; }
 
     // The font file fontconfig picks for a family and style, or "" when none.
     static std::string FindFontFile(const std::string& family, bool bold);
@@ -42,12 +52,13 @@ class FontLibrary {
         std::list<std::string>::iterator lru;
     };
 
-    TTF_Font* FontAt(int pixelSize, bool bold);
+    TTF_Font* FontAt(int pixelSize, bool bold, bool italic = false);
 
     SDL_Renderer* renderer_;
     std::string regularPath_;
     std::string boldPath_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    uint64_t evictions_ = 0;
     std::unordered_map<std::string, Entry> textures_;
     std::list<std::string> lru_;
     static constexpr size_t kMaxTextures = 512;
