@@ -1,5 +1,6 @@
 #include "DesignerApp.h"
 
+#include "BattleCommand.h"
 #include "QuestionsCommand.h"
 
 namespace Korvane::Cryptsum {
@@ -28,6 +29,7 @@ int DesignerApp::Run(int argc, const char* const* argv, std::ostream& out, std::
 int DesignerApp::Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     DesignerApp app;
     app.AddCommand(std::make_unique<QuestionsCommand>());
+    app.AddCommand(std::make_unique<BattleCommand>());
     return app.Run(argc, argv, out, err);
 }
 
