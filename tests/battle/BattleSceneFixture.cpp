@@ -38,7 +38,7 @@ MonsterWave Wave(const MonsterType& kind, int monsters, float delayBetweenMonste
     return wave;
 }
 
-BattleSceneTest::BattleSceneTest() {
+BattleSceneTest::BattleSceneTest(glm::vec2 screenSize) : harness_(1.0 / 60.0, screenSize) {
     Selvo::PlayerController::UseMemoryStores();
     Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
     GameRandom::Seed(7);

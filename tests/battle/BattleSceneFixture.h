@@ -25,7 +25,7 @@ MonsterWave Wave(const MonsterType& kind, int monsters, float delayBetweenMonste
 // tutorial already seen and a fixed seed.
 class BattleSceneTest : public ::testing::Test {
   protected:
-    BattleSceneTest();
+    explicit BattleSceneTest(glm::vec2 screenSize = {1080.0f, 1920.0f});
     ~BattleSceneTest() override;
 
     // Loads the scene on room_ and steps through the countdown.
