@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "engine/AudioDevice.h"
 #include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -10,8 +11,14 @@
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
+#include "framework/api/APIController.h"
+#include "framework/core/PlayerController.h"
+#include "framework/core/SceneController.h"
+#include "framework/web/WebController.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuStyle.h"
+#include "services/Loading.h"
+#include "services/audio/AudioCatalog.h"
 
 namespace Korvane::Cryptsum {
 
@@ -24,6 +31,15 @@ class BootSequence : public engine::Behaviour {
     void Start() override { engine::SceneManager::LoadScene(Scenes::kRoomMenu); }
 };
 
+// Silences every sound while the application is paused (minimised, in the
+// background) and lets it go on when the application comes back.
+class AppPauseAudio : public engine::Behaviour {
+  protected:
+    void OnApplicationPause(bool paused) override {
+        engine::AudioDevice::Current().PauseAll(paused);
+    }
+};
+
 // Esc (or the back key) leaves the game from the menu.
 class QuitOnEscape : public engine::Behaviour {
   public:
@@ -32,7 +48,32 @@ class QuitOnEscape : public engine::Behaviour {
     }
 };
 
-void BuildBoot(engine::Scene&) {
+// The long-lived controllers: each survives every scene load, and a copy made
+// by a later load of this scene removes itself at wake-up.
+void BuildBoot(const GameConfig& config) {
+    engine::GameObject* controllers = engine::GameObject::Create("Controllers");
+    controllers->AddComponent<Selvo::PlayerController>();
+    controllers->AddComponent<Selvo::SceneController>();
+
+    auto* web = controllers->AddComponent<Selvo::WebController>();
+    web->requestTimeout = config.requestTimeout;
+    web->baseUrl = config.webHost;
+    web->loadingTemplate = Selvo::Loading::MakePrefab();
+    web->applicationVersion = config.applicationVersion;
+
+    auto* api = controllers->AddComponent<Selvo::APIController>();
+    api->webController = web;
+    api->baseAPIURL = config.baseAPIURL;
+    api->AppUsername = config.appUsername;
+    api->AppPassword = config.appPassword;
+
+    controllers->AddComponent<AppPauseAudio>();
+
+    if (config.audioCatalog) {
+        config.audioCatalog->AddAudioManager(*engine::GameObject::Create("AudioManager"),
+                                             config.mixer);
+    }
+
     engine::GameObject* boot = engine::GameObject::Create("Boot");
     boot->AddComponent<BootSequence>();
 }
@@ -89,8 +130,8 @@ void BuildRoomMenu(engine::Scene&) {
 
 }  // namespace
 
-void Scenes::RegisterAll() {
-    engine::SceneManager::Register(kFirstScene, BuildBoot);
+void Scenes::RegisterAll(const GameConfig& config) {
+    engine::SceneManager::Register(kFirstScene, [config](engine::Scene&) { BuildBoot(config); });
     engine::SceneManager::Register(kRoomMenu, BuildRoomMenu);
     engine::SceneManager::Register(GameScene::kName, GameScene::Build);
 }

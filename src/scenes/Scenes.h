@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scenes/GameConfig.h"
+
 namespace Korvane::Cryptsum {
 
 // Registers every scene of the game with the current engine. Scenes are built
@@ -13,7 +15,8 @@ class Scenes {
     static constexpr const char* kFirstScene = "Boot";
     static constexpr const char* kRoomMenu = "RoomMenu";
 
-    static void RegisterAll();
+    // `config` is copied; the first scene hands it to the long-lived controllers.
+    static void RegisterAll(const GameConfig& config = {});
 };
 
 }  // namespace Korvane::Cryptsum

@@ -9,16 +9,21 @@
 
 #include "content/AssetPaths.h"
 #include "content/DataValidator.h"
+#include "engine/AudioDevice.h"
+#include "engine/AudioMixer.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
+#include "framework/core/PlayerController.h"
 #include "platform/desktop/CredentialStoreFactory.h"
 #include "platform/desktop/DataFolder.h"
 #include "platform/desktop/Logging.h"
 #include "platform/desktop/Settings.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
+#include "platform/openal/CreateAudioDevice.h"
 #include "platform/sdl/SdlApp.h"
 #include "scenes/Scenes.h"
 #include "server/EmbeddedServer.h"
+#include "services/audio/AudioCatalog.h"
 
 namespace Korvane::Cryptsum {
 
@@ -81,7 +86,17 @@ int GameHost::Run(const Options& options) {
     using namespace platform::desktop;
 
     if (options.validateData) {
-        return DataValidator::Run(AssetPaths::AssetsDirectory(), std::cout);
+        int result = DataValidator::Run(AssetPaths::AssetsDirectory(), std::cout);
+        AudioCatalog catalog;
+        auto audio = AudioCatalog::Load(AssetPaths::AssetsDirectory(), catalog);
+        if (!audio.ok) {
+            std::cout << audio.error << "\n";
+            result = 1;
+        } else {
+            std::cout << "sound and music indexes are valid: " << catalog.sounds.size()
+                      << " sound(s), " << catalog.music.size() << " track(s)\n";
+        }
+        return result;
     }
 
     DataFolder folder = DataFolder::Open(options.dataDir);
@@ -101,8 +116,25 @@ int GameHost::Run(const Options& options) {
     Server::EmbeddedServer embeddedServer;
     StartEmbeddedServerIfNeeded(embeddedServer, settings, folder, *credentials);
 
+    Selvo::PlayerController::UseStores(preferences, *credentials);
+
+    GameConfig config;
+    config.baseAPIURL = settings.baseAPIURL;
+    config.appUsername = settings.AppUsername;
+    config.appPassword = settings.AppPassword;
+    config.webHost = settings.webHost;
+    config.requestTimeout = settings.requestTimeout;
+    config.applicationVersion = CRYPTSUM_VERSION;
+    config.mixer = engine::AudioMixer::CreateDefault();
+    auto catalog = std::make_shared<AudioCatalog>();
+    if (auto loaded = AudioCatalog::Load(AssetPaths::AssetsDirectory(), *catalog); loaded.ok) {
+        config.audioCatalog = catalog;
+    } else {
+        spdlog::error("no sound or music: {}", loaded.error);
+    }
+
     engine::Engine engine;
-    Scenes::RegisterAll();
+    Scenes::RegisterAll(config);
     engine::SceneManager::LoadScene(Scenes::kFirstScene);
     engine.FlushSceneLoad();
 
@@ -111,6 +143,10 @@ int GameHost::Run(const Options& options) {
                      options.frames > 0 ? fmt::format(" for {} frames", options.frames) : "");
         return RunHeadless(engine, options.frames);
     }
+
+    // Sound only for the windowed game; headless runs keep the engine's silent device.
+    engine::AudioDevice::SetCurrent(
+        platform::openal::CreateAudioDevice(AssetPaths::AssetsDirectory()));
 
     platform::sdl::SdlApp window;
     platform::sdl::SdlApp::Options windowOptions;
