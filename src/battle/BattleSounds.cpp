@@ -1,10 +1,43 @@
 #include "battle/BattleSounds.h"
 
+#include "services/audio/AudioManager.h"
+#include "services/audio/HapticFeedbackManager.h"
+
 namespace Korvane::Cryptsum {
 
 namespace {
+
+// Without a backend the calls go to the game's audio and haptics managers, when
+// they are alive (the audio manager lives from the first scene on, the haptics
+// manager with the battle scene).
+class ManagersBackend : public BattleSounds::Backend {
+  public:
+    void Play(BattleClip clip, bool randomPitch) override {
+        if (AudioManager* audio = AudioManager::Instance.get())
+            audio->Play(static_cast<AudioClipSettings::ClipName>(clip), randomPitch);
+    }
+    void PlayMusic(int musicIndex, bool dontInterrupt) override {
+        if (AudioManager* audio = AudioManager::Instance.get())
+            audio->PlayMusic(musicIndex, dontInterrupt);
+    }
+    void PlayNextMusic() override {
+        if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayNextMusic();
+    }
+    void PauseMusic(bool pause) override {
+        if (AudioManager* audio = AudioManager::Instance.get()) audio->PauseMusic(pause);
+    }
+    void LightVibration() override {
+        if (HapticFeedbackManager* haptics = HapticFeedbackManager::Instance.get())
+            haptics->LightVibration();
+    }
+    void DefaultVibration() override {
+        if (HapticFeedbackManager* haptics = HapticFeedbackManager::Instance.get())
+            haptics->DefaultVibration();
+    }
+};
+
 std::shared_ptr<BattleSounds::Backend>& CurrentBackend() {
-    static std::shared_ptr<BattleSounds::Backend> backend;
+    static std::shared_ptr<BattleSounds::Backend> backend = std::make_shared<ManagersBackend>();
     return backend;
 }
 BattleSounds::Counts& MutableCounts() {
@@ -14,7 +47,7 @@ BattleSounds::Counts& MutableCounts() {
 }  // namespace
 
 void BattleSounds::SetBackend(std::shared_ptr<Backend> backend) {
-    CurrentBackend() = std::move(backend);
+    CurrentBackend() = backend ? std::move(backend) : std::make_shared<ManagersBackend>();
 }
 
 void BattleSounds::Play(BattleClip clip, bool randomPitch) {

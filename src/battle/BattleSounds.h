@@ -24,10 +24,10 @@ enum class BattleClip : std::int32_t {
 };
 
 // The battle's one door to sound, music and vibration. Every battle class calls
-// these instead of the audio and haptics managers directly, so the battle builds
-// and runs (tests, the designer's bot) whether or not those managers exist; the
-// program installs a backend that forwards to them. Without a backend the calls
-// are only counted. Process-wide, main thread only.
+// these; by default they go to AudioManager::Instance and
+// HapticFeedbackManager::Instance when those are alive (a battle without them,
+// as in tests and the designer's bot, stays silent). A test may install its own
+// backend. Every call is also counted. Process-wide, main thread only.
 class BattleSounds {
   public:
     class Backend {
@@ -51,7 +51,7 @@ class BattleSounds {
         int defaultVibrations = 0;
     };
 
-    // nullptr removes the backend.
+    // nullptr restores the managers' backend.
     static void SetBackend(std::shared_ptr<Backend> backend);
 
     static void Play(BattleClip clip, bool randomPitch = false);

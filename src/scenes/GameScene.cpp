@@ -47,6 +47,7 @@
 #include "engine/Time.h"
 #include "engine/VisualEffect.h"
 #include "questions/SumsTemplate.h"
+#include "services/audio/HapticFeedbackManager.h"
 
 namespace Korvane::Cryptsum {
 
@@ -528,6 +529,7 @@ void GameScene::Build(engine::Scene&) {
     picker->raycastHitLayerMask = engine::LayerMask::Of(BaseMonster::kMonsterLayer);
     picker->maxRayDistance = 60.0f;
 
+    battle->AddComponent<HapticFeedbackManager>();
     auto* time = battle->AddComponent<TimeManager>();
     time->EnableSlowmotion = true;
 

@@ -142,6 +142,7 @@ TEST_F(BattleSceneTest, WrongAndPartialAnswersAndTheClearKey) {
     PressKey(digits[0] - '0');
     EXPECT_EQ(entry->answerText->text(), digits.substr(0, 1));
     EXPECT_EQ(outcome().wrong, 0);
+    EXPECT_EQ(BattleSounds::counts().lightVibrations, 1) << "every key taps the phone";
     // Clear in the middle of an attempt: empties it, no wrong answer.
     PressKey(BattleKeyboard::kClearKey);
     EXPECT_EQ(entry->answerText->text(), "");
