@@ -255,6 +255,12 @@ const std::map<std::string, Mesh>& Meshes() {
         m["arch"] = MakeArch();
         m["torch"] = MakeTorch();
         m["door"] = MakeDoor();
+        // The door fitted into a unit box (a door placed as a scaled cube):
+        // 1 wide, 1 tall, centred, its face on the box's front (-z) side.
+        Mesh box = MakeDoor();
+        for (MeshFace& f : box.faces)
+            for (auto& p : f.p) p = {p.x / 2.6f, (p.y - 1.5f) / 3.3f - 0.05f, p.z - 0.5f};
+        m["doorbox"] = box;
         return m;
     }();
     return meshes;

@@ -34,7 +34,7 @@ SDL_Color ToSdlColor(const engine::Color& c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
-enum class ShapeKind { Rect, Rounded, Pill, Circle, Ring };
+enum class ShapeKind { Rect, Rounded, Pill, Circle, Ring, Finger };
 
 struct Shape {
     ShapeKind kind = ShapeKind::Rect;
@@ -42,10 +42,13 @@ struct Shape {
 };
 
 // Sprite names the interface draws procedurally: "ui/rounded[:radius]",
-// "ui/pill", "ui/circle", "ui/ring[:width]"; anything else is a plain
-// rectangle of the image's colour.
+// "ui/pill", "ui/circle", "ui/ring[:width]", "ui/finger", "ui/rect"; "circle"
+// and "finger" without the prefix too. Anything else is a plain rectangle of
+// the image's colour.
 Shape ParseSprite(std::string_view sprite) {
     Shape s;
+    if (sprite == "circle") sprite = "ui/circle";
+    if (sprite == "finger") sprite = "ui/finger";
     auto Value = [&](std::string_view prefix, float fallback) {
         if (sprite.size() > prefix.size() + 1 && sprite[prefix.size()] == ':') {
             const std::string number(sprite.substr(prefix.size() + 1));
@@ -68,6 +71,8 @@ Shape ParseSprite(std::string_view sprite) {
         s.kind = ShapeKind::Pill;
     } else if (Starts("ui/circle")) {
         s.kind = ShapeKind::Circle;
+    } else if (Starts("ui/finger")) {
+        s.kind = ShapeKind::Finger;
     } else if (Starts("ui/ring")) {
         s.kind = ShapeKind::Ring;
         s.size = Value("ui/ring", 8.0f);
@@ -271,7 +276,9 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject&
     const vec2 ux = ex / w, uy = ey / h;
     const float unit = rect->rect().width > 0.0f ? w / rect->rect().width : 1.0f;  // px per unit
 
-    const Shape shape = ParseSprite(image.sprite());
+    Shape shape = ParseSprite(image.sprite());
+    // Buttons without a sprite of their own are drawn as rounded keys.
+    if (isTarget && image.sprite().empty()) shape = Shape{ShapeKind::Rounded, 18.0f};
     using FM = engine::Image::FillMethod;
     const bool filled = image.type() == engine::Image::Type::Filled && image.fillAmount() < 1.0f;
     if (filled && image.fillAmount() <= 0.0f) return;
@@ -361,6 +368,22 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject&
         return;
     }
 
+    if (shape.kind == ShapeKind::Finger) {
+        // A pointing finger: the finger itself over a rounded fist.
+        const engine::Color edge(color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a);
+        for (int pass = 0; pass < 2; ++pass) {
+            const float grow = pass == 0 ? std::max(2.0f, w * 0.03f) : 0.0f;
+            const engine::Color& col = pass == 0 ? edge : color;
+            Outline(ShapeKind::Pill, w * 0.3f + grow * 2, h * 0.62f + grow * 2, 0.0f, outline_);
+            for (auto& p : outline_) p += vec2(w * 0.35f - grow, h * 0.38f - grow);
+            Emit(outline_, col, {0, 0});
+            Outline(ShapeKind::Rounded, w * 0.8f + grow * 2, h * 0.5f + grow * 2, w * 0.2f,
+                    outline_);
+            for (auto& p : outline_) p += vec2(w * 0.1f - grow, -grow);
+            Emit(outline_, col, {0, 0});
+        }
+        return;
+    }
     Outline(shape.kind, w, h, shape.size * unit, outline_);
     const std::vector<vec2>& base = outline_;
     if (isTarget && !pressed &&

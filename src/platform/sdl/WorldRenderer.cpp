@@ -93,6 +93,33 @@ engine::GameObject* FindEyes(engine::GameObject* object, int depth = 0) {
     return nullptr;
 }
 
+bool IsMonsterRenderer(const engine::GameObject* object) {
+    if (!object) return false;
+    if (object->GetComponent<engine::SkinnedMeshRenderer>()) return true;
+    const auto* mr = object->GetComponent<engine::MeshRenderer>();
+    return mr && MeshLibrary::IsMonster(mr->mesh());
+}
+
+// Renderers the world does not draw as meshes: a monster's eyes (drawn by its
+// figure) and the renderers of particle and visual effects (their materials
+// colour the effect).
+bool DrawnByOthers(const engine::MeshRenderer& r) {
+    const engine::GameObject* object = r.gameObject();
+    if (MeshLibrary::IsMonsterEyes(r.mesh())) return true;
+    if (ContainsNoCase(object->name(), "eye") && IsMonsterRenderer(object->parent())) return true;
+    if (object->GetComponent<engine::VisualEffect>() ||
+        object->GetComponent<engine::ParticleSystem>())
+        return true;
+    const auto material = r.sharedMaterial();
+    return material && ContainsNoCase(material->shader(), "particle");
+}
+
+// The exit door may be a plain box named as a door; it is drawn as the door.
+bool IsDoorBox(const engine::MeshRenderer& r) {
+    const std::string& name = r.gameObject()->name();
+    return (ContainsNoCase(r.mesh(), "cube") && name.size() <= 12 && ContainsNoCase(name, "door"));
+}
+
 }  // namespace
 
 WorldRenderer::WorldRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -138,7 +165,10 @@ vec3 WorldRenderer::Irradiance(const vec3& p, const vec3& n) const {
         if (l.type == 2) {
             const float c = glm::dot(-dir, l.direction);
             if (c < l.cosHalfAngle) continue;
-            atten *= std::clamp((c - l.cosHalfAngle) / 0.1f, 0.0f, 1.0f);
+            // Soft edge over the outer part of the cone.
+            const float inner = l.cosHalfAngle + (1.0f - l.cosHalfAngle) * 0.5f;
+            atten *= std::clamp((c - l.cosHalfAngle) / std::max(1e-4f, inner - l.cosHalfAngle),
+                                0.0f, 1.0f);
         }
         // Wrapped diffuse: surfaces at a grazing angle still catch some light,
         // which keeps torch-lit corridor walls readable.
@@ -227,9 +257,11 @@ void WorldRenderer::Draw(int outputWidth, int outputHeight) {
     const engine::LayerMask mask = camera->cullingMask();
     for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
         if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
-        if (MeshLibrary::IsMonsterEyes(r->mesh())) continue;  // drawn with their monster
+        if (DrawnByOthers(*r)) continue;
         if (MeshLibrary::IsMonster(r->mesh())) {
             DrawMonster(*r);
+        } else if (IsDoorBox(*r)) {
+            DrawMesh(*r, "DoorBox");
         } else {
             DrawMesh(*r, r->mesh());
         }
@@ -319,7 +351,18 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& mesh
     const Mesh& mesh = MeshLibrary::Get(meshName);
     const Placed& placed = Place(renderer, mesh);
     const std::shared_ptr<engine::Material> material = renderer.sharedMaterial();
-    const Surface s = ReadSurface(material.get());
+    Surface s = ReadSurface(material.get());
+    // An opening door shows the light beyond it.
+    if (mesh.grouped && (ContainsNoCase(meshName, "door"))) {
+        if (auto* animator = renderer.gameObject()->GetComponent<engine::Animator>();
+            animator && ContainsNoCase(animator->currentState(), "open")) {
+            const float open = std::clamp(animator->stateTime() / 1.2f, 0.0f, 1.0f);
+            const vec4 light{1.0f, 0.9f, 0.7f, 1.0f};
+            s.body = glm::mix(s.body, light * 1.4f, open);
+            s.dark = glm::mix(s.dark, light, open);
+            s.unlit = open > 0.5f;
+        }
+    }
     const float flicker = 0.85f + 0.15f *
                                       std::sin(engine::Time::realtimeSinceStartup() * 13.0f +
                                                float(renderer.serial() % 97)) *
@@ -391,7 +434,7 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     const engine::Material* outline = slots.size() > 1 ? slots[1].get() : nullptr;
 
     MonsterLook look;
-    if (body && body->HasProperty("_Color")) look.body *= ToVec(body->color());
+    if (body && body->HasProperty("_Color")) look.body = ToVec(body->color());
     if (body && body->IsKeywordEnabled("_EMISSION")) {
         look.glow = 1.0f;
         if (body->HasProperty("_EmissionColor"))
@@ -504,10 +547,16 @@ void WorldRenderer::DrawVisualEffect(engine::VisualEffect& effect) {
         if (!events.empty() && events.back().name != "OnStop") clock.start = time_;
         if (!events.empty() && events.back().name == "OnStop") clock.start = -1e9f;
     }
-    const float lifetime = effect.HasProperty("Lifetime") ? effect.GetFloat("Lifetime") : 0.8f;
+    const bool dissolve = ContainsNoCase(effect.asset(), "dissolve");
+    const float lifetime = effect.HasProperty("Lifetime") ? effect.GetFloat("Lifetime")
+                           : dissolve                     ? 1.4f
+                                                          : 0.8f;
     const float t = time_ - clock.start;
     if (t < 0.0f || t > lifetime) return;
-    const vec4 color = effect.HasProperty("Color") ? effect.GetVector4("Color") : vec4(1.0f);
+    vec4 color = effect.HasProperty("Color") ? effect.GetVector4("Color") : vec4(1.0f);
+    if (auto* r = effect.gameObject()->GetComponent<engine::Renderer>()) {
+        if (auto m = r->sharedMaterial(); m && m->HasProperty("_Color")) color = ToVec(m->color());
+    }
     DrawEffect(effect.asset() + " " + effect.gameObject()->name(), *effect.gameObject(), t,
                lifetime, color, static_cast<uint32_t>(effect.serial()));
 }
@@ -531,6 +580,28 @@ void WorldRenderer::DrawEffect(const std::string& style, engine::GameObject& obj
         vec4 soft = c;
         soft.a *= 0.35f;
         DrawRing(centre - vec3(0, 0, 0.4f * scale), (0.5f + k * 2.4f) * scale, 0.6f * scale, soft);
+    } else if (ContainsNoCase(style, "dissolve") || ContainsNoCase(style, "ember")) {
+        // Embers drifting up off a dissolving body, in its edge colour.
+        const vec4 ember = color == vec4(1.0f) ? vec4(1.0f, 0.6f, 0.2f, 1.0f) : color;
+        const vec3 camRight = view_.rotation * vec3(1, 0, 0);
+        const vec3 camUp = view_.rotation * vec3(0, 1, 0);
+        BeginGroup();
+        for (uint32_t i = 0; i < 28; ++i) {
+            const float phase = std::fmod(life + Hash01(seed, i), 1.0f);
+            const vec3 p = at + vec3((Hash01(seed, i + 40u) - 0.5f) * 1.0f +
+                                         std::sin(time * 3.0f + float(i)) * 0.1f,
+                                     -0.9f + phase * 2.6f, (Hash01(seed, i + 80u) - 0.5f) * 0.4f) *
+                                    scale;
+            const float r = (0.03f + Hash01(seed, i + 120u) * 0.04f) * scale;
+            vec4 c = ember;
+            c.a *= (1.0f - phase) * (1.0f - life * 0.6f);
+            const vec3 t1[3] = {p + camUp * r, p + camRight * r, p - camUp * r};
+            const vec3 t2[3] = {p + camUp * r, p - camUp * r, p - camRight * r};
+            const vec4 cs[3] = {c, c, c};
+            Triangle(t1, cs, true);
+            Triangle(t2, cs, true);
+        }
+        EndGroup((worldToCamera_ * vec4(at, 1.0f)).z - 0.3f);
     } else {
         DrawSparks(at, time, lifetime, color, seed, scale);
     }
