@@ -50,9 +50,6 @@ void GameScreenFeedback::FlashScreenFeedback(const engine::Color& flashColor) {
     if (!tint) return;
     flashVFX = true;
     tint->setColor(flashColor);
-    // The earlier flash's completion would end this one's state early; replaced, it
-    // is simply dropped.
-    flash_.Kill();
     auto get = [tint] { return tint->color(); };
     auto set = [tint](engine::Color c) { tint->setColor(c); };
     engine::Sequence flash = engine::Tweens::CreateSequence();
@@ -65,7 +62,6 @@ void GameScreenFeedback::FlashScreenFeedback(const engine::Color& flashColor) {
         flashVFX = false;
     });
     flash.SetTarget(tint).SetLink(gameObject());
-    flash_ = flash;
 }
 
 void GameScreenFeedback::ReceiveDamageVFX(engine::Transform* monsterTransform,

@@ -60,5 +60,4 @@ class GameScreenFeedback : public engine::Behaviour {
   private:
     engine::Routine SuddenDeathCountdown();
     static engine::Ref<GameScreenFeedback> instance;
-    engine::Tween flash_;
 };

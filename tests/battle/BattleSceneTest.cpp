@@ -5,11 +5,13 @@
 #include "battle/BattleBot.h"
 #include "battle/BattleKeyboard.h"
 #include "battle/BattleSounds.h"
+#include "battle/GameScreenFeedback.h"
 #include "battle/MonsterDifficulty.h"
 #include "battle/Shield.h"
 #include "battle/TimeManager.h"
 #include "battle/UIShield.h"
 #include "battle/UISum.h"
+#include "battle/VFXChangeMaterialColor.h"
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
 #include "engine/Physics.h"
@@ -71,6 +73,9 @@ TEST_F(BattleSceneTest, CountdownThenMonsterCrossesSpeedZonesIntoSuddenDeathAndG
     auto* time = TimeManager::Instance();
     ASSERT_TRUE(StepUntil([&] { return time->SuddenDeath(); }));
     EXPECT_LE(Z(m), GameScene::kFinishZ + 0.5f);
+    auto* banner = GameScreenFeedback::Instance()->suddenDeathText.get();
+    EXPECT_EQ(banner->text(), "30");
+    const double suddenDeathStart = harness_.driver().secondsStepped();
     StepSeconds(0.5);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     EXPECT_FALSE(manager().keyboardPanel->activeSelf());
@@ -79,7 +84,16 @@ TEST_F(BattleSceneTest, CountdownThenMonsterCrossesSpeedZonesIntoSuddenDeathAndG
     EXPECT_EQ(Z(m), frozenZ);
 
     // No answer: the countdown ends it after 31 s; the monster then ends the run.
-    ASSERT_TRUE(StepUntil([&] { return !time->SuddenDeath(); }, 60 * 30));
+    std::vector<std::string> countdownTexts{banner->text()};
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (countdownTexts.back() != banner->text()) countdownTexts.push_back(banner->text());
+            return !time->SuddenDeath();
+        },
+        60 * 30));
+    EXPECT_EQ(countdownTexts.back(), "0");
+    EXPECT_NEAR(harness_.driver().secondsStepped() - suddenDeathStart, 31.0, 0.6)
+        << "ends one second after 0 is shown";
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     ASSERT_TRUE(StepUntil([] { return GameManager::IsGameOver; }, 600));
     EXPECT_EQ(time->suddenDeathCount, 1);
@@ -217,6 +231,8 @@ TEST_F(BattleSceneTest, MultipleSelectionBreaksShieldsOnlyWhenAllAreAnsweredAndP
     EXPECT_NEAR(Z(a), std::min(aZ + push, GameScene::kSpawnZ), 0.2f);
     EXPECT_NEAR(Z(b), std::min(bZ + push, GameScene::kSpawnZ), 0.2f);
     EXPECT_NEAR(Z(c), std::min(cZ + push, GameScene::kSpawnZ), 0.2f);
+    EXPECT_EQ(engine::FindObjectsOfType<VFXChangeMaterialColor>().size(), 2u)
+        << "one lightning per broken shield";
     EXPECT_FALSE(manager().lockMultipleSelection);
     EXPECT_TRUE(manager().multipleMonstersList.empty());
     EXPECT_FLOAT_EQ(b->currentEngagementMultiple, 1.0f);
