@@ -447,7 +447,7 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         look.outline = outline->HasProperty("_Color") ? ToVec(outline->color()) : vec4(1.0f);
         const float thickness =
             outline->HasProperty("Thickness") ? outline->GetFloat("Thickness") : 0.03f;
-        look.outlineWidth = std::max(0.0f, thickness) * 2.0f + 0.012f;
+        look.outlineWidth = std::max(0.0f, thickness) * 1.4f + 0.01f;
         look.outlineVisible =
             !(outline->HasProperty("NewAlphaClip") && outline->GetFloat("NewAlphaClip") >= 1.0f) &&
             look.outline.a > 0.0f && thickness > 0.0f;

@@ -1,0 +1,239 @@
+// Draws small scenes with the game's renderer into a software renderer over a
+// surface (no display needed) and checks what landed in the pixels.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/RectTransform.h"
+#include "engine/RenderSettings.h"
+#include "engine/Text.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "support/SceneHarness.h"
+
+namespace {
+
+using engine::Color;
+using glm::vec2;
+using glm::vec3;
+
+constexpr int kWidth = 450;
+constexpr int kHeight = 800;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RendererSmokeTest : public ::testing::Test {
+  protected:
+    RendererSmokeTest() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        harness_ = std::make_unique<engine::testing::SceneHarness>(
+            1.0 / 60.0, vec2(float(kWidth), float(kHeight)));
+        scene_ = std::make_unique<platform::sdl::SceneRenderer>(renderer_);
+        scene_->InstallTextMeasurer();
+    }
+    ~RendererSmokeTest() override {
+        scene_.reset();
+        harness_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+
+    void Load(engine::SceneBuilder builder) {
+        harness_->Load("Smoke", std::move(builder));
+        harness_->StepFrames(2);
+        scene_->Draw(kWidth, kHeight);
+        SDL_RenderFlush(renderer_);
+        // SMOKE_DUMP=folder saves each test's picture there, to look at.
+        if (const char* dump = std::getenv("SMOKE_DUMP")) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            scene_->SaveScreenshot(std::string(dump) + "/" + info->name() + ".png", kWidth,
+                                   kHeight);
+        }
+    }
+    // x from the left, y from the top.
+    Rgb Pixel(int x, int y) const {
+        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+        Uint8 r, g, b;
+        SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface_->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    template <class Pred>
+    int Count(int x0, int y0, int x1, int y1, Pred pred) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pred(Pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    // The screen point (x from the left, y from the top) of a world point.
+    static vec2 OnScreen(vec3 world) {
+        const vec3 s = engine::Camera::main()->WorldToScreenPoint(world);
+        return {s.x, float(kHeight) - s.y};
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::testing::SceneHarness> harness_;
+    std::unique_ptr<platform::sdl::SceneRenderer> scene_;
+};
+
+engine::MeshRenderer* Mesh(const std::string& mesh, vec3 position, vec3 scale, Color color) {
+    engine::GameObject* o = engine::GameObject::Create(mesh);
+    o->transform()->setPosition(position);
+    o->transform()->setLocalScale(scale);
+    auto* r = o->AddComponent<engine::MeshRenderer>();
+    r->setMesh(mesh);
+    auto m = std::make_shared<engine::Material>();
+    m->setColor(color);
+    r->setSharedMaterial(m);
+    return r;
+}
+
+void Camera() {
+    engine::GameObject* camera = engine::GameObject::Create("Main Camera");
+    camera->setTag("MainCamera");
+    camera->AddComponent<engine::Camera>()->setBackgroundColor(Color(0, 0, 0, 1));
+    // Lit only by a white ambient, so a surface shows its own colour unfogged.
+    engine::RenderSettings::setAmbientLight(Color(1, 1, 1, 1));
+}
+
+engine::RectTransform* Element(engine::Transform* parent, vec2 anchorMin, vec2 anchorMax) {
+    auto* rt = engine::RectTransform::CreateObject("Element", parent)
+                   ->GetComponent<engine::RectTransform>();
+    rt->setAnchors(anchorMin, anchorMax);
+    rt->setSizeDelta({0, 0});
+    return rt;
+}
+
+TEST_F(RendererSmokeTest, FogDarkensWithDistanceAndTheFloorUnderTheCameraIsClipped) {
+    Load([](engine::Scene&) {
+        Camera();
+        engine::RenderSettings::setFog(true);
+        engine::RenderSettings::setFogMode(engine::RenderSettings::FogMode::Exponential);
+        engine::RenderSettings::setFogDensity(0.15f);
+        engine::RenderSettings::setFogColor(Color(0, 0, 0, 1));
+        Mesh("Quad", {-0.5f, 0.0f, 3.0f}, {1, 1, 1}, Color(1, 1, 1, 1));
+        Mesh("Quad", {1.5f, 0.0f, 12.0f}, {1, 1, 1}, Color(1, 1, 1, 1));
+        // A floor reaching behind the camera: only its part in front is drawn.
+        Mesh("Plane", {0.0f, -1.0f, 0.0f}, {1, 1, 1}, Color(0, 0, 1, 1));
+    });
+    const vec2 nearPoint = OnScreen({-0.5f, 0.0f, 3.0f});
+    const vec2 farPoint = OnScreen({1.5f, 0.0f, 12.0f});
+    const Rgb nearColor = Pixel(int(nearPoint.x), int(nearPoint.y));
+    const Rgb farColor = Pixel(int(farPoint.x), int(farPoint.y));
+    // exp(-0.15 * 3) and exp(-0.15 * 12) of white.
+    EXPECT_NEAR(nearColor.r, 163, 12);
+    EXPECT_NEAR(farColor.r, 42, 12);
+    const Rgb floor = Pixel(kWidth / 2, kHeight - 5);
+    EXPECT_GT(floor.b, 100);
+    EXPECT_LT(floor.r, 10);
+}
+
+TEST_F(RendererSmokeTest, MonsterShowsItsOutlineColourAndGlowingEyes) {
+    Load([](engine::Scene&) {
+        Camera();
+        engine::GameObject* monster = engine::GameObject::Create("Monster");
+        monster->transform()->setPosition({0.0f, -1.0f, 4.0f});
+        auto* r = monster->AddComponent<engine::MeshRenderer>();
+        r->setMesh("Monster");
+        auto body = std::make_shared<engine::Material>("Standard", "Body");
+        auto outline = std::make_shared<engine::Material>("Outline", "Outline");
+        outline->setColor(Color(1, 0, 1, 1));
+        outline->SetFloat("Thickness", 0.06f);
+        outline->SetFloat("NewAlphaClip", 0.5f);
+        r->setSharedMaterials({body, outline});
+    });
+    const vec2 feet = OnScreen({0.0f, -1.0f, 4.0f});
+    const vec2 head = OnScreen({0.0f, 1.1f, 4.0f});
+    const int x0 = int(feet.x) - 120, x1 = int(feet.x) + 120;
+    const int y0 = std::max(0, int(head.y) - 10), y1 = std::min(kHeight, int(feet.y) + 10);
+    auto magenta = [](Rgb c) { return c.r > 200 && c.b > 200 && c.g < 60; };
+    auto bandage = [](Rgb c) { return c.r > 150 && c.g > 120 && c.b > 80 && c.r > c.b + 30; };
+    auto eye = [](Rgb c) { return c.r > 230 && c.g > 190 && c.b < 170; };
+    EXPECT_GT(Count(x0, y0, x1, y1, magenta), 200);
+    EXPECT_GT(Count(x0, y0, x1, y1, bandage), 2000);
+    EXPECT_GT(Count(x0, y0, x1, int(head.y) + 60, eye), 4);
+
+    // Hidden outline (alpha clip 1): no magenta left.
+    auto* renderer = engine::FindObjectOfType<engine::MeshRenderer>();
+    renderer->sharedMaterials()[1]->SetFloat("NewAlphaClip", 1.0f);
+    scene_->Draw(kWidth, kHeight);
+    SDL_RenderFlush(renderer_);
+    EXPECT_EQ(Count(x0, y0, x1, y1, magenta), 0);
+}
+
+TEST_F(RendererSmokeTest, InterfaceDrawsTextFillsAndLinksAndHonoursGroupAlpha) {
+    engine::Text* link = nullptr;
+    engine::Text* wrapped = nullptr;
+    Load([&](engine::Scene&) {
+        Camera();
+        engine::GameObject* canvas = engine::RectTransform::CreateObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        engine::Transform* root = canvas->transform();
+        // A quarter of a radial fill from the top, clockwise: the top-right quadrant.
+        auto* fill =
+            Element(root, {0.1f, 0.7f}, {0.5f, 0.9f})->gameObject()->AddComponent<engine::Image>();
+        fill->setColor(Color(1, 0, 0, 1));
+        fill->setType(engine::Image::Type::Filled);
+        fill->setFillMethod(engine::Image::FillMethod::Radial360);
+        fill->setFillOrigin(2);
+        fill->setFillAmount(0.25f);
+        // White text on a black box.
+        auto* label =
+            Element(root, {0.1f, 0.4f}, {0.9f, 0.5f})->gameObject()->AddComponent<engine::Text>();
+        label->setText("<b>42</b> = 6 \xC3\x97 7");
+        label->setFontSize(80.0f);
+        link =
+            Element(root, {0.1f, 0.25f}, {0.9f, 0.35f})->gameObject()->AddComponent<engine::Text>();
+        link->setText("read <link=\"rules\">the rules</link>");
+        wrapped =
+            Element(root, {0.1f, 0.1f}, {0.3f, 0.2f})->gameObject()->AddComponent<engine::Text>();
+        wrapped->setText("many words that cannot fit on one narrow line");
+        // A group at alpha 0 hides what is below it.
+        auto* faded = Element(root, {0.6f, 0.7f}, {0.9f, 0.9f});
+        faded->gameObject()->AddComponent<engine::CanvasGroup>()->setAlpha(0.0f);
+        Element(faded, {0, 0}, {1, 1})
+            ->gameObject()
+            ->AddComponent<engine::Image>()
+            ->setColor(Color(0, 1, 0, 1));
+    });
+    // Fill: image spans x 45..225, y 80..240 (from the top).
+    auto red = [](Rgb c) { return c.r > 200 && c.g < 40; };
+    EXPECT_TRUE(red(Pixel(170, 120)));   // top right
+    EXPECT_FALSE(red(Pixel(100, 200)));  // bottom left
+    EXPECT_FALSE(red(Pixel(100, 120)));  // top left
+    EXPECT_FALSE(red(Pixel(170, 200)));  // bottom right
+    // Text drawn in its box.
+    auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    EXPECT_GT(Count(45, 400, 405, 480, white), 100);
+    // The faded group drew nothing.
+    EXPECT_EQ(Count(280, 90, 400, 230, [](Rgb c) { return c.g > 40; }), 0);
+    // The link's glyphs were reported back and are found under a pointer.
+    ASSERT_EQ(link->linkRegions().size(), 1u);
+    ASSERT_FALSE(link->linkRegions()[0].empty());
+    const engine::Rect region = link->linkRegions()[0][0];
+    const vec2 centre = link->rectTransform()->LocalToScreenPoint(region.center());
+    EXPECT_EQ(link->FindIntersectingLink(centre), 0);
+    EXPECT_EQ(link->FindIntersectingLink(link->rectTransform()->LocalToScreenPoint(
+                  {link->rectTransform()->rect().xMin() + 1.0f, region.center().y})),
+              -1);
+    // Layouts measure real, wrapped text.
+    const float width = wrapped->rectTransform()->rect().width;
+    const vec2 oneLine = wrapped->Measure(-1.0f);
+    const vec2 inBox = wrapped->Measure(width);
+    EXPECT_GT(oneLine.x, width);
+    EXPECT_LE(inBox.x, width + 1.0f);
+    EXPECT_GT(inBox.y, oneLine.y * 2.5f);
+}
+
+}  // namespace
