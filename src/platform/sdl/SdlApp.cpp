@@ -7,6 +7,8 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/InputField.h"
+#include "engine/RectTransform.h"
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SceneRenderer.h"
 
@@ -22,6 +24,7 @@ struct SdlApp::Impl {
     int windowWidth = 0;
     int windowHeight = 0;
     bool minimised = false;
+    const engine::InputField* focusedInput = nullptr;
 
     ~Impl() {
         scene.reset();
@@ -129,6 +132,26 @@ struct SdlApp::Impl {
         return true;
     }
 
+    // Places the system's text entry (composition window, on-screen keyboard)
+    // over the text input being edited.
+    void TrackTextInput() {
+        engine::InputField* field = engine::InputField::focusedField();
+        const engine::RectTransform* rect =
+            field ? dynamic_cast<const engine::RectTransform*>(field->transform()) : nullptr;
+        if (!rect) {
+            focusedInput = nullptr;
+            return;
+        }
+        if (focusedInput == field) return;
+        focusedInput = field;
+        const engine::Rect r = rect->screenRect();
+        const float sx = outputWidth > 0 ? float(windowWidth) / float(outputWidth) : 1.0f;
+        const float sy = outputHeight > 0 ? float(windowHeight) / float(outputHeight) : 1.0f;
+        SDL_Rect area{int(r.xMin() * sx), int((float(outputHeight) - r.yMax()) * sy),
+                      int(r.width * sx), int(r.height * sy)};
+        SDL_SetTextInputRect(&area);
+    }
+
     void Render(bool keepForScreenshot) {
         scene->Draw(outputWidth, outputHeight);
         if (keepForScreenshot)
@@ -190,6 +213,7 @@ int SdlApp::Run(engine::Engine& engine) {
         const double dt = static_cast<double>(now - last) / frequency;
         last = now;
         engine.Step(dt);
+        s.TrackTextInput();
         const bool last = s.options.maxFrames > 0 && ++frames >= s.options.maxFrames;
         s.Render(last && !s.options.screenshotPath.empty());
         if (last) break;

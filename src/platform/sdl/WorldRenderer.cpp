@@ -93,6 +93,22 @@ engine::GameObject* FindEyes(engine::GameObject* object, int depth = 0) {
     return nullptr;
 }
 
+// Eyes beside the body (the renderer on a child of the monster's root): the
+// siblings of the body only, never another monster's.
+engine::GameObject* FindSiblingEyes(engine::GameObject* object) {
+    engine::GameObject* parent = object->parent();
+    if (!parent) return nullptr;
+    for (size_t i = 0; i < parent->childCount(); ++i) {
+        engine::GameObject* sibling = parent->child(i);
+        if (sibling == object) continue;
+        if (ContainsNoCase(sibling->name(), "eye")) return sibling;
+        if (auto* mr = sibling->GetComponent<engine::MeshRenderer>();
+            mr && MeshLibrary::IsMonsterEyes(mr->mesh()))
+            return sibling;
+    }
+    return nullptr;
+}
+
 bool IsMonsterRenderer(const engine::GameObject* object) {
     if (!object) return false;
     if (object->GetComponent<engine::SkinnedMeshRenderer>()) return true;
@@ -466,7 +482,7 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     look.walkPhase = time_ * speed * glm::two_pi<float>() / 0.9f + float(look.seed % 628) * 0.01f;
 
     engine::GameObject* eyes = FindEyes(object);
-    if (!eyes && object->parent()) eyes = FindEyes(object->parent());
+    if (!eyes) eyes = FindSiblingEyes(object);
     if (eyes) {
         look.eyesVisible = eyes->activeInHierarchy();
         if (auto* mr = eyes->GetComponent<engine::MeshRenderer>();
