@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/SpanFill.h"
 
 namespace platform::sdl {
 
@@ -161,7 +162,8 @@ bool IsBreakingSpace(char c) {
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts) {
-    vertices_.reserve(512);
+    points_.reserve(128);
+    rows_.reserve(1024);
     poly_.reserve(128);
     outline_.reserve(128);
     scratch_.reserve(128);
@@ -243,17 +245,10 @@ void UiRenderer::DrawObject(engine::GameObject& object, const engine::Canvas& ca
 
 void UiRenderer::FillPolygon(const engine::Color& color) {
     if (poly_.size() < 3 || color.a <= 0.0f) return;
-    const SDL_Color c = ToSdlColor(color);
-    vertices_.clear();
-    const SDL_FPoint p0 = ToSdl(poly_[0]);
-    for (size_t i = 1; i + 1 < poly_.size(); ++i) {
-        vertices_.push_back(SDL_Vertex{p0, c, {0, 0}});
-        vertices_.push_back(SDL_Vertex{ToSdl(poly_[i]), c, {0, 0}});
-        vertices_.push_back(SDL_Vertex{ToSdl(poly_[i + 1]), c, {0, 0}});
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                       nullptr, 0);
+    points_.clear();
+    for (const vec2& p : poly_) points_.push_back(ToSdl(p));
+    FillConvexSpans(renderer_, points_.data(), static_cast<int>(points_.size()), ToSdlColor(color),
+                    rows_);
 }
 
 void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject& object) {

@@ -101,7 +101,8 @@ class UiRenderer {
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     uint64_t frame_ = 0;
-    std::vector<SDL_Vertex> vertices_;
+    std::vector<SDL_FPoint> points_;
+    std::vector<SDL_FRect> rows_;
     std::vector<glm::vec2> poly_, scratch_, shape_, outline_;
     std::vector<SDL_Rect> clips_;
     std::unordered_map<uint64_t, Layout> layouts_;

@@ -23,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/VisualEffect.h"
+#include "platform/sdl/SpanFill.h"
 
 namespace platform::sdl {
 
@@ -805,25 +806,43 @@ void WorldRenderer::Flush() {
     for (const Span& s : spans_)
         ordered_.insert(ordered_.end(), staged_.begin() + s.start,
                         staged_.begin() + s.start + s.count);
-    // Opaque runs draw without blending: the software renderer fills those
-    // straight into the target, while blended triangles go through a
-    // temporary surface each.
+    // Opaque runs draw as triangles without blending: the software renderer
+    // fills those straight into the target. Translucent triangles of one
+    // colour are filled as rows of pixels (a blended triangle would go
+    // through a temporary surface); shaded translucent ones as triangles.
+    enum class Kind { Opaque, Flat, Shaded };
+    auto KindOf = [&](size_t i) {
+        const SDL_Color& a = ordered_[i].color;
+        const SDL_Color& b = ordered_[i + 1].color;
+        const SDL_Color& c = ordered_[i + 2].color;
+        if (a.a == 255 && b.a == 255 && c.a == 255) return Kind::Opaque;
+        const bool same = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.r == c.r &&
+                          a.g == c.g && a.b == c.b && a.a == c.a;
+        return same ? Kind::Flat : Kind::Shaded;
+    };
     size_t runStart = 0;
-    bool runBlended = false;
+    Kind runKind = Kind::Opaque;
     auto Submit = [&](size_t end) {
         if (end <= runStart) return;
-        SDL_SetRenderDrawBlendMode(renderer_,
-                                   runBlended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(renderer_, nullptr, ordered_.data() + runStart,
-                           static_cast<int>(end - runStart), nullptr, 0);
+        if (runKind == Kind::Flat) {
+            for (size_t i = runStart; i < end; i += 3) {
+                const SDL_FPoint p[3] = {ordered_[i].position, ordered_[i + 1].position,
+                                         ordered_[i + 2].position};
+                FillConvexSpans(renderer_, p, 3, ordered_[i].color, rows_);
+            }
+        } else {
+            SDL_SetRenderDrawBlendMode(
+                renderer_, runKind == Kind::Shaded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_RenderGeometry(renderer_, nullptr, ordered_.data() + runStart,
+                               static_cast<int>(end - runStart), nullptr, 0);
+        }
         runStart = end;
     };
     for (size_t i = 0; i + 2 < ordered_.size(); i += 3) {
-        const bool blended = ordered_[i].color.a < 255 || ordered_[i + 1].color.a < 255 ||
-                             ordered_[i + 2].color.a < 255;
-        if (blended != runBlended) {
+        const Kind kind = KindOf(i);
+        if (kind != runKind) {
             Submit(i);
-            runBlended = blended;
+            runKind = kind;
         }
     }
     Submit(ordered_.size());

@@ -135,6 +135,7 @@ class WorldRenderer {
     std::vector<SDL_Vertex> staged_;
     std::vector<SDL_Vertex> ordered_;
     std::vector<Span> spans_;
+    std::vector<SDL_FRect> rows_;
     std::vector<FigureTriangle> figure_;
     std::vector<std::pair<float, uint32_t>> groupOrder_;
     uint32_t groupStart_ = 0;
