@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +58,10 @@ class OpenALAudioDeviceTest : public ::testing::Test {
         fs::remove_all(assets_);
     }
 
-    fs::path assets_ = fs::temp_directory_path() / "cryptsum-openal-test";
+    // One folder per test and process: CTest runs the cases in parallel.
+    fs::path assets_ = fs::temp_directory_path() /
+                       ("cryptsum-openal-test-" + std::to_string(getpid()) + "-" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::unique_ptr<OpenALAudioDevice> device_;
 };
 
