@@ -64,6 +64,21 @@ constexpr Color kClearKeyColor{0.35f, 0.12f, 0.12f, 1.0f};
 constexpr Color kTextColor{0.95f, 0.92f, 0.85f, 1.0f};
 constexpr Color kAccent{0.95f, 0.75f, 0.30f, 1.0f};
 
+// Shows the colour the screen feedback sets on its (sizeless) tint image on the
+// edges of the screen.
+class TintFrame : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Image> source;
+    std::vector<engine::Ref<engine::Image>> edges;
+
+  protected:
+    void LateUpdate() override {
+        if (!source) return;
+        for (auto& edge : edges)
+            if (edge) edge->setColor(source->color());
+    }
+};
+
 engine::RectTransform* MakeRect(engine::Transform* parent, const std::string& name, vec2 anchorMin,
                                 vec2 anchorMax, vec2 size = {0.0f, 0.0f},
                                 vec2 position = {0.0f, 0.0f}) {
@@ -269,7 +284,21 @@ void GameScene::Build(engine::Scene&) {
     ResolveRoom();
 
     GameData* data = GameData::Shared();
-    static OutlineColorsData fallbackColours;
+    // Without a data set (a bare test run) the question types still get apart colours.
+    static const OutlineColorsData fallbackColours = [] {
+        OutlineColorsData c;
+        c.sumOutlineColor = {0.3f, 0.9f, 0.4f, 1.0f};
+        c.subtractionOutlineColor = {0.3f, 0.6f, 1.0f, 1.0f};
+        c.divisionOutlineColor = {0.9f, 0.4f, 0.9f, 1.0f};
+        c.multiplicationOutlineColor = {1.0f, 0.7f, 0.2f, 1.0f};
+        c.exponentialOutlineColor = {1.0f, 0.3f, 0.3f, 1.0f};
+        c.sumOutlineDisabledColor = {0.1f, 0.3f, 0.15f, 1.0f};
+        c.subtractionOutlineDisabledColor = {0.1f, 0.2f, 0.35f, 1.0f};
+        c.divisionOutlineDisabledColor = {0.3f, 0.15f, 0.3f, 1.0f};
+        c.multiplicationOutlineDisabledColor = {0.35f, 0.25f, 0.07f, 1.0f};
+        c.exponentialOutlineDisabledColor = {0.35f, 0.1f, 0.1f, 1.0f};
+        return c;
+    }();
     const OutlineColorsData* colours = data ? &data->OutlineColors() : &fallbackColours;
     MonsterDifficulty& difficulty = MonsterDifficulty::Shared();
     if (data) difficulty.LoadTuning(data->MonsterDifficulty());
@@ -355,8 +384,19 @@ void GameScene::Build(engine::Scene&) {
     gameplayCanvasObject->AddComponent<engine::Canvas>()->setSortingOrder(0);
     engine::Transform* ui = gameplayCanvasObject->transform();
 
-    engine::Image* tint = MakeImage(ui, "ScreenFeedback", {0.0f, 0.0f}, {1.0f, 1.0f},
+    // The danger tint and answer flashes show on a frame round the screen, so the
+    // monsters in the middle stay visible (and tappable) at full danger.
+    engine::Image* tint = MakeImage(ui, "ScreenFeedback", {0.5f, 0.5f}, {0.5f, 0.5f},
                                     Color(0.4f, 0.0f, 0.0f, 0.0f), false);
+    auto* frame = tint->gameObject()->AddComponent<TintFrame>();
+    frame->source = tint;
+    const vec2 edges[4][2] = {{{0.0f, 0.0f}, {0.16f, 1.0f}},
+                              {{0.84f, 0.0f}, {1.0f, 1.0f}},
+                              {{0.16f, 0.0f}, {0.84f, 0.08f}},
+                              {{0.16f, 0.9f}, {0.84f, 1.0f}}};
+    for (const auto& edge : edges)
+        frame->edges.emplace_back(MakeImage(ui, "ScreenFeedbackEdge", edge[0], edge[1],
+                                            Color(0.4f, 0.0f, 0.0f, 0.0f), false));
 
     MakeImage(ui, "Header", {0.0f, 0.93f}, {1.0f, 1.0f}, kPanelColor, true);
     engine::Text* levelName = MakeText(ui, "LevelName", "", 54.0f, {0.04f, 0.93f}, {0.7f, 1.0f});
@@ -385,6 +425,10 @@ void GameScene::Build(engine::Scene&) {
                                             Color(0.3f, 0.9f, 0.4f, 1.0f), false);
         engine::Text* question =
             MakeText(entry, "Question", "", 52.0f, {0.0f, 0.45f}, {1.0f, 0.95f});
+        question->setWordWrapping(false);
+        question->setAutoSize(true);
+        question->setFontSizeMin(28.0f);
+        question->setFontSizeMax(52.0f);
         engine::Text* answer = MakeText(entry, "Answer", "?", 60.0f, {0.0f, 0.08f}, {1.0f, 0.45f});
         auto* sum = background->gameObject()->AddComponent<UISum>();
         sum->sumText = question;
@@ -449,7 +493,8 @@ void GameScene::Build(engine::Scene&) {
     engine::Text* countdown = MakeText(ui, "Countdown", "3", 260.0f, {0.5f, 0.55f}, {0.5f, 0.55f},
                                        kAccent, {900.0f, 320.0f});
 
-    engine::Image* suddenDeath = MakeImage(ui, "SuddenDeath", {0.05f, 0.45f}, {0.95f, 0.62f},
+    // Above the corridor's near end, where the last monster stands.
+    engine::Image* suddenDeath = MakeImage(ui, "SuddenDeath", {0.05f, 0.64f}, {0.95f, 0.79f},
                                            Color(1.0f, 0.0f, 0.0f, 1.0f), false);
     MakeText(suddenDeath->transform(), "Title", "<b>SUDDEN DEATH</b>", 80.0f, {0.0f, 0.5f},
              {1.0f, 1.0f});
