@@ -30,9 +30,9 @@ std::vector<std::int32_t> Keys(const Player::StatusMap& map) {
     return keys;
 }
 
-using PlayerProfile = RecordsFixture;
+using RecordsProfile = RecordsFixture;
 
-TEST_F(PlayerProfile, SaveWritesTheLocationStatusFormatAndReadsItBack) {
+TEST_F(RecordsProfile, SaveWritesTheLocationStatusFormatAndReadsItBack) {
     Launch();
     player->SurvivalStatusDatas[3] = Status(3, 140, 2, true, 7);
     player->_countStars = 2;
@@ -58,7 +58,7 @@ TEST_F(PlayerProfile, SaveWritesTheLocationStatusFormatAndReadsItBack) {
     EXPECT_EQ(player->_countStars, 4);
 }
 
-TEST_F(PlayerProfile, ADamagedLocationStatusRestoresOnlyWhatIsWhole) {
+TEST_F(RecordsProfile, ADamagedLocationStatusRestoresOnlyWhatIsWhole) {
     struct Case {
         const char* name;
         std::optional<std::string> stored;
@@ -90,7 +90,7 @@ TEST_F(PlayerProfile, ADamagedLocationStatusRestoresOnlyWhatIsWhole) {
     }
 }
 
-TEST_F(PlayerProfile, RankIdFollowsTheRootOfTheOverallBest) {
+TEST_F(RecordsProfile, RankIdFollowsTheRootOfTheOverallBest) {
     struct Case {
         std::int32_t score;
         std::int32_t rankId;
@@ -116,7 +116,7 @@ TEST_F(PlayerProfile, RankIdFollowsTheRootOfTheOverallBest) {
     }
 }
 
-TEST_F(PlayerProfile, ANewBestIsLoggedRegisteredWithItsStarsAndReleasesTheOverallLog) {
+TEST_F(RecordsProfile, ANewBestIsLoggedRegisteredWithItsStarsAndReleasesTheOverallLog) {
     Launch();
     Frames();
     Selvo::APIController::IsAppSessionInitialized = true;
@@ -155,7 +155,7 @@ TEST_F(PlayerProfile, ANewBestIsLoggedRegisteredWithItsStarsAndReleasesTheOveral
     EXPECT_NE(prefs.GetString("locationStatus").find(R"("MaxScore":"101")"), std::string::npos);
 }
 
-TEST_F(PlayerProfile, ANewBestTheServerNeverAcceptedIsNotRegisteredButReleasesThePanel) {
+TEST_F(RecordsProfile, ANewBestTheServerNeverAcceptedIsNotRegisteredButReleasesThePanel) {
     Launch();
     Frames();
     struct Case {
@@ -177,7 +177,7 @@ TEST_F(PlayerProfile, ANewBestTheServerNeverAcceptedIsNotRegisteredButReleasesTh
     }
 }
 
-TEST_F(PlayerProfile, AnEventRunIsLoggedOnlyAboveTheStoredEventBest) {
+TEST_F(RecordsProfile, AnEventRunIsLoggedOnlyAboveTheStoredEventBest) {
     Launch();
     Frames();
     Selvo::APIController::IsAppSessionInitialized = true;
@@ -206,7 +206,7 @@ TEST_F(PlayerProfile, AnEventRunIsLoggedOnlyAboveTheStoredEventBest) {
     EXPECT_EQ(player->EventStatusDatas[5].MaxScore, 300) << "event bests come only from fetches";
 }
 
-TEST_F(PlayerProfile, RunLogsCarryTheRunNameAndThePushToken) {
+TEST_F(RecordsProfile, RunLogsCarryTheRunNameAndThePushToken) {
     Launch();
     Frames();
     server = [](const std::string&, const Selvo::WebForm&) { return Ok(); };
@@ -227,7 +227,7 @@ TEST_F(PlayerProfile, RunLogsCarryTheRunNameAndThePushToken) {
     }
 }
 
-TEST_F(PlayerProfile, WinLevelMarksTheStatusAndTheNextSaveKeepsIt) {
+TEST_F(RecordsProfile, WinLevelMarksTheStatusAndTheNextSaveKeepsIt) {
     Launch();
     player->CompleteLevel(MakeLevel(Mode::Survival, 3, 0), 0);
     player->WinLevel(3, Mode::Survival);
@@ -242,7 +242,7 @@ TEST_F(PlayerProfile, WinLevelMarksTheStatusAndTheNextSaveKeepsIt) {
     EXPECT_TRUE(player->SurvivalStatusDatas[3].Defeated);
 }
 
-TEST_F(PlayerProfile, ResetDataEmptiesTheLevelStatisticsOnly) {
+TEST_F(RecordsProfile, ResetDataEmptiesTheLevelStatisticsOnly) {
     Launch();
     player->SurvivalStatusDatas[3] = Status(3, 140, 2);
     player->AdventureStatusDatas[1].MaxScore = 70;
@@ -260,7 +260,7 @@ TEST_F(PlayerProfile, ResetDataEmptiesTheLevelStatisticsOnly) {
     EXPECT_EQ(prefs.GetString("locationStatus"), "{}");
 }
 
-TEST_F(PlayerProfile, DeleteAppUserForgetsTheUserAndOpensTheProfileWhateverTheServerSays) {
+TEST_F(RecordsProfile, DeleteAppUserForgetsTheUserAndOpensTheProfileWhateverTheServerSays) {
     harness.Register("Profile", [](engine::Scene&) {});
     struct Case {
         const char* name;
@@ -305,7 +305,7 @@ class RenameForm : public engine::Behaviour, public UsernameFeedback {
     std::string outcome;
 };
 
-TEST_F(PlayerProfile, RenameReportsTheServersAnswerToTheForm) {
+TEST_F(RecordsProfile, RenameReportsTheServersAnswerToTheForm) {
     Launch();
     Frames();
     auto* form = engine::GameObject::Create("Form")->AddComponent<RenameForm>();

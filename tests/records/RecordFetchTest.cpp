@@ -37,9 +37,9 @@ Json Board(const std::vector<std::pair<std::string, int>>& rows) {
     return list;
 }
 
-using RecordFetch = RecordsFixture;
+using RecordsFetch = RecordsFixture;
 
-TEST_F(RecordFetch, TablesLoadOnceInDocumentOrderAndTemplatesAreRegistered) {
+TEST_F(RecordsFetch, TablesLoadOnceInDocumentOrderAndTemplatesAreRegistered) {
     Launch();
     app->_performanceDisplay = engine::Prefab{"Card", nullptr};
     app->_scoreboardEntry = engine::Prefab{"Row", nullptr};
@@ -73,7 +73,7 @@ TEST_F(RecordFetch, TablesLoadOnceInDocumentOrderAndTemplatesAreRegistered) {
     EXPECT_EQ(AppController::SurvivalDict.at(1).Name, "first");
 }
 
-TEST_F(RecordFetch, OwnRecordsRebuildTheStatistics) {
+TEST_F(RecordsFetch, OwnRecordsRebuildTheStatistics) {
     Json rows = Json::array({Row("Survival_3", "140"), Row("Adventure_2", 0), Row("All", 900),
                              Row("Event_7", "\"55\""),
                              // skipped: unknown level, unknown prefix, bad id, bad value, no name
@@ -112,7 +112,7 @@ TEST_F(RecordFetch, OwnRecordsRebuildTheStatistics) {
     EXPECT_EQ(player->_countStars, 3);
 }
 
-TEST_F(RecordFetch, OwnRecordsWithNoAnswerFallBackToTheLocalSave) {
+TEST_F(RecordsFetch, OwnRecordsWithNoAnswerFallBackToTheLocalSave) {
     prefs.SetString("locationStatus",
                     R"({"1":{"SurvivalId":"1","Defeated":"True","MaxScore":"70","Stars":"3"}})");
     Launch();
@@ -123,7 +123,7 @@ TEST_F(RecordFetch, OwnRecordsWithNoAnswerFallBackToTheLocalSave) {
     EXPECT_EQ(player->_countStars, 3);
 }
 
-TEST_F(RecordFetch, ABoardNumbersItsRowsAndRanksThePlayer) {
+TEST_F(RecordsFetch, ABoardNumbersItsRowsAndRanksThePlayer) {
     Launch("B");
     Frames();
     Json answer = Board({{"A", 300}, {"B", 200}, {"C", 100}});
@@ -169,7 +169,7 @@ TEST_F(RecordFetch, ABoardNumbersItsRowsAndRanksThePlayer) {
     EXPECT_EQ(player->SurvivalStatusDatas[3].Rank, 3);
 }
 
-TEST_F(RecordFetch, TheOverallBoardKeepsTheLargerOfServerAndLocalTotals) {
+TEST_F(RecordsFetch, TheOverallBoardKeepsTheLargerOfServerAndLocalTotals) {
     Launch();
     Frames();
     player->SurvivalStatusDatas[0].MaxScore = 50;  // training: not counted
@@ -194,7 +194,7 @@ TEST_F(RecordFetch, TheOverallBoardKeepsTheLargerOfServerAndLocalTotals) {
     EXPECT_EQ(player->AllStatusData.Rank, 2);
 }
 
-TEST_F(RecordFetch, EventBoardsAndAnswersWithoutRows) {
+TEST_F(RecordsFetch, EventBoardsAndAnswersWithoutRows) {
     Launch();
     Frames();
     std::string mode = "rows";
