@@ -10,7 +10,7 @@
 // The on-screen keyboard of the battle: its eleven keys (digits 0-9, then the clear
 // key) and the physical keys that press them. Number-row and keypad digits press
 // the digit keys, Backspace and Delete the clear key; a press goes through the
-// key's button, so a hidden keyboard takes no keys from either.
+// key's button (and animates it), so a hidden keyboard takes no keys from either.
 class BattleKeyboard : public engine::Behaviour {
   public:
     static constexpr std::int32_t kClearKey = -1;
@@ -25,4 +25,8 @@ class BattleKeyboard : public engine::Behaviour {
 
   protected:
     void Update() override;
+
+  private:
+    // The key's press or release animation, as a finger on it would show.
+    void Animate(std::int32_t keyNumber, bool down);
 };
