@@ -270,9 +270,17 @@ void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& ou
     }
     painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, poly), body,
                 bodyEmissive);
-    for (int k = 0; k < 6; ++k) {
-        const float t = 0.02f + 0.2f * float(k);
-        Wrap(painter, s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, t, (k % 2 ? 0.05f : -0.05f),
+    // A lighter core gives the trunk some roundness; the wraps are wound
+    // round it, all leaning the same way.
+    const vec4 light{std::min(1.0f, body.r * 1.06f), std::min(1.0f, body.g * 1.06f),
+                     std::min(1.0f, body.b * 1.06f), body.a};
+    painter.Fan(poly,
+                Capsule(s.pelvis + vec2(-0.05f, 0.03f), s.chest + vec2(-0.06f, -0.02f),
+                        s.pelvisRadius * 0.55f, s.chestRadius * 0.55f, poly),
+                light, bodyEmissive);
+    for (int k = 0; k < 5; ++k) {
+        const float t = 0.06f + 0.22f * float(k);
+        Wrap(painter, s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, t, k % 2 ? 0.04f : 0.07f,
              wrap);
     }
     for (int i = 0; i < 2; ++i) {
@@ -282,6 +290,14 @@ void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& ou
         Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.65f, -0.02f, wrap);
         painter.Fan(poly, Ellipse(s.hand[i], rh * 1.05f, rh * 0.95f, 0.0f, poly, 12), shadow,
                     bodyEmissive);
+    }
+    {
+        // A loose bandage end trailing from the left hand.
+        const vec2 from = s.hand[0] + vec2(0.0f, -0.03f);
+        const vec2 to = from + vec2(-0.06f + std::sin(look.walkPhase * 0.5f) * 0.05f, -0.34f);
+        const vec2 across{0.022f, 0.0f};
+        painter.QuadShape(from - across, from + across, to + across * 0.7f, to - across * 0.7f,
+                          shadow, bodyEmissive);
     }
     painter.Fan(poly, Ellipse(s.head, kHeadX, kHeadY, s.headTilt, poly), body, bodyEmissive);
 

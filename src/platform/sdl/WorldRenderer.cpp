@@ -439,6 +439,27 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& mesh
     std::sort(groupOrder_.begin(), groupOrder_.end());
     BeginGroup();
     for (const auto& [key, index] : groupOrder_) EmitFace(placed.faces[index], true);
+    if (ContainsNoCase(meshName, "torch")) {
+        // The flame's halo: two soft discs facing the camera.
+        const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
+        const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * flicker);
+        const float fog = FogFactor(glm::length(flame - view_.position));
+        const vec3 camRight = view_.rotation * vec3(1, 0, 0);
+        const vec3 camUp = view_.rotation * vec3(0, 1, 0);
+        for (const auto& [radius, alpha] : {std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
+            const vec4 c{vec3(s.flame) * flicker, alpha * fog};
+            const vec4 cs[3] = {c, c, c};
+            constexpr int kSides = 10;
+            for (int i = 0; i < kSides; ++i) {
+                const float a0 = glm::two_pi<float>() * float(i) / kSides;
+                const float a1 = glm::two_pi<float>() * float(i + 1) / kSides;
+                const vec3 p[3] = {
+                    flame, flame + (camRight * std::cos(a0) + camUp * std::sin(a0)) * radius * size,
+                    flame + (camRight * std::cos(a1) + camUp * std::sin(a1)) * radius * size};
+                Triangle(p, cs, true);
+            }
+        }
+    }
     const vec3 centre = vec3(placed.matrix[3]);
     EndGroup((worldToCamera_ * vec4(centre, 1.0f)).z);
 }
@@ -550,8 +571,7 @@ void WorldRenderer::DrawParticles(engine::ParticleSystem& system) {
             ContainsNoCase(object->parent()->name(), "shock"))
             style = object->parent()->name();
     }
-    DrawEffect(std::string(style), *object, t, lifetime, color,
-               static_cast<uint32_t>(system.serial()));
+    DrawEffect(style, {}, *object, t, lifetime, color, static_cast<uint32_t>(system.serial()));
 }
 
 void WorldRenderer::DrawVisualEffect(engine::VisualEffect& effect) {
@@ -574,21 +594,23 @@ void WorldRenderer::DrawVisualEffect(engine::VisualEffect& effect) {
     if (auto* r = effect.gameObject()->GetComponent<engine::Renderer>()) {
         if (auto m = r->sharedMaterial(); m && m->HasProperty("_Color")) color = ToVec(m->color());
     }
-    DrawEffect(effect.asset() + " " + effect.gameObject()->name(), *effect.gameObject(), t,
-               lifetime, color, static_cast<uint32_t>(effect.serial()));
+    DrawEffect(effect.asset(), effect.gameObject()->name(), *effect.gameObject(), t, lifetime,
+               color, static_cast<uint32_t>(effect.serial()));
 }
 
-void WorldRenderer::DrawEffect(const std::string& style, engine::GameObject& object, float time,
-                               float lifetime, const vec4& color, uint32_t seed) {
+void WorldRenderer::DrawEffect(std::string_view styleA, std::string_view styleB,
+                               engine::GameObject& object, float time, float lifetime,
+                               const vec4& color, uint32_t seed) {
+    auto Is = [&](std::string_view word) {
+        return ContainsNoCase(styleA, word) || ContainsNoCase(styleB, word);
+    };
     const vec3 at = object.transform()->position();
     const float scale = std::max(0.05f, std::abs(object.transform()->lossyScale().y));
     const float life = std::clamp(time / lifetime, 0.0f, 1.0f);
-    if (ContainsNoCase(style, "lightning") || ContainsNoCase(style, "bolt") ||
-        ContainsNoCase(style, "thunder")) {
+    if (Is("lightning") || Is("bolt") || Is("thunder")) {
         DrawLightning(at, time, lifetime, color, seed, scale);
-    } else if (ContainsNoCase(style, "shock") || ContainsNoCase(style, "ring") ||
-               ContainsNoCase(style, "wave")) {
-        const bool inverse = ContainsNoCase(style, "inverse");
+    } else if (Is("shock") || Is("ring") || Is("wave")) {
+        const bool inverse = Is("inverse");
         const float k = inverse ? 1.0f - life : life;
         vec4 c = color;
         c.a *= (1.0f - life) * 0.9f;
@@ -597,7 +619,7 @@ void WorldRenderer::DrawEffect(const std::string& style, engine::GameObject& obj
         vec4 soft = c;
         soft.a *= 0.35f;
         DrawRing(centre - vec3(0, 0, 0.4f * scale), (0.5f + k * 2.4f) * scale, 0.6f * scale, soft);
-    } else if (ContainsNoCase(style, "dissolve") || ContainsNoCase(style, "ember")) {
+    } else if (Is("dissolve") || Is("ember")) {
         // Embers drifting up off a dissolving body, in its edge colour.
         const vec4 ember = color == vec4(1.0f) ? vec4(1.0f, 0.6f, 0.2f, 1.0f) : color;
         const vec3 camRight = view_.rotation * vec3(1, 0, 0);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,8 +97,9 @@ class WorldRenderer {
     void DrawMonster(engine::Renderer& renderer);
     void DrawParticles(engine::ParticleSystem& system);
     void DrawVisualEffect(engine::VisualEffect& effect);
-    void DrawEffect(const std::string& style, engine::GameObject& object, float time,
-                    float lifetime, const glm::vec4& color, uint32_t seed);
+    // Draws an effect by the first style word found in either name.
+    void DrawEffect(std::string_view styleA, std::string_view styleB, engine::GameObject& object,
+                    float time, float lifetime, const glm::vec4& color, uint32_t seed);
     void DrawLightning(const glm::vec3& at, float time, float lifetime, const glm::vec4& color,
                        uint32_t seed, float scale);
     void DrawRing(const glm::vec3& at, float radius, float width, const glm::vec4& color);

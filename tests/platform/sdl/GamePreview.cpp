@@ -1,7 +1,7 @@
 // Plays the real battle scene with the game's bot on a software renderer over a
 // surface (no window) and saves pictures along the way, for looking at what the
 // renderer makes of the scene the game builds, and times the frames drawn.
-//   game_preview <out-prefix> [width height] [seconds]
+//   game_preview <out-prefix> [width height] [seconds] [bot error rate]
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     const int width = argc > 3 ? std::atoi(argv[2]) : 450;
     const int height = argc > 3 ? std::atoi(argv[3]) : 800;
     const double seconds = argc > 4 ? std::atof(argv[4]) : 24.0;
+    const double errorRate = argc > 5 ? std::atof(argv[5]) : 0.2;
 
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         harness.StepUntil([] { return GameManager::GameStarted; }, 600);
         BattleBot::Options options;
         options.digitDelay = 0.5;
-        options.errorRate = 0.2;
+        options.errorRate = errorRate;
         BattleBot bot(harness.driver(), options);
         using Clock = std::chrono::steady_clock;
         int shot = 0;
