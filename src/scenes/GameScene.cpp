@@ -574,7 +574,8 @@ void GameScene::Build(engine::Scene&) {
     picker->raycastHitLayerMask = engine::LayerMask::Of(BaseMonster::kMonsterLayer);
     picker->maxRayDistance = 60.0f;
 
-    battle->AddComponent<HapticFeedbackManager>();
+    // On an object of its own: a second haptics manager destroys its object.
+    engine::GameObject::Create("Haptics")->AddComponent<HapticFeedbackManager>();
     auto* time = battle->AddComponent<TimeManager>();
     time->EnableSlowmotion = true;
 
