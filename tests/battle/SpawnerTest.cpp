@@ -1,4 +1,6 @@
 // The spawner in the real scene: wave order in Adventure, rising difficulty in Survival.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -87,6 +89,51 @@ TEST_F(BattleSceneTest, SurvivalRaisesTheQuestionLevelEachWaveAndAllowsZigZagFro
     EXPECT_GE(previous, 2) << "several waves went by";
     EXPECT_TRUE(sawZigZag);
     EXPECT_GT(speeds.back(), speeds.front()) << "speed rises by the room's percentage";
+}
+
+}  // namespace
+}  // namespace Korvane::Cryptsum::testing
+
+namespace Korvane::Cryptsum::testing {
+namespace {
+
+TEST_F(BattleSceneTest, ZigZagMonstersSwayInTheirLaneAndPooledObjectsComeBackForANewLife) {
+    MonsterWave wave = Wave(Kind(1, SumsType::Sum, SumsLevel::Level1, Abilities::ZigZag), 2, 8.0f);
+    wave.WaveTotalMonsterDifficulty = 5.0f;  // a zig-zag monster of life 1 weighs 3: two of them
+    room_.MonsterWaves = {wave};
+    StartBattle();
+    BaseMonster* m = WaitForMonsters(1).front();
+    const float lane = m->currentPositionX;
+    const float offset = std::abs(m->zigzagOffset);
+    float low = lane, high = lane;
+    for (int i = 0; i < 90; ++i) {
+        harness_.StepFrames(1);
+        low = std::min(low, m->transform()->position().x);
+        high = std::max(high, m->transform()->position().x);
+    }
+    EXPECT_NEAR(low, lane - offset, 0.05f);
+    EXPECT_NEAR(high, lane + offset, 0.05f);
+
+    TapMonster(*m);
+    Answer(*m);
+    ASSERT_TRUE(StepUntil([&] { return !m->gameObject()->activeSelf(); }, 300));
+    const float sway = m->transform()->position().x;
+    harness_.StepFrames(30);
+    EXPECT_EQ(m->transform()->position().x, sway) << "the sway stopped at defeat";
+
+    // The next monster of the wave is the same object, set up for a new life.
+    auto* spawner = engine::FindObjectOfType<MonsterSpawner>();
+    ASSERT_TRUE(StepUntil([&] { return m->gameObject()->activeSelf(); }, 300));
+    EXPECT_EQ(spawner->monsters.size(), 1u);
+    EXPECT_FALSE(m->defeated);
+    EXPECT_EQ(m->gameObject()->layer(), BaseMonster::kMonsterLayer);
+    EXPECT_EQ(std::abs(m->zigzagOffset), offset);
+    EXPECT_EQ(m->shieldsList.size(), 1u);
+    TapMonster(*m);
+    Answer(*m);
+    ASSERT_TRUE(StepUntil([&] { return outcome().finished; }, 300));
+    EXPECT_EQ(outcome().killed, 2) << "each death reported once";
+    EXPECT_TRUE(outcome().won);
 }
 
 }  // namespace
