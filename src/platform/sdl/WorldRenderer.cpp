@@ -324,20 +324,25 @@ const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, co
     placed.faces.clear();
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
     auto W = [&](const vec3& p) { return vec3(m * vec4(p, 1.0f)); };
-    const uint32_t seed = static_cast<uint32_t>(renderer.serial());
-    uint32_t cell = 0;
+    uint16_t faceIndex = 0;
     for (const MeshFace& face : mesh.faces) {
+        ++faceIndex;
         vec3 n = normalMatrix * face.normal;
         const float len = glm::length(n);
         n = len > 1e-9f ? n / len : vec3(0, 1, 0);
-        auto Push = [&](const vec3& a, const vec3& b, const vec3& c, const vec3& centre,
-                        float shade) {
-            placed.faces.push_back(
-                PlacedFace{{a, b, c}, centre, n, face.role, face.twoSided, face.layer, shade});
+        auto Push = [&](const vec3& a, const vec3& b, const vec3& c, const vec3& centre, int cu,
+                        int cv, int nu, int nv) {
+            PlacedFace f{{a, b, c}, centre, n, face.role, face.twoSided, face.layer};
+            f.face = faceIndex;
+            f.cu = static_cast<uint16_t>(cu);
+            f.cv = static_cast<uint16_t>(cv);
+            f.nu = static_cast<uint16_t>(nu);
+            f.nv = static_cast<uint16_t>(nv);
+            placed.faces.push_back(f);
         };
         if (face.count == 3) {
             const vec3 a = W(face.p[0]), b = W(face.p[1]), c = W(face.p[2]);
-            Push(a, b, c, (a + b + c) / 3.0f, 0.0f);
+            Push(a, b, c, (a + b + c) / 3.0f, 0, 0, 1, 1);
             continue;
         }
         const vec3 c0 = W(face.p[0]), c1 = W(face.p[1]), c2 = W(face.p[2]), c3 = W(face.p[3]);
@@ -353,11 +358,10 @@ const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, co
             for (int i = 0; i < nu; ++i) {
                 const float u0 = float(i) / nu, u1 = float(i + 1) / nu;
                 const float v0 = float(j) / nv, v1 = float(j + 1) / nv;
-                const float shade = nu * nv > 1 ? Hash01(seed, cell++) * 2.0f - 1.0f : 0.0f;
                 const vec3 a = At(u0, v0), b = At(u1, v0), c = At(u1, v1), d = At(u0, v1);
                 const vec3 centre = (a + b + c + d) * 0.25f;
-                Push(a, b, c, centre, shade);
-                Push(a, c, d, centre, shade);
+                Push(a, b, c, centre, i, j, nu, nv);
+                Push(a, c, d, centre, i, j, nu, nv);
             }
         }
     }
@@ -385,7 +389,20 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& mesh
                                                float(renderer.serial() % 97)) *
                                       std::sin(engine::Time::realtimeSinceStartup() * 7.3f);
 
+    // Tiles scroll with the main texture offset (ParallaxMaterial): one
+    // texture unit is the whole face.
+    const glm::vec2 offset = material ? material->mainTextureOffset() : glm::vec2(0.0f);
+    const uint32_t seed = static_cast<uint32_t>(renderer.serial());
+    auto Shift = [](float o, int cells) {
+        const float f = o - std::floor(o);
+        return int(std::floor(f * float(cells)));
+    };
+    int shiftU = 0, shiftV = 0;
     auto EmitFace = [&](const PlacedFace& f, bool group) {
+        if (f.nu * f.nv > 1) {
+            shiftU = Shift(offset.x, f.nu) + f.nu * 32;
+            shiftV = Shift(offset.y, f.nv) + f.nv * 32;
+        }
         const vec3 toCamera = view_.position - f.p[0];
         const bool facing = glm::dot(f.normal, toCamera) > 0.0f;
         if (!facing && !f.twoSided) return;
@@ -411,8 +428,12 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& mesh
                 emission = vec4(0.0f);
                 break;
         }
-        if (f.role != SurfaceRole::Flame) {
-            const float k = 1.0f + f.shade * s.variation;
+        if (f.role != SurfaceRole::Flame && f.nu * f.nv > 1) {
+            // The cells' tiles; a scrolling texture offset moves them along.
+            const int u = (int(f.cu) + shiftU) % std::max<int>(1, f.nu * 64);
+            const int v = (int(f.cv) + shiftV) % std::max<int>(1, f.nv * 64);
+            const float shade = Hash01(seed + f.face * 7919u, uint32_t(u * 977 + v)) * 2.0f - 1.0f;
+            const float k = 1.0f + shade * s.variation;
             albedo = vec4(vec3(albedo) * k, albedo.a);
         }
         // One colour per face, taken at the centre of its cell: the software

@@ -61,7 +61,8 @@ class WorldRenderer {
         SurfaceRole role;
         bool twoSided;
         uint8_t layer;
-        float shade;  // per-cell variation of the surface
+        // The cell of the face it belongs to (for the surface's tiles).
+        uint16_t face = 0, cu = 0, cv = 0, nu = 1, nv = 1;
     };
     struct Placed {
         glm::mat4 matrix{0.0f};

@@ -1,5 +1,5 @@
 // Plays the real battle scene with the game's bot on a software renderer over a
-// surface (no window) and saves pictures along the way, for looking at what the
+// surface (no window) and saves a picture every 2 seconds, for looking at what the
 // renderer makes of the scene the game builds, and times the frames drawn.
 //   game_preview <out-prefix> [width height] [seconds] [bot error rate]
 #include <SDL.h>
@@ -87,20 +87,21 @@ int main(int argc, char** argv) {
         options.errorRate = errorRate;
         BattleBot bot(harness.driver(), options);
         using Clock = std::chrono::steady_clock;
-        int shot = 0;
+        int shot = 0, afterEnd = 0;
         for (double t = 0.0; t < seconds; t += 1.0) {
             const auto start = Clock::now();
             bot.Play(1.0);
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (static_cast<int>(t) % 4 == 3) {
+            if (static_cast<int>(t) % 2 == 1) {
                 const std::string path = prefix + "-" + std::to_string(shot++) + ".png";
                 IMG_SavePNG(surface, path.c_str());
                 std::printf(
                     "%s at %.0f s: %zu world triangles, %.2f ms per frame (with the game)\n",
                     path.c_str(), t + 1.0, scene.world().triangleCount(), ms / 60.0);
             }
-            if (GameManager::IsGameOver) break;
+            // Go on a little after the end to see the end panels.
+            if (GameManager::IsGameOver && ++afterEnd > 3) break;
         }
         BattleSetup::Configure(nullptr, LevelSettingsData::Mode::Adventure, "");
     }
