@@ -158,6 +158,23 @@ bool IsBreakingSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The shape an image is drawn in: its sprite's; a control's own image without
+// a sprite is a rounded key; an image without a sprite that covers its parent
+// exactly (a key's press or flash overlay) takes the parent image's shape.
+Shape ShapeOf(const engine::Image& image, const engine::GameObject& object, int depth = 0) {
+    if (!image.sprite().empty()) return ParseSprite(image.sprite());
+    const engine::Selectable* control = object.GetComponent<engine::Selectable>();
+    if (control && control->targetGraphic() == &image) return Shape{ShapeKind::Rounded, 18.0f};
+    const auto* rect = image.rectTransform();
+    const engine::GameObject* parent = object.parent();
+    if (depth < 3 && parent && rect && rect->anchorMin() == vec2(0.0f) &&
+        rect->anchorMax() == vec2(1.0f) && rect->sizeDelta() == vec2(0.0f)) {
+        if (const auto* under = parent->GetComponent<engine::Image>())
+            return ShapeOf(*under, *parent, depth + 1);
+    }
+    return Shape{};
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
@@ -177,8 +194,22 @@ UiRenderer::~UiRenderer() {
 void UiRenderer::InstallMeasurer() {
     measurerInstalled_ = true;
     engine::Text::SetMeasurer([this](const engine::Text& text, float maxWidth) {
-        LayOut(text, 1.0f, text.fontSize(), maxWidth, measureLayout_);
-        return vec2(measureLayout_.width, measureLayout_.height);
+        // Layouts ask every frame; the answer is kept until the text changes.
+        Measured& m = measured_[text.serial() * 2 + (maxWidth > 0.0f ? 1 : 0)];
+        m.lastFrame = frame_;
+        const int style = static_cast<int>(text.fontStyle()) | (text.wordWrapping() ? 8 : 0) |
+                          (text.richText() ? 16 : 0);
+        if (m.source != text.text() || m.fontSize != text.fontSize() || m.maxWidth != maxWidth ||
+            m.style != style || m.lineSpacing != text.lineSpacing()) {
+            LayOut(text, 1.0f, text.fontSize(), maxWidth, measureLayout_);
+            m.source = text.text();
+            m.fontSize = text.fontSize();
+            m.maxWidth = maxWidth;
+            m.style = style;
+            m.lineSpacing = text.lineSpacing();
+            m.size = vec2(measureLayout_.width, measureLayout_.height);
+        }
+        return m.size;
     });
 }
 
@@ -197,6 +228,8 @@ void UiRenderer::Draw(int outputWidth, int outputHeight) {
     if (frame_ % 120 == 0) {
         for (auto it = layouts_.begin(); it != layouts_.end();)
             it = frame_ - it->second.lastFrame > 120 ? layouts_.erase(it) : std::next(it);
+        for (auto it = measured_.begin(); it != measured_.end();)
+            it = frame_ - it->second.lastFrame > 120 ? measured_.erase(it) : std::next(it);
     }
 }
 
@@ -271,9 +304,7 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject&
     const vec2 ux = ex / w, uy = ey / h;
     const float unit = rect->rect().width > 0.0f ? w / rect->rect().width : 1.0f;  // px per unit
 
-    Shape shape = ParseSprite(image.sprite());
-    // Buttons without a sprite of their own are drawn as rounded keys.
-    if (isTarget && image.sprite().empty()) shape = Shape{ShapeKind::Rounded, 18.0f};
+    const Shape shape = ShapeOf(image, object);
     using FM = engine::Image::FillMethod;
     const bool filled = image.type() == engine::Image::Type::Filled && image.fillAmount() < 1.0f;
     if (filled && image.fillAmount() <= 0.0f) return;
@@ -517,7 +548,9 @@ void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {
     const float boxW = own.width * base, boxH = own.height * base;
     Layout& layout = layouts_[text.serial()];
     layout.lastFrame = frame_;
-    const int alignment = static_cast<int>(text.alignment());
+    const int alignment = static_cast<int>(text.alignment()) |
+                          (static_cast<int>(text.fontStyle()) << 8) |
+                          (text.richText() ? 1 << 12 : 0);
     if (layout.source != text.text() || layout.boxWidth != boxW || layout.boxHeight != boxH ||
         layout.scale != base || layout.fontSize != text.fontSize() ||
         layout.alignment != alignment || layout.wrap != text.wordWrapping() ||

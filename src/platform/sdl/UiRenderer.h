@@ -82,6 +82,14 @@ class UiRenderer {
         uint64_t lastFrame = 0;
     };
 
+    struct Measured {
+        std::string source;
+        float fontSize = -1.0f, maxWidth = 0.0f, lineSpacing = 0.0f;
+        int style = -1;
+        glm::vec2 size{0.0f};
+        uint64_t lastFrame = 0;
+    };
+
     void DrawObject(engine::GameObject& object, const engine::Canvas& canvas);
     void DrawImage(const engine::Image& image, const engine::GameObject& object);
     void DrawText(engine::Text& text, const engine::Canvas& canvas);
@@ -107,6 +115,7 @@ class UiRenderer {
     std::vector<SDL_Rect> clips_;
     std::unordered_map<uint64_t, Layout> layouts_;
     Layout measureLayout_;
+    std::unordered_map<uint64_t, Measured> measured_;
 };
 
 }  // namespace platform::sdl
