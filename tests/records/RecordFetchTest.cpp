@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "content/AssetPaths.h"
+#include "content/GameData.h"
 #include "records/RecordsFixture.h"
 
 namespace Korvane::Cryptsum::testing {
@@ -71,6 +73,31 @@ TEST_F(RecordsFetch, TablesLoadOnceInDocumentOrderAndTemplatesAreRegistered) {
     app->_survivalData = R"([{"Id": 1, "Name": "first"}, {"Id": 1, "Name": "second"}])";
     app->LoadData();
     EXPECT_EQ(AppController::SurvivalDict.at(1).Name, "first");
+}
+
+TEST_F(RecordsFetch, TheShippedTablesDefineEveryPlayableLevel) {
+    std::vector<DataProblem> problems;
+    ASSERT_TRUE(GameData::LoadShared(AssetPaths::BuiltInAssetsDirectory(), &problems));
+    Launch();
+    app->_survivalData.clear();  // taken from the shared data set
+    app->_adventureData.clear();
+    app->_playerRankData.clear();
+    app->LoadData();
+    ASSERT_FALSE(AppController::PlayerRankDict.empty());
+    ASSERT_FALSE(GameData::Shared()->Levels().empty());
+    for (const auto& level : GameData::Shared()->Levels()) {
+        SCOPED_TRACE(level->name);
+        const auto& table = level->LevelMode == Mode::Survival ? AppController::SurvivalDict
+                                                               : AppController::AdventureDict;
+        ASSERT_TRUE(table.contains(level->Id));
+        // A new best gets its stars from that row.
+        LevelSettingsData run = *level;
+        run.Score = table.at(level->Id).FiveStarsScore;
+        auto& statuses = level->LevelMode == Mode::Survival ? player->SurvivalStatusDatas
+                                                            : player->AdventureStatusDatas;
+        player->RegisterScore(run, statuses);
+        EXPECT_EQ(statuses[level->Id].Stars, 5);
+    }
 }
 
 TEST_F(RecordsFetch, OwnRecordsRebuildTheStatistics) {
