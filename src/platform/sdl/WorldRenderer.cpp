@@ -441,7 +441,9 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& mesh
         // ones, and the corridor's cells read as stone tiles.
         const vec4 shaded = Shade(albedo, f.centre, n, lit, emission);
         const vec4 c[3] = {shaded, shaded, shaded};
-        Triangle(f.p, c, group);
+        // Scenery sorts by its farthest point, so that whatever stands on a
+        // floor cell or in front of a wall cell is painted after it.
+        Triangle(f.p, c, group, true);
     };
 
     if (!mesh.grouped) {
@@ -780,7 +782,7 @@ void WorldRenderer::DrawSparks(const vec3& at, float time, float lifetime, const
     EndGroup((worldToCamera_ * vec4(at, 1.0f)).z - 0.2f);
 }
 
-void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group) {
+void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group, bool farthest) {
     struct V {
         vec3 p;
         vec4 c;
@@ -815,11 +817,12 @@ void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group)
     }
     if (n < 3) return;
     const uint32_t start = static_cast<uint32_t>(staged_.size());
-    float depth = 0.0f;
+    float depth = 0.0f, far = 0.0f;
     SDL_Vertex v[4];
     for (int i = 0; i < n; ++i) {
         const vec3& q = poly[i].p;
         depth += q.z;
+        far = std::max(far, q.z);
         const float sx = (q.x / (q.z * tanHalf_ * aspect_) * 0.5f + 0.5f) * float(width_);
         const float sy = float(height_) - (q.y / (q.z * tanHalf_) * 0.5f + 0.5f) * float(height_);
         v[i].position = SDL_FPoint{sx, sy};
@@ -833,8 +836,8 @@ void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group)
         staged_.push_back(v[i + 1]);
     }
     if (!group)
-        spans_.push_back(
-            Span{depth / float(n), start, static_cast<uint32_t>(staged_.size()) - start});
+        spans_.push_back(Span{farthest ? far : depth / float(n), start,
+                              static_cast<uint32_t>(staged_.size()) - start});
 }
 
 void WorldRenderer::EndGroup(float depth) {

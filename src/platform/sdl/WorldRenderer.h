@@ -108,8 +108,10 @@ class WorldRenderer {
                     uint32_t seed, float scale);
 
     // Emits a triangle with per-vertex colours; clipped and projected. With
-    // group false it becomes its own span at its depth.
-    void Triangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false);
+    // group false it becomes its own span at its mean depth, or at its
+    // farthest point with farthest set.
+    void Triangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false,
+                  bool farthest = false);
     // A flat screen-facing quad ribbon segment between two world points.
     void Beam(const glm::vec3& a, const glm::vec3& b, float width, const glm::vec4& color);
     void BeginGroup() { groupStart_ = static_cast<uint32_t>(staged_.size()); }
