@@ -9,18 +9,18 @@ namespace Korvane::Cryptsum {
 // them, so a value passes straight through.
 enum class BattleClip : std::int32_t {
     Damage = 0,
-    RightAnswer = 1,
-    WrongAnswer = 2,
-    KeyboardFeedback = 3,
-    DoorOpening = 4,
-    MonsterDeath = 5,
-    TouchMonster = 6,
-    WinLevelCelebration = 7,
-    MonsterSumDeathScream = 8,
-    MonsterSubtractionDeathScream = 9,
-    MonsterMultiplicationDeathScream = 10,
-    MonsterDivisionDeathScream = 11,
-    MonsterExponentialDeathScream = 12,
+    RightAnswer,
+    WrongAnswer,
+    KeyboardFeedback,
+    DoorOpening,
+    MonsterDeath,
+    TouchMonster,
+    WinLevelCelebration,
+    MonsterSumDeathScream,
+    MonsterSubtractionDeathScream,
+    MonsterMultiplicationDeathScream,
+    MonsterDivisionDeathScream,
+    MonsterExponentialDeathScream,
 };
 
 // The battle's one door to sound, music and vibration. Every battle class calls
