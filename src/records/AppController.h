@@ -38,7 +38,7 @@ class AppController : public Korvane::Selvo::BaseMonoController {
 
     // The three shipped tables are loaded.
     static inline bool IsLoaded = false;
-    // The server session is up and the player's username has been taken from it.
+    // Set once the API session is open; the profile then carries its name.
     static inline bool IsInitialized = false;
     // One flag per kind of board (not per id): cleared when a fetch of the kind
     // starts, set when a fetch of the kind has stored its rows.

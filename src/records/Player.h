@@ -29,8 +29,8 @@ class UsernameFeedback {
     virtual void NameChangeError(const std::string& errorMessage) = 0;
 };
 
-// The local profile of the person playing: the app user's name and passcode,
-// the statistics per Survival and Adventure level, per event and on the overall
+// Who is playing and how well: the server-assigned name and passcode, the
+// statistics per Survival and Adventure level, per event and on the overall
 // board, the totals derived from them, the local save (Survival statistics only)
 // and every exchange of the profile with the game server. One long-lived
 // controller, made in the first scene and found by type; its routines run on
@@ -40,8 +40,8 @@ class Player : public Korvane::Selvo::BaseMonoController {
     using Mode = LevelSettingsData::Mode;
     using StatusMap = Korvane::Selvo::OrderedMap<std::int32_t, PerformanceData>;
 
-    // The level-record log of the current room has ended; the level manager
-    // clears it at each room load and the score panel waits for it.
+    // True once this room's level-record log is over (whatever its outcome);
+    // reset by the level manager on every room load, awaited by the score panel.
     static inline bool LogRecordFinished = false;
 
     // The device's push token as the notifications keep it, read when a run log
@@ -52,7 +52,7 @@ class Player : public Korvane::Selvo::BaseMonoController {
     StatusMap AdventureStatusDatas;
     PerformanceData AllStatusData;
     StatusMap EventStatusDatas;
-    // The statistics have been loaded (from the server, or from the local save).
+    // Statistics are in place, fetched or read from the save; screens wait for it.
     bool IsLoaded = false;
     std::string Username;
     std::string _passcode;
@@ -73,8 +73,8 @@ class Player : public Korvane::Selvo::BaseMonoController {
     std::int32_t CalcStars() const;
     std::int32_t CalcRankId() const;
     PlayerRankData CalcRank() const;
-    // The player's rank on the board of level id: with highScore the rank the
-    // server gave the last record, else the position on the fetched board.
+    // Rank for level id: after a new best (highScore) the one the server sent
+    // back for the record, else the place on the fetched board.
     std::int32_t ReturnPlayerRank(std::int32_t id, std::int32_t levelMode, bool highScore) const;
 
     // Level completion, called by the level manager in this order:
