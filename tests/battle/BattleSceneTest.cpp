@@ -7,7 +7,9 @@
 #include "battle/BattleSounds.h"
 #include "battle/GameScreenFeedback.h"
 #include "battle/MonsterDifficulty.h"
+#include "battle/ParallaxMaterial.h"
 #include "battle/Shield.h"
+#include "battle/ShockwavePool.h"
 #include "battle/TimeManager.h"
 #include "battle/UIShield.h"
 #include "battle/UISum.h"
@@ -233,6 +235,10 @@ TEST_F(BattleSceneTest, MultipleSelectionBreaksShieldsOnlyWhenAllAreAnsweredAndP
     EXPECT_NEAR(Z(c), std::min(cZ + push, GameScene::kSpawnZ), 0.2f);
     EXPECT_EQ(engine::FindObjectsOfType<VFXChangeMaterialColor>().size(), 2u)
         << "one lightning per broken shield";
+    ASSERT_EQ(ShockwavePool::Instance()->shockwaveList.size(), 1u);
+    engine::GameObject* wave = ShockwavePool::Instance()->shockwaveList.front().get();
+    EXPECT_TRUE(wave->activeSelf());
+    EXPECT_FLOAT_EQ(wave->transform()->position().z, GameScene::kFinishZ - 0.1f);
     EXPECT_FALSE(manager().lockMultipleSelection);
     EXPECT_TRUE(manager().multipleMonstersList.empty());
     EXPECT_FLOAT_EQ(b->currentEngagementMultiple, 1.0f);
@@ -240,6 +246,9 @@ TEST_F(BattleSceneTest, MultipleSelectionBreaksShieldsOnlyWhenAllAreAnsweredAndP
         EXPECT_FALSE(Entry(i)->gameObject()->activeSelf());
         EXPECT_EQ(Entry(i)->answerText->text(), "?");
     }
+    StepSeconds(1.0);
+    EXPECT_FALSE(wave->activeSelf()) << "pooled effects hide themselves";
+    EXPECT_FALSE(engine::FindObjectOfType<VFXChangeMaterialColor>());
 }
 
 TEST_F(BattleSceneTest, TapOnTheKeyboardNeverPicksTheMonsterBehindIt) {
@@ -318,8 +327,9 @@ TEST_F(BattleSceneTest, SurvivalRunEndsInGameOverAndRecordsTheSecondsSurvived) {
     EXPECT_TRUE(manager().gameOverPanel->activeSelf());
     EXPECT_EQ(manager().levelScoreText->text(), "Score\n" + std::to_string(outcome().seconds));
     EXPECT_EQ(manager().levelTimerText->text(), std::to_string(outcome().seconds));
-    // Every monster alive celebrates.
+    // Every monster alive celebrates; the corridor stops scrolling.
     for (BaseMonster* m : Monsters()) EXPECT_TRUE(m->reachTarget);
+    EXPECT_TRUE(ParallaxMaterial::StopParallax);
 }
 
 TEST_F(BattleSceneTest, PhysicalKeysPressTheOnScreenKeys) {
