@@ -15,6 +15,8 @@
 #include "framework/core/PlayerController.h"
 #include "framework/core/SceneController.h"
 #include "framework/web/WebController.h"
+#include "records/AppController.h"
+#include "records/Player.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuStyle.h"
 #include "services/Loading.h"
@@ -66,6 +68,11 @@ void BuildBoot(const GameConfig& config) {
     api->baseAPIURL = config.baseAPIURL;
     api->AppUsername = config.appUsername;
     api->AppPassword = config.appPassword;
+
+    // The profile and the shipped tables with their boards come after the
+    // session's controllers, which they wait for.
+    controllers->AddComponent<AppController>();
+    controllers->AddComponent<Player>();
 
     controllers->AddComponent<AppPauseAudio>();
 

@@ -9,6 +9,7 @@
 
 #include "content/AssetPaths.h"
 #include "content/DataValidator.h"
+#include "content/GameData.h"
 #include "engine/AudioDevice.h"
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
@@ -108,6 +109,15 @@ int GameHost::Run(const Options& options) {
     Settings settings = Settings::Load(Settings::ResolveFile(options.settingsFile, folder));
     if (!settings.assets.empty() && std::getenv("CRYPTSUM_ASSETS") == nullptr) {
         setenv("CRYPTSUM_ASSETS", settings.assets.c_str(), 1);
+    }
+
+    // The authored data is loaded once for the whole run; a broken set stops the
+    // game here with every problem named, rather than failing later in play.
+    std::vector<DataProblem> problems;
+    if (!GameData::LoadShared(AssetPaths::AssetsDirectory(), &problems)) {
+        std::cerr << "cryptsum: the game's data assets have problems:\n";
+        for (const auto& problem : problems) std::cerr << "  " << problem.ToString() << "\n";
+        return 1;
     }
 
     SqlitePreferenceStore preferences(folder.File(SqlitePreferenceStore::kFileName));
