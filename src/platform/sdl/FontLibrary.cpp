@@ -47,6 +47,9 @@ FontLibrary::~FontLibrary() {
     for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (TTF_WasInit()) TTF_Quit();
+    // Fontconfig is only used to find the files (at construction); release
+    // its configuration with the library.
+    FcFini();
 }
 
 TTF_Font* FontLibrary::FontAt(int pixelSize, bool bold, bool italic) {
