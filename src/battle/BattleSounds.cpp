@@ -13,8 +13,7 @@ namespace {
 class ManagersBackend : public BattleSounds::Backend {
   public:
     void Play(BattleClip clip, bool randomPitch) override {
-        if (AudioManager* audio = AudioManager::Instance.get())
-            audio->Play(static_cast<AudioClipSettings::ClipName>(clip), randomPitch);
+        if (AudioManager* audio = AudioManager::Instance.get()) audio->Play(clip, randomPitch);
     }
     void PlayMusic(int musicIndex, bool dontInterrupt) override {
         if (AudioManager* audio = AudioManager::Instance.get())

@@ -3,25 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "services/audio/AudioClipSettings.h"
+
 namespace Korvane::Cryptsum {
 
-// The names of the battle's sound effects, numbered as the audio manager numbers
-// them, so a value passes straight through.
-enum class BattleClip : std::int32_t {
-    Damage = 0,
-    RightAnswer,
-    WrongAnswer,
-    KeyboardFeedback,
-    DoorOpening,
-    MonsterDeath,
-    TouchMonster,
-    WinLevelCelebration,
-    MonsterSumDeathScream,
-    MonsterSubtractionDeathScream,
-    MonsterMultiplicationDeathScream,
-    MonsterDivisionDeathScream,
-    MonsterExponentialDeathScream,
-};
+// The battle's sound effects are the audio manager's own names.
+using BattleClip = AudioClipSettings::ClipName;
 
 // The battle's one door to sound, music and vibration. Every battle class calls
 // these; by default they go to AudioManager::Instance and
@@ -43,7 +30,7 @@ class BattleSounds {
 
     // What was asked for since the last ResetCounts (kept with or without a backend).
     struct Counts {
-        int plays[13] = {};
+        int plays[AudioClipSettings::AllClipNames.size()] = {};
         int musicStarts = 0;
         int nextMusic = 0;
         int musicPauses = 0;
