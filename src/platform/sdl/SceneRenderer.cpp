@@ -29,11 +29,12 @@ void SceneRenderer::InstallTextMeasurer() {
 void SceneRenderer::Draw(int outputWidth, int outputHeight) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     engine::Color clear{0.04f, 0.04f, 0.06f, 1.0f};
-    if (engine::Camera* camera = engine::Camera::main()) clear = camera->backgroundColor();
+    engine::Camera* camera = engine::Camera::main();
+    if (camera) clear = camera->backgroundColor();
     SDL_SetRenderDrawColor(renderer_, Uint8(clear.r * 255), Uint8(clear.g * 255),
                            Uint8(clear.b * 255), 255);
     SDL_RenderClear(renderer_);
-    world_->Draw(outputWidth, outputHeight);
+    if (camera) world_->Draw(outputWidth, outputHeight, camera);
     ui_->Draw(outputWidth, outputHeight);
 }
 

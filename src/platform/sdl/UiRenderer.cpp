@@ -220,6 +220,7 @@ void UiRenderer::Draw(int outputWidth, int outputHeight) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     engine::Canvas::ForceUpdateCanvases();
+    focusedField_ = engine::InputField::focusedField();
     for (engine::Canvas* canvas : engine::Canvas::SortedCanvases()) {
         if (canvas->isActiveAndEnabled()) DrawObject(*canvas->gameObject(), *canvas);
     }
@@ -657,7 +658,7 @@ void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {
     }
 
     // The caret of the text input being edited.
-    if (engine::InputField* field = engine::InputField::focusedField();
+    if (engine::InputField* field = focusedField_;
         field && field->textComponent() == &text &&
         std::fmod(engine::Time::realtimeSinceStartup(), 1.0f) < 0.55f) {
         const SDL_Color sc = ToSdlColor(effective);

@@ -15,6 +15,7 @@
 
 namespace engine {
 class Canvas;
+class InputField;
 class GameObject;
 class Image;
 class Text;
@@ -109,6 +110,7 @@ class UiRenderer {
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     uint64_t frame_ = 0;
+    engine::InputField* focusedField_ = nullptr;  // this frame's
     std::vector<SDL_FPoint> points_;
     std::vector<SDL_FRect> rows_;
     std::vector<glm::vec2> poly_, scratch_, shape_, outline_;

@@ -11,6 +11,7 @@
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Light.h"
 #include "engine/Material.h"
@@ -18,6 +19,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/ParticleSystemRenderer.h"
 #include "engine/RenderSettings.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/Time.h"
@@ -146,9 +148,40 @@ WorldRenderer::WorldRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     figure_.reserve(1024);
 }
 
+void WorldRenderer::Gather() {
+    found_.lights.clear();
+    found_.meshes.clear();
+    found_.skinned.clear();
+    found_.particles.clear();
+    found_.effects.clear();
+    engine::Engine* current = engine::Engine::current();
+    if (!current) return;
+    for (engine::Scene* scene : current->loadedScenes())
+        for (engine::GameObject* root : scene->GetRootGameObjects()) Visit(*root);
+}
+
+void WorldRenderer::Visit(engine::GameObject& object) {
+    if (!object.activeInHierarchy()) return;
+    for (const auto& component : object.components()) {
+        engine::Component* c = component.get();
+        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
+            found_.meshes.push_back(mr);
+        } else if (auto* sr = dynamic_cast<engine::SkinnedMeshRenderer*>(c)) {
+            found_.skinned.push_back(sr);
+        } else if (auto* light = dynamic_cast<engine::Light*>(c)) {
+            found_.lights.push_back(light);
+        } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c)) {
+            found_.particles.push_back(ps);
+        } else if (auto* ve = dynamic_cast<engine::VisualEffect*>(c)) {
+            found_.effects.push_back(ve);
+        }
+    }
+    for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i));
+}
+
 void WorldRenderer::GatherLights() {
     lights_.clear();
-    for (engine::Light* light : engine::FindObjectsOfType<engine::Light>()) {
+    for (engine::Light* light : found_.lights) {
         if (!light->isActiveAndEnabled() || light->intensity() <= 0.0f) continue;
         LightInfo info;
         const engine::Transform* t = light->transform();
@@ -244,14 +277,14 @@ WorldRenderer::Surface WorldRenderer::ReadSurface(const engine::Material* m) con
     return s;
 }
 
-void WorldRenderer::Draw(int outputWidth, int outputHeight) {
+void WorldRenderer::Draw(int outputWidth, int outputHeight, engine::Camera* camera) {
     width_ = outputWidth;
     height_ = outputHeight;
     ++frame_;
     staged_.clear();
     spans_.clear();
     ordered_.clear();
-    engine::Camera* camera = engine::Camera::main();
+    if (!camera) camera = engine::Camera::main();
     if (!camera || width_ <= 0 || height_ <= 0) return;
     view_ = camera->view();
     view_.pixelSize = {float(width_), float(height_)};
@@ -269,10 +302,11 @@ void WorldRenderer::Draw(int outputWidth, int outputHeight) {
     fogEnd_ = engine::RenderSettings::fogEndDistance();
     const engine::Color amb = engine::RenderSettings::ambientLight();
     ambient_ = {amb.r, amb.g, amb.b};
+    Gather();
     GatherLights();
 
     const engine::LayerMask mask = camera->cullingMask();
-    for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+    for (engine::MeshRenderer* r : found_.meshes) {
         if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
         if (DrawnByOthers(*r)) continue;
         if (MeshLibrary::IsMonster(r->mesh())) {
@@ -283,8 +317,7 @@ void WorldRenderer::Draw(int outputWidth, int outputHeight) {
             DrawMesh(*r, r->mesh());
         }
     }
-    for (engine::SkinnedMeshRenderer* r :
-         engine::FindObjectsOfType<engine::SkinnedMeshRenderer>()) {
+    for (engine::SkinnedMeshRenderer* r : found_.skinned) {
         if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
         if (r->mesh().empty() || MeshLibrary::IsMonster(r->mesh()) ||
             !MeshLibrary::Has(r->mesh())) {
@@ -293,11 +326,11 @@ void WorldRenderer::Draw(int outputWidth, int outputHeight) {
             DrawMesh(*r, r->mesh());
         }
     }
-    for (engine::ParticleSystem* ps : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+    for (engine::ParticleSystem* ps : found_.particles) {
         if (ps->isActiveAndEnabled() && mask.Contains(ps->gameObject()->layer()))
             DrawParticles(*ps);
     }
-    for (engine::VisualEffect* ve : engine::FindObjectsOfType<engine::VisualEffect>()) {
+    for (engine::VisualEffect* ve : found_.effects) {
         if (ve->isActiveAndEnabled() && mask.Contains(ve->gameObject()->layer()))
             DrawVisualEffect(*ve);
     }

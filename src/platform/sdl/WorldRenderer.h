@@ -18,6 +18,9 @@
 
 namespace engine {
 class Camera;
+class Light;
+class MeshRenderer;
+class SkinnedMeshRenderer;
 class Material;
 class Renderer;
 class ParticleSystem;
@@ -39,8 +42,9 @@ class WorldRenderer {
     explicit WorldRenderer(SDL_Renderer* renderer);
 
     // Draws the frame's world into the current render target of outputWidth x
-    // outputHeight pixels. Does nothing without an enabled camera.
-    void Draw(int outputWidth, int outputHeight);
+    // outputHeight pixels through `camera` (the main camera when null). Does
+    // nothing without an enabled camera.
+    void Draw(int outputWidth, int outputHeight, engine::Camera* camera = nullptr);
 
     // Triangles submitted by the last Draw (for measurements).
     size_t triangleCount() const { return ordered_.size() / 3; }
@@ -86,6 +90,10 @@ class WorldRenderer {
         uint64_t lastFrame = 0;
     };
 
+    // Collects this frame's lights, renderers and effects on active objects
+    // by walking the loaded scenes (into kept lists: no allocation).
+    void Gather();
+    void Visit(engine::GameObject& object);
     void GatherLights();
     glm::vec3 Irradiance(const glm::vec3& p, const glm::vec3& n) const;
     float FogFactor(float distance) const;
@@ -135,6 +143,13 @@ class WorldRenderer {
     glm::vec3 ambient_{0.2f};
     std::vector<LightInfo> lights_;
 
+    struct Found {
+        std::vector<engine::Light*> lights;
+        std::vector<engine::MeshRenderer*> meshes;
+        std::vector<engine::SkinnedMeshRenderer*> skinned;
+        std::vector<engine::ParticleSystem*> particles;
+        std::vector<engine::VisualEffect*> effects;
+    } found_;
     std::unordered_map<uint64_t, Placed> placed_;
     std::unordered_map<uint64_t, EffectClock> effectClocks_;
     std::vector<SDL_Vertex> staged_;
