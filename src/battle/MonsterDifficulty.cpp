@@ -11,23 +11,7 @@ MonsterDifficulty& MonsterDifficulty::Shared() {
 }
 
 void MonsterDifficulty::LoadTuning(const Korvane::Cryptsum::MonsterDifficultyData& data) {
-    monsterTemplate = data.monsterTemplate;
-    minLife = data.minLife;
-    maxLife = data.maxLife;
-    moveSpeed = data.moveSpeed;
-    zigzagMoveSpeedMultiplier = data.zigzagMoveSpeedMultiplier;
-    minMoveSpeedMultiplier = data.minMoveSpeedMultiplier;
-    maxMoveSpeedMultiplier = data.maxMoveSpeedMultiplier;
-    sum = data.sum;
-    subtraction = data.subtraction;
-    multiplication = data.multiplication;
-    division = data.division;
-    exponential = data.exponential;
-    easy = data.easy;
-    medium = data.medium;
-    hard = data.hard;
-    none = data.none;
-    zigZag = data.zigZag;
+    static_cast<Korvane::Cryptsum::MonsterDifficultyData&>(*this) = data;
 }
 
 void MonsterDifficulty::ResetWaveValues() {

@@ -14,28 +14,12 @@
 // of redraws) and ends a wave once its difficulty budget is spent (unless endless).
 // One shared object for the process: the tuning comes from the data set, and the
 // state of the wave being filled lasts until ResetWaveValues or another wave.
-class MonsterDifficulty {
+// The designers' tuning fields come from the data record it derives from.
+class MonsterDifficulty : public Korvane::Cryptsum::MonsterDifficultyData {
   public:
     using MonstersData = Korvane::Cryptsum::MonstersData;
     using MonsterWave = Korvane::Cryptsum::MonsterWave;
 
-    std::string monsterTemplate = "Mummy";
-    std::int32_t minLife = 1;
-    std::int32_t maxLife = 3;
-    float moveSpeed = 1.0f;
-    float zigzagMoveSpeedMultiplier = 0.0f;
-    float minMoveSpeedMultiplier = 1.0f;
-    float maxMoveSpeedMultiplier = 1.0f;
-    float sum = 1.0f;
-    float subtraction = 1.0f;
-    float multiplication = 1.0f;
-    float division = 1.0f;
-    float exponential = 1.0f;
-    std::int32_t easy = 1;
-    std::int32_t medium = 2;
-    std::int32_t hard = 3;
-    float none = 0.0f;
-    float zigZag = 1.0f;
     const MonsterWave* lastMonsterWave = nullptr;
     float currentWaveTotalMonsterDifficulty = 0.0f;
     std::int32_t differentAttemptsAmount = 10;
