@@ -633,6 +633,11 @@ void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {
     const float screenW = glm::length(corners[3] - corners[0]);
     const float k = boxW > 0.0f ? screenW / boxW : 1.0f;
     const vec2 topLeft = corners[1];
+    const vec2 ex = corners[3] - corners[0], ey = corners[1] - corners[0];
+    const vec2 ux = glm::length(ex) > 0.0f ? ex / glm::length(ex) : vec2(1, 0);
+    const vec2 uy = glm::length(ey) > 0.0f ? ey / glm::length(ey) : vec2(0, 1);
+    const bool turned = std::abs(ux.y) > 1e-3f;
+    const double angle = -std::atan2(ux.y, ux.x) * 180.0 / glm::pi<double>();
     const engine::Color effective = text.effectiveColor();
     const engine::Color own_color = text.color();
     const float alphaFactor = own_color.a > 1e-6f ? effective.a / own_color.a : effective.a;
@@ -646,6 +651,16 @@ void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {
         if (sc.a == 0) continue;
         SDL_SetTextureColorMod(p.texture, sc.r, sc.g, sc.b);
         SDL_SetTextureAlphaMod(p.texture, sc.a);
+        if (turned) {
+            // A turned element (a spinner, a tilted banner): each piece turns
+            // about its own centre, placed along the element's axes.
+            const float w = float(p.width) * k, hgt = float(p.height) * k;
+            const vec2 centre = topLeft + ux * (p.x * k + w * 0.5f) - uy * (p.y * k + hgt * 0.5f);
+            SDL_FRect dst{centre.x - w * 0.5f, float(outputHeight_) - centre.y - hgt * 0.5f, w,
+                          hgt};
+            SDL_RenderCopyExF(renderer_, p.texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+            continue;
+        }
         SDL_FRect dst{topLeft.x + p.x * k, float(outputHeight_) - topLeft.y + p.y * k,
                       float(p.width) * k, float(p.height) * k};
         SDL_RenderCopyF(renderer_, p.texture, nullptr, &dst);

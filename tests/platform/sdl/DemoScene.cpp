@@ -150,6 +150,7 @@ void Interface() {
 
     auto* banner = Element(root, "SuddenDeath", {0.15f, 0.62f}, {0.85f, 0.7f});
     Panel(banner, Color(0.8f, 0.05f, 0.05f, 0.9f), "ui/pill");
+    banner->setLocalEulerAngles({0.0f, 0.0f, 4.0f});  // tilted, to show turned shapes and text
     Label(banner, "<b>SUDDEN DEATH  27</b>", 60, Color(1, 1, 1));
 
     auto* pad = Element(root, "Keyboard", {0.04f, 0.02f}, {0.96f, 0.34f});
