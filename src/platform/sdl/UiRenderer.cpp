@@ -17,6 +17,7 @@
 #include "engine/Selectable.h"
 #include "engine/Text.h"
 #include "engine/Time.h"
+#include "engine/Toggle.h"
 #include "engine/Transform.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SpanFill.h"
@@ -35,7 +36,7 @@ SDL_Color ToSdlColor(const engine::Color& c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
-enum class ShapeKind { Rect, Rounded, Pill, Circle, Ring, Finger };
+enum class ShapeKind { Rect, Rounded, Pill, Circle, Ring, Finger, Check };
 
 struct Shape {
     ShapeKind kind = ShapeKind::Rect;
@@ -74,6 +75,8 @@ Shape ParseSprite(std::string_view sprite) {
         s.kind = ShapeKind::Circle;
     } else if (Starts("ui/finger")) {
         s.kind = ShapeKind::Finger;
+    } else if (Starts("ui/check")) {
+        s.kind = ShapeKind::Check;
     } else if (Starts("ui/ring")) {
         s.kind = ShapeKind::Ring;
         s.size = Value("ui/ring", 8.0f);
@@ -165,6 +168,14 @@ Shape ShapeOf(const engine::Image& image, const engine::GameObject& object, int 
     if (!image.sprite().empty()) return ParseSprite(image.sprite());
     const engine::Selectable* control = object.GetComponent<engine::Selectable>();
     if (control && control->targetGraphic() == &image) return Shape{ShapeKind::Rounded, 18.0f};
+    // A toggle's check graphic without a sprite is a tick (the toggle sits on
+    // the graphic's object or up to three levels above it).
+    const engine::GameObject* o = &object;
+    for (int level = 0; o && level < 4 && depth == 0; ++level, o = o->parent()) {
+        if (const auto* toggle = o->GetComponent<engine::Toggle>();
+            toggle && toggle->graphic() == &image)
+            return Shape{ShapeKind::Check, 0.0f};
+    }
     const auto* rect = image.rectTransform();
     const engine::GameObject* parent = object.parent();
     if (depth < 3 && parent && rect && rect->anchorMin() == vec2(0.0f) &&
@@ -290,6 +301,13 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject&
     if (!rect) return;
     engine::Color color = image.effectiveColor();
     if (color.a <= 0.0f) return;
+    if (const auto* owner = object.GetComponent<engine::Selectable>();
+        owner && owner->targetGraphic() == &image && !owner->IsInteractable()) {
+        // Disabled controls lose most of their colour.
+        const float grey = color.r * 0.3f + color.g * 0.59f + color.b * 0.11f;
+        color = engine::Color(grey + (color.r - grey) * 0.35f, grey + (color.g - grey) * 0.35f,
+                              grey + (color.b - grey) * 0.35f, color.a);
+    }
     auto c = rect->GetWorldCorners();  // bottom-left, top-left, top-right, bottom-right
     const engine::Selectable* control = object.GetComponent<engine::Selectable>();
     const bool isTarget = control && control->targetGraphic() == &image;
@@ -395,6 +413,23 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject&
         return;
     }
 
+    if (shape.kind == ShapeKind::Check) {
+        // A tick: a short and a long stroke meeting at the bottom.
+        const float t = std::max(2.0f, std::min(w, h) * 0.14f);
+        auto Stroke = [&](vec2 a, vec2 b) {
+            vec2 d = b - a;
+            const float len = glm::length(d);
+            if (len <= 0.0f) return;
+            const vec2 n = vec2(-d.y, d.x) / len * (t * 0.5f);
+            d = d / len * (t * 0.35f);
+            shape_.assign({a - n - d, b - n + d, b + n + d, a + n - d});
+            Emit(shape_, color, {0, 0});
+        };
+        const vec2 low{w * 0.4f, h * 0.18f};
+        Stroke({w * 0.15f, h * 0.5f}, low);
+        Stroke(low, {w * 0.88f, h * 0.85f});
+        return;
+    }
     if (shape.kind == ShapeKind::Finger) {
         // A pointing finger: the finger itself over a rounded fist.
         const engine::Color edge(color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, color.a);

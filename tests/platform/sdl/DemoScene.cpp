@@ -18,6 +18,7 @@
 #include "engine/RectTransform.h"
 #include "engine/RenderSettings.h"
 #include "engine/Text.h"
+#include "engine/Toggle.h"
 
 namespace platform::sdl::testing {
 
@@ -140,6 +141,15 @@ void Interface() {
     fill->setFillMethod(engine::Image::FillMethod::Radial360);
     fill->setFillOrigin(2);
     fill->setFillAmount(0.7f);
+
+    // A toggle with its tick, beside the timer.
+    auto* toggleBox = Element(top, "SoundToggle", {1, 0.5f}, {1, 0.5f}, {70, 70}, {-170, 0});
+    auto* toggleImage = Panel(toggleBox, Color(0.25f, 0.23f, 0.3f), "ui/rounded:12");
+    auto* tick = Panel(Element(toggleBox->transform(), "Checkmark", {0.15f, 0.15f}, {0.85f, 0.85f}),
+                       Color(0.4f, 0.9f, 0.45f), "");
+    auto* toggle = toggleBox->gameObject()->AddComponent<engine::Toggle>();
+    toggle->setTargetGraphic(toggleImage);
+    toggle->setGraphic(tick);
 
     auto* question = Element(root, "Questions", {0.06f, 0.36f}, {0.94f, 0.44f});
     Panel(question, Color(0.1f, 0.09f, 0.13f, 0.9f), "ui/rounded");
