@@ -19,6 +19,7 @@
 #include "records/Player.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuStyle.h"
+#include "scenes/RoomMenuScene.h"
 #include "services/Loading.h"
 #include "services/audio/AudioCatalog.h"
 
@@ -100,7 +101,7 @@ engine::Text* AddText(engine::Transform* parent, const std::string& name, const 
     return label;
 }
 
-void BuildRoomMenu(engine::Scene&) {
+[[maybe_unused]] void BuildRoomMenu(engine::Scene&) {
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
     cameraObject->setTag("MainCamera");
     auto* camera = cameraObject->AddComponent<engine::Camera>();
@@ -139,7 +140,7 @@ void BuildRoomMenu(engine::Scene&) {
 
 void Scenes::RegisterAll(const GameConfig& config) {
     engine::SceneManager::Register(kFirstScene, [config](engine::Scene&) { BuildBoot(config); });
-    engine::SceneManager::Register(kRoomMenu, BuildRoomMenu);
+    engine::SceneManager::Register(kRoomMenu, RoomMenuScene::Build);
     engine::SceneManager::Register(GameScene::kName, GameScene::Build);
 }
 

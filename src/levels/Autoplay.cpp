@@ -1,0 +1,252 @@
+#include "levels/Autoplay.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
+
+#include "battle/BattleBot.h"
+#include "battle/GameManager.h"
+#include "content/GameData.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "framework/api/APIController.h"
+#include "framework/web/WebController.h"
+#include "levels/GameOverPanel.h"
+#include "levels/LevelButton.h"
+#include "levels/LevelManager.h"
+#include "platform/headless/HeadlessDriver.h"
+#include "records/Player.h"
+
+namespace Korvane::Cryptsum {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A request to the server is on its way: the exchange runs in real time, so the
+// fixed-step frames must leave it some.
+bool NetworkBusy() {
+    if (engine::FindObjectOfType<Selvo::APIController>() &&
+        !Selvo::APIController::IsAppSessionInitialized)
+        return true;
+    for (Selvo::WebController* web : engine::FindObjectsOfType<Selvo::WebController>())
+        for (const auto& [name, request] : web->requestLog)
+            if (request && !request->isComplete()) return true;
+    return false;
+}
+
+class Runner {
+  public:
+    Runner(engine::Engine& engine, const Autoplay::AutoplayOptions& options)
+        : driver_(engine), options_(options) {}
+
+    int Run(std::ostream& out);
+
+  private:
+    void Frame() {
+        driver_.StepFrame();
+        if (NetworkBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Steps frames until the condition holds; false after `seconds` of game time.
+    bool StepUntil(const std::function<bool()>& condition, double seconds) {
+        const double end = driver_.secondsStepped() + seconds;
+        while (!condition()) {
+            if (driver_.secondsStepped() >= end || driver_.engine().quitRequested()) return false;
+            Frame();
+        }
+        return true;
+    }
+    static bool SceneIs(const char* name) {
+        return engine::SceneManager::GetActiveScene().name() == name;
+    }
+    void Tap(engine::Component& element) {
+        if (auto* rect = element.GetComponent<engine::RectTransform>())
+            driver_.Tap(BattleBot::ScreenCenter(*rect));
+        driver_.StepFrames(2);
+    }
+    bool Matches(const LevelSettingsData& level) const;
+    LevelButton* FindButton() const;
+    // The level's button, tapping its mode's tab first when the button is hidden.
+    LevelButton* ShowButton();
+    int Fail(std::ostream& out, const std::string& error) const;
+
+    engine::headless::HeadlessDriver driver_;
+    Autoplay::AutoplayOptions options_;
+};
+
+bool Runner::Matches(const LevelSettingsData& level) const {
+    if (level.name == options_.level) return true;
+    char* end = nullptr;
+    const long id = std::strtol(options_.level.c_str(), &end, 10);
+    return end && *end == '\0' && !options_.level.empty() &&
+           level.LevelMode == LevelSettingsData::Mode::Adventure && level.Id == id;
+}
+
+LevelButton* Runner::FindButton() const {
+    for (LevelButton* button : engine::FindObjectsOfType<LevelButton>())
+        if (button->level && Matches(*button->level)) return button;
+    return nullptr;
+}
+
+LevelButton* Runner::ShowButton() {
+    if (LevelButton* button = FindButton()) return button;
+    const GameData* data = GameData::Shared();
+    if (!data) return nullptr;
+    for (const auto& level : data->Levels()) {
+        if (!Matches(*level)) continue;
+        const std::string tab = std::string(LevelSettingsData::ModeName(level->LevelMode)) + "Tab";
+        for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+            if (b->gameObject()->name() == tab) {
+                Tap(*b);
+                break;
+            }
+        break;
+    }
+    driver_.StepFrames(2);
+    return FindButton();
+}
+
+int Runner::Fail(std::ostream& out, const std::string& error) const {
+    Json line;
+    line["level"] = options_.level;
+    line["error"] = error;
+    out << line.dump() << std::endl;
+    return 1;
+}
+
+int Runner::Run(std::ostream& out) {
+    // The menu, as the game opens on it.
+    if (!StepUntil([] { return SceneIs(LevelManager::kMenuScene); }, 120.0))
+        return Fail(out, "the main menu did not open");
+    driver_.StepFrames(2);
+
+    // The level's button, on its tab.
+    const GameData* data = GameData::Shared();
+    bool known = false;
+    if (data)
+        for (const auto& candidate : data->Levels()) known = known || Matches(*candidate);
+    if (!known) return Fail(out, "no such level");
+    LevelButton* button = ShowButton();
+    if (!button) return Fail(out, "the menu shows no button for the level");
+    const std::string levelName = button->level->name;
+    if (!button->IsUsable()) return Fail(out, "the level is locked");
+    Tap(*button->button);
+    if (!StepUntil([] { return SceneIs(LevelManager::kBattleScene) && GameManager::Instance(); },
+                   10.0))
+        return Fail(out, "the level did not start");
+
+    BattleBot::Options botOptions;
+    botOptions.digitDelay = options_.digitDelay;
+    botOptions.errorRate = options_.errorRate;
+    botOptions.seed = options_.seed;
+    BattleBot bot(driver_, botOptions);
+
+    Json line;
+    line["level"] = levelName;
+    int rooms = 0;
+    bool completed = false;
+    std::int32_t score = 0;
+    std::int32_t rank = 0;
+    bool newBest = false;
+    const double deadline = driver_.secondsStepped() + options_.maxSeconds;
+
+    for (;;) {
+        GameManager* manager = GameManager::Instance();
+        const BattleOutcome outcome = bot.Play(deadline - driver_.secondsStepped());
+        if (!outcome.finished) return Fail(out, "the run did not end in time");
+        ++rooms;
+        engine::Ref<GameManager> current = manager;
+        engine::GameObject* panel =
+            outcome.won ? manager->gameWinPanel.get() : manager->gameOverPanel.get();
+        if (!panel || !StepUntil([panel] { return panel->activeInHierarchy(); }, 30.0))
+            return Fail(out, "no end panel showed");
+        driver_.StepFrames(2);
+
+        GameOverPanel* buttons = panel->GetComponent<GameOverPanel>();
+        const bool moreRooms = outcome.won && buttons && buttons->nextRoomButton &&
+                               buttons->nextRoomButton->activeSelf();
+        if (moreRooms) {
+            Tap(*buttons->nextRoomButton->GetComponent<engine::Button>());
+            if (!StepUntil(
+                    [&current] {
+                        return !current && GameManager::Instance() &&
+                               SceneIs(LevelManager::kBattleScene);
+                    },
+                    10.0))
+                return Fail(out, "the next room did not load");
+            continue;
+        }
+
+        // The level is over (won, or a Survival run lost) or an Adventure room was
+        // lost: wait for the score display when there is one, then read it.
+        const bool scored = outcome.won || LevelManager::Instance()->LastResult().completed;
+        if (scored) {
+            engine::Text* scoreText = manager->levelScoreText.get();
+            const bool waitForRecord = LevelManager::Instance()->LastResult().newBest;
+            StepUntil(
+                [scoreText, waitForRecord] {
+                    const bool shown =
+                        scoreText && scoreText->transform()->parent() &&
+                        scoreText->transform()->parent()->gameObject()->activeInHierarchy();
+                    return shown && (!waitForRecord || BattleSetup::Host().LogRecordFinished());
+                },
+                60.0);
+            driver_.StepFrames(3);
+            auto number = [](const engine::Text* text) {
+                if (!text) return 0;
+                const std::string& value = text->text();
+                const auto at = value.find('\n');
+                return at == std::string::npos ? 0 : std::atoi(value.c_str() + at + 1);
+            };
+            completed = true;
+            score = number(manager->levelScoreText.get());
+            rank = number(manager->levelRankText.get());
+            newBest = manager->newHighScoreText && manager->newHighScoreText->activeSelf();
+        }
+        engine::Button* menu = nullptr;
+        for (size_t i = 0; i < panel->childCount(); ++i)
+            if (panel->child(i)->name() == "Menu")
+                menu = panel->child(i)->GetComponent<engine::Button>();
+        if (menu)
+            Tap(*menu);
+        else if (buttons)
+            buttons->OnClickMainMenuButton();
+        break;
+    }
+
+    if (!StepUntil([] { return SceneIs(LevelManager::kMenuScene); }, 10.0))
+        return Fail(out, "the menu did not come back");
+    driver_.StepFrames(2);
+    // The stars as the menu shows them, once the profile has the new best.
+    std::int32_t stars = 0;
+    if (LevelButton* shown = ShowButton()) stars = shown->ShownStars();
+    if (stars < 0) stars = 0;
+
+    line["completed"] = completed;
+    line["rooms"] = rooms;
+    line["score"] = score;
+    line["stars"] = stars;
+    line["newBest"] = newBest;
+    line["rank"] = rank;
+    out << line.dump() << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int Autoplay::Run(engine::Engine& engine, const AutoplayOptions& options, std::ostream& out) {
+    Runner runner(engine, options);
+    return runner.Run(out);
+}
+
+}  // namespace Korvane::Cryptsum

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/Text.h"
+
+namespace Korvane::Cryptsum {
+
+class GameManager;
+
+// The buttons of the battle's end panels (room won, run lost, paused): next
+// room, next level, play again and main menu. Each time its panel is shown it
+// picks which next button to show. On the win panel of a level's last Adventure
+// room it also puts the level's score, best and rank in the score texts, since
+// the battle fills them from the last room alone. Lives with "GameScene".
+class GameOverPanel : public engine::Behaviour {
+  public:
+    // Hidden until the panel picks one; a panel without next buttons leaves
+    // nextLevelButton empty.
+    engine::Ref<engine::GameObject> nextLevelButton;
+    engine::Ref<engine::GameObject> nextRoomButton;
+    // The battle controller whose score texts this panel completes (optional).
+    engine::Ref<GameManager> gameManager;
+
+    void NextLevel();
+    void NextRoom();
+    void OnClickPlayAgainButton();
+    void OnClickMainMenuButton();
+
+    // Shows the right next button for the run's progress.
+    void ChooseNextButton();
+
+    // Puts the level manager's buttons on the end panels of a battle scene that
+    // has just loaded: the win panel gets its next buttons (its play-again button
+    // is hidden: a won room is never played again), the lost and pause panels
+    // keep play again and main menu. Does nothing when the scene has no battle
+    // controller or its panels.
+    static void AttachTo(GameManager& manager);
+
+  protected:
+    void OnEnable() override;
+    void LateUpdate() override;
+
+  private:
+    void ShowLevelResult();
+    static void SetTextIfChanged(engine::Text* text, const std::string& value);
+};
+
+}  // namespace Korvane::Cryptsum

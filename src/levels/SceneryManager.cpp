@@ -1,0 +1,58 @@
+#include "levels/SceneryManager.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+
+namespace Korvane::Cryptsum {
+
+std::shared_ptr<engine::Material> SceneryManager::MakeMaterial(const SceneryData::Material& look,
+                                                               const std::string& name) {
+    auto material = std::make_shared<engine::Material>("Standard", name);
+    material->setColor(engine::Color(look.Color.r, look.Color.g, look.Color.b, look.Color.a));
+    if (!look.Texture.empty()) material->SetTexture("_MainTex", look.Texture);
+    return material;
+}
+
+void SceneryManager::Setup(const SceneryData* data) {
+    sceneryData = data;
+    if (!data) return;
+    const engine::Color light(data->LightsColor.r, data->LightsColor.g, data->LightsColor.b,
+                              data->LightsColor.a);
+    for (auto& l : lights)
+        if (l) l->setColor(light);
+    auto apply = [](std::vector<engine::Ref<engine::MeshRenderer>>& renderers,
+                    const std::shared_ptr<engine::Material>& material) {
+        for (auto& r : renderers)
+            if (r) r->setSharedMaterial(material);
+    };
+    apply(floors, MakeMaterial(data->FloorMaterial, data->name + "Floor"));
+    apply(roofs, MakeMaterial(data->RoofMaterial, data->name + "Roof"));
+    apply(walls, MakeMaterial(data->WallsMaterial, data->name + "Walls"));
+}
+
+SceneryManager* SceneryManager::AttachToBattleScene() {
+    std::vector<engine::Ref<engine::MeshRenderer>> floors, roofs, walls;
+    for (engine::MeshRenderer* renderer : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+        const std::string& name = renderer->gameObject()->name();
+        if (name == "Floor")
+            floors.emplace_back(renderer);
+        else if (name == "Roof")
+            roofs.emplace_back(renderer);
+        else if (name == "WallLeft" || name == "WallRight")
+            walls.emplace_back(renderer);
+    }
+    std::vector<engine::Ref<engine::Light>> lights;
+    for (engine::Light* light : engine::FindObjectsOfType<engine::Light>())
+        if (light->gameObject()->name() == "Flashlight") lights.emplace_back(light);
+    if (floors.empty() && roofs.empty() && walls.empty() && lights.empty()) return nullptr;
+    auto* manager = engine::GameObject::Create("Scenery")->AddComponent<SceneryManager>();
+    manager->floors = std::move(floors);
+    manager->roofs = std::move(roofs);
+    manager->walls = std::move(walls);
+    manager->lights = std::move(lights);
+    return manager;
+}
+
+}  // namespace Korvane::Cryptsum

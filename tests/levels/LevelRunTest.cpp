@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "LevelsFixture.h"
+#include "battle/GameManager.h"
+#include "battle/MonsterSpawner.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "framework/core/PlayerController.h"
+#include "levels/GameOverPanel.h"
+#include "questions/SumsTemplate.h"
+#include "records/Player.h"
+
+namespace Korvane::Cryptsum::testing {
+
+namespace {
+
+engine::Button* PanelButton(engine::GameObject* panel, const std::string& name) {
+    for (size_t i = 0; i < panel->childCount(); ++i)
+        if (panel->child(i)->name() == name) return panel->child(i)->GetComponent<engine::Button>();
+    return nullptr;
+}
+
+}  // namespace
+
+// Both rooms of A1 won: the rooms chain, the scores add up, the next level
+// unlocks, and the last room's panel leads on to it.
+TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) {
+    OpenMenu();
+    SumsTemplate::lastSolutions = {1, 2, 3};
+    ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_TRUE(SumsTemplate::lastSolutions.empty());
+    EXPECT_EQ(manager().currentRoomData, &roomA);
+    EXPECT_EQ(engine::FindObjectOfType<MonsterSpawner>()->currentRoom, &roomA);
+    EXPECT_EQ(LevelManager::ScoreboardLevelIndex, a1.Index);
+
+    const BattleOutcome first = PlayRoom();
+    ASSERT_TRUE(first.won);
+    GameManager* battle = GameManager::Instance();
+    engine::GameObject* win = battle->gameWinPanel.get();
+    ASSERT_TRUE(harness_.StepUntil([win] { return win->activeInHierarchy(); }));
+    auto* panel = win->GetComponent<GameOverPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->nextRoomButton->activeSelf());
+    EXPECT_FALSE(panel->nextLevelButton->activeSelf());
+    EXPECT_FALSE(PanelButton(win, "Retry")->gameObject()->activeSelf());
+    EXPECT_EQ(manager().roomsScore, std::vector<std::int32_t>{first.seconds});
+    EXPECT_EQ(LevelManager::LevelsUnlocked(), 0);
+
+    ASSERT_TRUE(ui_.ClickButton(*panel->nextRoomButton->GetComponent<engine::Button>()));
+    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_EQ(manager().roomCount, 1);
+    EXPECT_EQ(manager().currentRoomData, &roomB);
+    EXPECT_EQ(engine::FindObjectOfType<MonsterSpawner>()->currentRoom, &roomB);
+
+    const BattleOutcome second = PlayRoom();
+    ASSERT_TRUE(second.won);
+    battle = GameManager::Instance();
+    win = battle->gameWinPanel.get();
+    ASSERT_TRUE(harness_.StepUntil([win] { return win->activeInHierarchy(); }));
+    panel = win->GetComponent<GameOverPanel>();
+    EXPECT_FALSE(panel->nextRoomButton->activeSelf());
+    EXPECT_TRUE(panel->nextLevelButton->activeSelf());
+    EXPECT_EQ(a1.Score, first.seconds + second.seconds);
+    EXPECT_TRUE(manager().roomsScore.empty());
+    EXPECT_EQ(LevelManager::LevelsUnlocked(), a2.Index);
+    // The win panel shows the level's score, not the last room's.
+    ASSERT_TRUE(harness_.StepUntil([battle] {
+        return battle->levelScoreText->text() ==
+               "Score\n" + std::to_string(LevelManager::Instance()->LastResult().score);
+    }));
+
+    ASSERT_TRUE(ui_.ClickButton(*panel->nextLevelButton->GetComponent<engine::Button>()));
+    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_EQ(manager().currentLevelSettingsData, &a2);
+    EXPECT_EQ(manager().roomCount, 0);
+    EXPECT_EQ(manager().currentRoomData, &roomA2);
+}
+
+// The unlock counter only goes up, and only when the level has a next one.
+TEST_F(LevelsTest, CompletingALevelRaisesTheUnlockCounterOnlyWhenLarger) {
+    OpenMenu();
+    struct Case {
+        std::int32_t stored;
+        bool hasNext;
+        std::int32_t expected;
+    };
+    const Case cases[] = {{0, true, 1}, {1, true, 1}, {5, true, 5}, {0, false, 0}};
+    for (const Case& c : cases) {
+        Selvo::PlayerController::Set(LevelManager::kLevelsUnlockedKey, c.stored);
+        a1.NextLevel = c.hasNext ? &a2 : nullptr;
+        manager().currentLevelSettingsData = &a1;
+        manager().AddRoomScore(4);
+        manager().AddRoomScore(6);
+        manager().ChangeLevelScore();
+        manager().CompleteLevel();
+        EXPECT_EQ(a1.Score, 10);
+        EXPECT_EQ(LevelManager::LevelsUnlocked(), c.expected)
+            << "stored " << c.stored << (c.hasNext ? " with" : " without") << " a next level";
+    }
+}
+
+// A Survival run ends with its game over: the seconds lasted become the level's
+// score and the profile gets the completion.
+TEST_F(LevelsTest, SurvivalGameOverRecordsTheSecondsSurvived) {
+    Selvo::PlayerController::Set("username", "tester");
+    OpenMenu();
+    AddProfile();
+    ASSERT_TRUE(manager().LoadLevel(&s1, 0));
+    ASSERT_TRUE(WaitForBattle());
+    harness_.StepSeconds(4.5);
+    GameManager* battle = GameManager::Instance();
+    const auto seconds = static_cast<std::int32_t>(battle->levelTimer);
+    ASSERT_GE(seconds, 3);
+    battle->GameOver();
+    engine::GameObject* lost = battle->gameOverPanel.get();
+    ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
+    EXPECT_EQ(s1.Score, seconds);
+    EXPECT_TRUE(manager().roomsScore.empty());
+    EXPECT_TRUE(manager().LastResult().completed);
+    const Player* profile = engine::FindObjectOfType<Player>();
+    ASSERT_TRUE(profile->SurvivalStatusDatas.contains(s1.Id));
+    EXPECT_TRUE(profile->SurvivalStatusDatas.find(s1.Id)->second.Defeated);
+    // No server: the record log ends unanswered and the score panel is released.
+    ASSERT_TRUE(harness_.StepUntil([battle] { return battle->levelScoreText->text() != ""; }));
+    EXPECT_EQ(battle->levelScoreText->text(), "Score\n" + std::to_string(seconds));
+}
+
+// A lost room is played again with the earlier rooms' scores kept; the main menu
+// leaves no run, and a level started afterwards begins at its first room.
+TEST_F(LevelsTest, LostRoomPlaysAgainAndTheMenuEndsTheRun) {
+    OpenMenu();
+    ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+    ASSERT_TRUE(WaitForBattle());
+    const BattleOutcome first = PlayRoom();
+    ASSERT_TRUE(first.won);
+    GameManager* battle = GameManager::Instance();
+    engine::GameObject* win = battle->gameWinPanel.get();
+    ASSERT_TRUE(harness_.StepUntil([win] { return win->activeInHierarchy(); }));
+    manager().NextRoom();
+    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    ASSERT_TRUE(WaitForBattle());
+
+    battle = GameManager::Instance();
+    battle->GameOver();
+    engine::GameObject* lost = battle->gameOverPanel.get();
+    ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
+    EXPECT_EQ(manager().roomsScore.size(), 1u);  // a lost Adventure room adds nothing
+    ASSERT_TRUE(ui_.ClickButton(*PanelButton(lost, "Retry")));
+    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_FALSE(GameManager::IsGameOver);
+    EXPECT_EQ(manager().currentRoomData, &roomB);
+    EXPECT_EQ(manager().roomCount, 1);
+    EXPECT_EQ(manager().roomsScore, std::vector<std::int32_t>{first.seconds});
+
+    battle = GameManager::Instance();
+    battle->GameOver();
+    lost = battle->gameOverPanel.get();
+    ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
+    ASSERT_TRUE(ui_.ClickButton(*PanelButton(lost, "Menu")));
+    ASSERT_TRUE(WaitForScene(LevelManager::kMenuScene));
+    EXPECT_EQ(manager().currentLevelSettingsData, nullptr);
+    EXPECT_EQ(manager().currentRoomData, nullptr);
+    EXPECT_EQ(manager().roomCount, 0);
+    EXPECT_TRUE(manager().roomsScore.empty());
+
+    ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_EQ(manager().currentRoomData, &roomA);
+}
+
+// The last level of a chain leads back to the menu; a level that cannot be
+// played starts nothing.
+TEST_F(LevelsTest, NextLevelOnTheLastLevelReturnsToTheMenuAndBrokenLevelsNeverStart) {
+    OpenMenu();
+    ASSERT_TRUE(manager().LoadLevel(&a2, 7));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_EQ(manager().EventId, 7);
+    manager().NextLevel();
+    ASSERT_TRUE(WaitForScene(LevelManager::kMenuScene));
+    EXPECT_EQ(manager().currentLevelSettingsData, nullptr);
+
+    LevelSettingsData empty;
+    empty.name = "Empty";
+    EXPECT_FALSE(manager().LoadLevel(&empty, 0));
+    EXPECT_FALSE(manager().LoadLevel(nullptr, 3));
+    harness_.StepFrames(3);
+    EXPECT_EQ(ActiveScene(), LevelManager::kMenuScene);
+    EXPECT_EQ(manager().currentLevelSettingsData, nullptr);
+}
+
+// Several first rooms: each run starts in a drawn one, and every one turns up.
+TEST_F(LevelsTest, SeveralFirstRoomsAreDrawnAtRandom) {
+    OpenMenu();
+    a1.FirstRoom = {&roomA, &roomB, &roomA2};
+    std::set<RoomData*> seen;
+    for (int run = 0; run < 12; ++run) {
+        ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+        ASSERT_TRUE(WaitForScene(LevelManager::kBattleScene));
+        harness_.StepFrames(1);
+        seen.insert(manager().currentRoomData);
+        EXPECT_EQ(engine::FindObjectOfType<MonsterSpawner>()->currentRoom,
+                  manager().currentRoomData);
+        OpenMenu();
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace Korvane::Cryptsum::testing

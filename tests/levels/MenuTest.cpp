@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "LevelsFixture.h"
+#include "battle/GameManager.h"
+#include "battle/MonsterSpawner.h"
+#include "content/AssetPaths.h"
+#include "content/GameData.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "framework/core/PlayerController.h"
+#include "levels/Autoplay.h"
+#include "levels/LevelButton.h"
+#include "levels/TrainingSettings.h"
+#include "scenes/RoomMenuScene.h"
+
+namespace Korvane::Cryptsum::testing {
+
+namespace {
+
+engine::Button* FindButton(const std::string& name) {
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+        if (button->gameObject()->name() == name) return button;
+    return nullptr;
+}
+
+void UseShippedData() {
+    if (!GameData::Shared()) {
+        ASSERT_TRUE(GameData::LoadShared(AssetPaths::AssetsDirectory()));
+    }
+}
+
+}  // namespace
+
+// A locked level's button cannot start it until the counter reaches its Index.
+TEST_F(LevelsTest, LockedLevelButtonIsUsableOnlyOnceUnlocked) {
+    harness_.Register(LevelManager::kMenuScene, [this](engine::Scene&) {
+        if (!LevelManager::Instance())
+            engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+        engine::Canvas* canvas = engine::testing::UiHarness::MakeCanvas();
+        engine::Button* button = engine::testing::UiHarness::MakeButton(
+            canvas->transform(), "A2", {0.0f, 0.0f}, {600.0f, 200.0f}, "A2");
+        button->gameObject()->AddComponent<LevelButton>()->level = &a2;
+    });
+    Selvo::PlayerController::Set(LevelManager::kLevelsUnlockedKey, a2.Index - 1);
+    OpenMenu();
+    auto* levelButton = engine::FindObjectOfType<LevelButton>();
+    EXPECT_FALSE(levelButton->IsUsable());
+    ui_.ClickButton(*levelButton->button);
+    harness_.StepFrames(3);
+    EXPECT_EQ(ActiveScene(), LevelManager::kMenuScene);
+    EXPECT_EQ(manager().currentLevelSettingsData, nullptr);
+
+    Selvo::PlayerController::Set(LevelManager::kLevelsUnlockedKey, a2.Index);
+    OpenMenu();
+    levelButton = engine::FindObjectOfType<LevelButton>();
+    EXPECT_TRUE(levelButton->IsUsable());
+    EXPECT_TRUE(ui_.ClickButton(*levelButton->button));
+    ASSERT_TRUE(WaitForBattle());
+    EXPECT_EQ(manager().currentLevelSettingsData, &a2);
+    EXPECT_EQ(manager().EventId, 0);
+}
+
+// The training sliders, moved as a finger would, make the room they show, and
+// the confirm control starts it.
+TEST_F(LevelsTest, TrainingSlidersComposeTheRoomTheyShow) {
+    UseShippedData();
+    harness_.Register(LevelManager::kMenuScene, RoomMenuScene::Build);
+    OpenMenu();
+    ASSERT_TRUE(ui_.ClickButton(*FindButton(RoomMenuScene::kTrainingTab)));
+    auto* training = engine::FindObjectOfType<TrainingSettings>();
+    ASSERT_NE(training, nullptr);
+    ASSERT_NE(training->roomData, nullptr);
+
+    auto drag = [this](engine::Ref<engine::Slider>& slider, float value) {
+        ui_.DragSliderTo(*slider,
+                         (value - slider->minValue()) / (slider->maxValue() - slider->minValue()));
+        EXPECT_FLOAT_EQ(slider->value(), value);
+    };
+    // First a mix, then only Level4 divisions: confirming again rebuilds the list.
+    drag(training->sumSlider, 3);
+    drag(training->exponentialSlider, 5);
+    training->SetSettings();
+    ASSERT_EQ(training->roomData->MonsterWaves.front().MonsterTypes.size(), 2u);
+
+    drag(training->sumSlider, 0);
+    drag(training->exponentialSlider, 0);
+    drag(training->divisionSlider, 4);
+    drag(training->waveTimeSlider, 30);
+    drag(training->monsterSpawnSlider, 3);
+    drag(training->monsterSpeedSlider, 2);
+    drag(training->monsterSpawnIncreaseSlider, 20);
+    drag(training->monsterSpeedIncreaseSlider, 10);
+    drag(training->movePatternSlider, 0);
+    // Each slider's value is written beside it.
+    harness_.StepFrames(1);
+    engine::GameObject* divisionRow = training->divisionSlider->transform()->parent()->gameObject();
+    EXPECT_EQ(divisionRow->child(1)->GetComponent<engine::Text>()->text(), "Level 4");
+
+    ASSERT_TRUE(ui_.ClickButton(*FindButton("StartTraining")));
+    ASSERT_TRUE(WaitForBattle());
+    RoomData* room = manager().currentRoomData;
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(engine::FindObjectOfType<MonsterSpawner>()->currentRoom, room);
+    EXPECT_TRUE(room->IsTraining);
+    EXPECT_FLOAT_EQ(room->DelayBetweenMonsterWaves, 30.0f);
+    EXPECT_FLOAT_EQ(room->MonsterWaves.front().DelayBetweenMonsters, 3.0f);
+    EXPECT_EQ(room->SpawnTimeIncreasePercentage, 20);
+    EXPECT_EQ(room->MonsterSpeedIncreasePercentage, 10);
+    const auto& kinds = room->MonsterWaves.front().MonsterTypes;
+    ASSERT_EQ(kinds.size(), 1u);
+    EXPECT_EQ(kinds[0].SumType, std::vector{MonstersData::SumsType::Division});
+    EXPECT_EQ(kinds[0].SumDifficulty, std::vector{MonstersData::SumsLevel::Level4});
+    EXPECT_EQ(kinds[0].MonsterLife, std::vector<std::int32_t>{1});
+    EXPECT_EQ(kinds[0].MoveSpeedMultiplier, std::vector<float>{2.0f});
+    EXPECT_EQ(kinds[0].MonsterAbility, std::vector{MonstersData::Abilities::None});
+}
+
+// The whole game loop from the menu: the autoplay taps the level, the bot plays
+// both rooms of the shipped first Adventure level, the panels lead back to the
+// menu, and the line reports what the game showed.
+TEST_F(LevelsTest, AutoplayPlaysALevelFromTheMenuToTheEnd) {
+    UseShippedData();
+    Selvo::PlayerController::Set("username", "tester");
+    harness_.Register(LevelManager::kMenuScene, RoomMenuScene::Build);
+    OpenMenu();
+    std::ostringstream out;
+    Autoplay::AutoplayOptions options;
+    options.level = "Adventure_1";
+    options.digitDelay = 0.1;
+    ASSERT_EQ(Autoplay::Run(harness_.engine(), options, out), 0) << out.str();
+    const auto line = nlohmann::json::parse(out.str());
+    const LevelSettingsData* level = GameData::Shared()->FindLevel("Adventure_1");
+    EXPECT_EQ(line["level"], "Adventure_1");
+    EXPECT_EQ(line["completed"], true);
+    EXPECT_EQ(line["rooms"], level->TotalRooms + 1);
+    EXPECT_GT(line["score"].get<int>(), 0);
+    EXPECT_EQ(line["score"].get<int>(), level->Score);
+    EXPECT_EQ(line["newBest"], true);
+    EXPECT_EQ(ActiveScene(), LevelManager::kMenuScene);
+
+    std::ostringstream missing;
+    options.level = "NoSuchLevel";
+    EXPECT_EQ(Autoplay::Run(harness_.engine(), options, missing), 1);
+    EXPECT_NE(missing.str().find("no such level"), std::string::npos);
+}
+
+}  // namespace Korvane::Cryptsum::testing
