@@ -29,7 +29,8 @@ namespace {
 using glm::vec2;
 
 Uint8 ToByte(float v) {
-    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    if (!(v > 0.0f)) return 0;  // NaN too
+    return static_cast<Uint8>(std::lround(std::min(v, 1.0f) * 255.0f));
 }
 
 SDL_Color ToSdlColor(const engine::Color& c) {

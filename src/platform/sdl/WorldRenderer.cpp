@@ -52,7 +52,8 @@ vec4 ToVec(const engine::Color& c) {
 }
 
 Uint8 Byte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (!(v > 0.0f)) return 0;  // also NaN, from a transform scaled to nothing
+    return static_cast<Uint8>(std::min(v, 1.0f) * 255.0f + 0.5f);
 }
 
 float Hash01(uint32_t a, uint32_t b) {
@@ -362,7 +363,7 @@ const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, co
         ++faceIndex;
         vec3 n = normalMatrix * face.normal;
         const float len = glm::length(n);
-        n = len > 1e-9f ? n / len : vec3(0, 1, 0);
+        n = len > 1e-9f && std::isfinite(len) ? n / len : vec3(0, 1, 0);
         auto Push = [&](const vec3& a, const vec3& b, const vec3& c, const vec3& centre, int cu,
                         int cv, int nu, int nv) {
             PlacedFace f{{a, b, c}, centre, n, face.role, face.twoSided, face.layer};
