@@ -19,9 +19,11 @@
 #include "platform/sdl/WorldRenderer.h"
 #include "support/SceneHarness.h"
 
-// Counts the program's C++ allocations, to see what a steady frame allocates.
+// Counts the program's C++ allocations, to see what a steady frame allocates
+// (not under the address sanitizer, which replaces these itself).
 static std::atomic<long> allocations{0};
 
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -33,6 +35,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 int main(int argc, char** argv) {
     const std::string out = argc > 1 ? argv[1] : "render-preview.png";
