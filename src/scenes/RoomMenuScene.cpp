@@ -46,9 +46,11 @@ constexpr Color kPanelRaised{0.16f, 0.14f, 0.21f, 1.0f};
 constexpr Color kAccent{0.95f, 0.72f, 0.30f, 1.0f};
 constexpr Color kOnAccent{0.12f, 0.08f, 0.04f, 1.0f};
 constexpr Color kLocked{0.09f, 0.085f, 0.11f, 1.0f};
-constexpr Color kTrack{0.07f, 0.065f, 0.09f, 1.0f};
+constexpr Color kTrack{0.20f, 0.18f, 0.26f, 1.0f};
 
 constexpr const char* kTrainingLevelName = "Training";
+// Height of a training slider row in canvas units: 48 px at the 450 x 800 window.
+constexpr float kSliderRow = 115.5f;
 
 engine::RectTransform* Rect(engine::Transform* parent, const std::string& name, vec2 anchorMin,
                             vec2 anchorMax, vec2 size = {0.0f, 0.0f},
@@ -255,14 +257,14 @@ engine::Slider* MakeSliderRow(engine::Transform* panel, const std::string& name,
                               const std::string& title, float y, float min, float max,
                               std::function<std::string(float)> format) {
     engine::RectTransform* row =
-        Rect(panel, name, {0.5f, 1.0f}, {0.5f, 1.0f}, {940.0f, 112.0f}, {0.0f, y});
+        Rect(panel, name, {0.5f, 1.0f}, {0.5f, 1.0f}, {940.0f, kSliderRow}, {0.0f, y});
     Label(row, "Title", title, 40.0f, {0.0f, 0.0f}, {0.34f, 1.0f}, MenuStyle::kText,
           engine::TextAnchor::MiddleLeft);
     engine::Text* value = Label(row, "Value", "", 40.0f, {0.8f, 0.0f}, {1.0f, 1.0f}, kAccent,
                                 engine::TextAnchor::MiddleRight);
     // The track takes taps over the row's whole height; the bar inside is thin.
     engine::Image* track =
-        Panel(row, "Track", {0.35f, 0.0f}, {0.79f, 1.0f}, Color(0.0f, 0.0f, 0.0f, 0.0f), "", true);
+        Panel(row, "Track", {0.37f, 0.0f}, {0.79f, 1.0f}, Color(0.0f, 0.0f, 0.0f, 0.0f), "", true);
     engine::Image* bar = Panel(track->transform(), "Bar", {0.0f, 0.5f}, {1.0f, 0.5f}, kTrack,
                                "ui/pill", false, {0.0f, 22.0f});
     engine::Image* fill =
@@ -316,8 +318,10 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
 
     auto* training = panel->gameObject()->AddComponent<TrainingSettings>();
     training->trainingSettings = level;
-    float y = -40.0f;
-    auto next = [&y] { return y -= 116.0f; };
+    // Rows as tall as a finger's tap (48 px on the smallest window), from the top
+    // of the area; the start button sits below it, where the footer is elsewhere.
+    float y = kSliderRow / 2.0f;
+    auto next = [&y] { return y -= kSliderRow; };
     training->sumSlider = MakeSliderRow(panel, "Sums", "Sums", next(), 0, 10, typeLevel);
     training->subtractionSlider =
         MakeSliderRow(panel, "Subtractions", "Subtractions", next(), 0, 10, typeLevel);
@@ -404,7 +408,7 @@ void RoomMenuScene::Build(engine::Scene&) {
 
     // The three panels share the area between the tabs and the footer.
     auto makeArea = [&](const std::string& name) {
-        engine::RectTransform* area = Rect(ui, name, {0.0f, 0.085f}, {1.0f, 0.735f});
+        engine::RectTransform* area = Rect(ui, name, {0.0f, 0.085f}, {1.0f, 0.7455f});
         tabs->panels.emplace_back(area->gameObject());
         return area;
     };
@@ -426,8 +430,10 @@ void RoomMenuScene::Build(engine::Scene&) {
         x += 500.0f;
     }
     if (x == -250.0f)
-        Label(ui, "Footer", "Tap a level to play  \xC2\xB7  Esc to quit", 36.0f, {0.0f, 0.02f},
-              {1.0f, 0.07f}, MenuStyle::kMuted);
+        for (size_t i = 0; i + 1 < tabs->panels.size(); ++i)
+            Label(tabs->panels[i]->transform(), "Footer",
+                  "Tap a level to play  \xC2\xB7  Esc to quit", 36.0f, {0.0f, -0.09f},
+                  {1.0f, -0.03f}, MenuStyle::kMuted);
 }
 
 }  // namespace Korvane::Cryptsum
