@@ -25,9 +25,14 @@ engine::Button* PanelButton(engine::GameObject* panel, const std::string& name) 
 }  // namespace
 
 // Both rooms of A1 won: the rooms chain, the scores add up, the next level
-// unlocks, and the last room's panel leads on to it.
+// unlocks, and the last room's panel shows the level's result and leads on.
 TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) {
+    Selvo::PlayerController::Set("username", "tester");
     OpenMenu();
+    AddProfile();
+    Player* profile = engine::FindObjectOfType<Player>();
+    profile->CreateAdventureStatus(a1.Id);
+    profile->AdventureStatusDatas.find(a1.Id)->second.MaxScore = 1000;
     SumsTemplate::lastSolutions = {1, 2, 3};
     ASSERT_TRUE(manager().LoadLevel(&a1, 0));
     ASSERT_TRUE(WaitForBattle());
@@ -67,11 +72,14 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_EQ(a1.Score, first.seconds + second.seconds);
     EXPECT_TRUE(manager().roomsScore.empty());
     EXPECT_EQ(LevelManager::LevelsUnlocked(), a2.Index);
-    // The win panel shows the level's score, not the last room's.
-    ASSERT_TRUE(harness_.StepUntil([battle] {
-        return battle->levelScoreText->text() ==
-               "Score\n" + std::to_string(LevelManager::Instance()->LastResult().score);
-    }));
+    // The win panel shows the level's score against the stored best, not the
+    // last room's seconds.
+    const std::string levelScore = "Score\n" + std::to_string(a1.Score);
+    ASSERT_TRUE(harness_.StepUntil([&] { return battle->levelScoreText->text() == levelScore; }));
+    EXPECT_EQ(battle->levelHighScoreText->text(), "High\n1000");
+    EXPECT_FALSE(battle->newHighScoreText->activeSelf());
+    EXPECT_FALSE(manager().LastResult().newBest);
+    EXPECT_TRUE(profile->AdventureStatusDatas.find(a1.Id)->second.Defeated);
 
     ASSERT_TRUE(ui_.ClickButton(*panel->nextLevelButton->GetComponent<engine::Button>()));
     ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
