@@ -8,6 +8,9 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "framework/core/PlayerController.h"
+#include "framework/web/ScriptedTransport.h"
+#include "framework/web/WebController.h"
+#include "framework/web/WebForm.h"
 #include "levels/GameOverPanel.h"
 #include "questions/SumsTemplate.h"
 #include "records/Player.h"
@@ -217,6 +220,44 @@ TEST_F(LevelsTest, SeveralFirstRoomsAreDrawnAtRandom) {
         OpenMenu();
     }
     EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace Korvane::Cryptsum::testing
+
+namespace Korvane::Cryptsum::testing {
+
+// An event run logs the level's run start, then the event's, when the countdown
+// ends; winning it logs the level's completion.
+TEST_F(LevelsTest, EventRunLogsTheLevelThenTheEventStart) {
+    Selvo::PlayerController::Set("username", "tester");
+    OpenMenu();
+    auto transport = std::make_shared<Selvo::ScriptedTransport>();
+    transport->responder = [](const Selvo::HttpRequestSpec&) {
+        return Selvo::ScriptedTransport::ConnectionError("Connection refused");
+    };
+    engine::GameObject* controllers = engine::GameObject::Create("Controllers");
+    auto* web = controllers->AddComponent<Selvo::WebController>();
+    web->transport = transport;
+    web->baseAPIUrl = "http://api.test/api?v=1";
+    controllers->AddComponent<Player>();
+    harness_.StepFrames(1);
+
+    a1.Id = 3;
+    a1.TotalRooms = 0;
+    ASSERT_TRUE(manager().LoadLevel(&a1, 12));
+    ASSERT_TRUE(WaitForBattle());
+    ASSERT_TRUE(PlayRoom().won);
+    harness_.StepSeconds(2.0);
+    std::vector<std::string> logs;
+    for (const auto& spec : transport->sent) {
+        const auto query = Selvo::WebForm::Parse(spec.url.substr(spec.url.find('?') + 1));
+        if (query.Get("task") == "AppLog")
+            logs.push_back(query.Get("Name") + " " + query.Get("Value"));
+    }
+    ASSERT_GE(logs.size(), 3u);
+    EXPECT_EQ(logs[0], "Start Adventure_3");
+    EXPECT_EQ(logs[1], "Start Event_12");
+    EXPECT_EQ(logs[2].rfind("Adventure_3_Win", 0), 0u) << logs[2];
 }
 
 }  // namespace Korvane::Cryptsum::testing
