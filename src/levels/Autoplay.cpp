@@ -128,6 +128,16 @@ int Runner::Run(std::ostream& out) {
     // The menu, as the game opens on it.
     if (!StepUntil([] { return SceneIs(LevelManager::kMenuScene); }, 120.0))
         return Fail(out, "the main menu did not open");
+    // A person looks at the menu for a moment: the server session opens and the
+    // profile loads before the first tap (given up on after a while offline).
+    StepUntil(
+        [] {
+            const Player* profile = engine::FindObjectOfType<Player>();
+            const bool session = !engine::FindObjectOfType<Selvo::APIController>() ||
+                                 Selvo::APIController::IsAppSessionInitialized;
+            return session && (!profile || profile->IsLoaded) && !NetworkBusy();
+        },
+        30.0);
     driver_.StepFrames(2);
 
     // The level's button, on its tab.
