@@ -64,12 +64,7 @@ void GameOverPanel::AttachTo(GameManager& manager) {
         const engine::RectTransform* place =
             retry ? retry->GetComponent<engine::RectTransform>() : nullptr;
         engine::Button* nextRoom = MakeNextButton(*win, "NextRoom", "Next room", place);
-        const LevelManager* levels = LevelManager::Instance();
-        const bool hasNextLevel =
-            levels && levels->currentLevelSettingsData &&
-            LevelManager::IsPlayable(levels->currentLevelSettingsData->NextLevel);
-        engine::Button* nextLevel =
-            MakeNextButton(*win, "NextLevel", hasNextLevel ? "Next level" : "Levels", place);
+        engine::Button* nextLevel = MakeNextButton(*win, "NextLevel", "Next level", place);
         if (retry) retry->SetActive(false);
         // Added while the panel is hidden: its OnEnable runs when the battle shows it.
         auto* panel = win->AddComponent<GameOverPanel>();
@@ -96,7 +91,19 @@ void GameOverPanel::ChooseNextButton() {
     const bool moreRooms = levels && levels->currentLevelSettingsData &&
                            levels->roomCount < levels->currentLevelSettingsData->TotalRooms;
     if (nextRoomButton) nextRoomButton->SetActive(moreRooms);
-    nextLevelButton->SetActive(!moreRooms);
+    // On the last level of a chain the button would only repeat Menu: it stays hidden.
+    const bool nextLevel = levels && levels->currentLevelSettingsData &&
+                           LevelManager::IsPlayable(levels->currentLevelSettingsData->NextLevel);
+    nextLevelButton->SetActive(!moreRooms && nextLevel);
+    // Menu alone stands in the middle.
+    if (!moreRooms && !nextLevel)
+        if (engine::GameObject* menu = FindChild(*gameObject(), "Menu"))
+            if (auto* rect = menu->GetComponent<engine::RectTransform>())
+                rect->setAnchoredPosition({0.0f, rect->anchoredPosition().y});
+    // The panel of a level's last room tells that the whole level is done.
+    if (!moreRooms && levels && levels->currentLevelSettingsData)
+        if (engine::GameObject* title = FindChild(*gameObject(), "Title"))
+            if (auto* text = title->GetComponent<engine::Text>()) text->setText("<b>Victory!</b>");
 }
 
 void GameOverPanel::NextLevel() {
@@ -150,9 +157,12 @@ void GameOverPanel::ShowLevelResult() {
     SetTextIfChanged(
         gameManager->levelHighScoreText.get(),
         "High\n" + std::to_string(result.newBest ? result.score : result.previousBest));
-    SetTextIfChanged(gameManager->levelRankText.get(),
-                     "Rank\n" + std::to_string(levels->ReturnPlayerRank(result.newBest)));
+    const std::int32_t rank = levels->ReturnPlayerRank(result.newBest);
+    SetTextIfChanged(gameManager->levelRankText.get(), "Rank\n" + std::to_string(rank));
     if (gameManager->newHighScoreText) gameManager->newHighScoreText->SetActive(result.newBest);
+    // A player who had no place on the board before this run and now leads it.
+    if (gameManager->newLeaderText && rank == 1 && gameManager->lastRank <= 0)
+        gameManager->newLeaderText->SetActive(true);
 }
 
 }  // namespace Korvane::Cryptsum

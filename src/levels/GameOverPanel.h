@@ -30,7 +30,8 @@ class GameOverPanel : public engine::Behaviour {
     void OnClickPlayAgainButton();
     void OnClickMainMenuButton();
 
-    // Shows the right next button for the run's progress.
+    // Shows the right next button for the run's progress (none after the last
+    // level of a chain), and titles a level's last room as the level's end.
     void ChooseNextButton();
 
     // Puts the level manager's buttons on the end panels of a battle scene that
