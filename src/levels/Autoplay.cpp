@@ -25,6 +25,7 @@
 #include "levels/LevelButton.h"
 #include "levels/LevelManager.h"
 #include "platform/headless/HeadlessDriver.h"
+#include "questions/GameRandom.h"
 #include "records/Player.h"
 
 namespace Korvane::Cryptsum {
@@ -255,6 +256,7 @@ int Runner::Run(std::ostream& out) {
 }  // namespace
 
 int Autoplay::Run(engine::Engine& engine, const AutoplayOptions& options, std::ostream& out) {
+    if (options.gameSeed != 0) GameRandom::Seed(options.gameSeed);
     Runner runner(engine, options);
     return runner.Run(out);
 }

@@ -23,6 +23,9 @@ class Autoplay {
         double digitDelay = 0.4;  // real seconds per typed digit
         double errorRate = 0.0;   // chance of each digit being typed wrong
         std::uint64_t seed = 1;   // the bot's own mistakes
+        // Seeds the game's own draws (rooms, questions, monsters) when not 0, so
+        // that a run can be repeated.
+        std::uint64_t gameSeed = 0;
         // Seconds of game time after which the run is given up.
         double maxSeconds = 3600.0;
     };

@@ -12,6 +12,7 @@
 #include "framework/web/WebController.h"
 #include "framework/web/WebForm.h"
 #include "levels/GameOverPanel.h"
+#include "levels/SceneryManager.h"
 #include "questions/SumsTemplate.h"
 #include "records/Player.h"
 
@@ -36,6 +37,11 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     Player* profile = engine::FindObjectOfType<Player>();
     profile->CreateAdventureStatus(a1.Id);
     profile->AdventureStatusDatas.find(a1.Id)->second.MaxScore = 1000;
+    SceneryData scenery;
+    scenery.name = "Red";
+    scenery.FloorMaterial.Color = {0.8f, 0.1f, 0.1f, 1.0f};
+    scenery.LightsColor = {0.2f, 0.3f, 1.0f, 1.0f};
+    a1.sceneryData = &scenery;
     SumsTemplate::lastSolutions = {1, 2, 3};
     ASSERT_TRUE(manager().LoadLevel(&a1, 0));
     ASSERT_TRUE(WaitForBattle());
@@ -43,6 +49,14 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_EQ(manager().currentRoomData, &roomA);
     EXPECT_EQ(engine::FindObjectOfType<MonsterSpawner>()->currentRoom, &roomA);
     EXPECT_EQ(LevelManager::ScoreboardLevelIndex, a1.Index);
+    // The corridor wears the level's scenery.
+    auto* dressing = engine::FindObjectOfType<SceneryManager>();
+    ASSERT_NE(dressing, nullptr);
+    EXPECT_EQ(dressing->sceneryData, &scenery);
+    ASSERT_FALSE(dressing->floors.empty());
+    EXPECT_FLOAT_EQ(dressing->floors.front()->sharedMaterial()->color().r, 0.8f);
+    ASSERT_FALSE(dressing->lights.empty());
+    EXPECT_FLOAT_EQ(dressing->lights.front()->color().b, 1.0f);
 
     const BattleOutcome first = PlayRoom();
     ASSERT_TRUE(first.won);
