@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
 #include "framework/core/PlayerController.h"
+#include "levels/Autoplay.h"
 #include "platform/desktop/CredentialStoreFactory.h"
 #include "platform/desktop/DataFolder.h"
 #include "platform/desktop/Logging.h"
@@ -147,6 +148,15 @@ int GameHost::Run(const Options& options) {
     Scenes::RegisterAll(config);
     engine::SceneManager::LoadScene(Scenes::kFirstScene);
     engine.FlushSceneLoad();
+
+    if (!options.autoplayLevel.empty()) {
+        Autoplay::AutoplayOptions autoplay;
+        autoplay.level = options.autoplayLevel;
+        autoplay.digitDelay = options.digitDelay;
+        autoplay.errorRate = options.errorRate;
+        autoplay.gameSeed = options.seed;
+        return Autoplay::Run(engine, autoplay, std::cout);
+    }
 
     if (options.headless) {
         spdlog::info("running headless{}",

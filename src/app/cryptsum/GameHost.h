@@ -15,6 +15,10 @@ class GameHost {
         std::string dataDir;
         std::string settingsFile;
         std::string screenshot;
+        std::string autoplayLevel;
+        double digitDelay = 0.4;
+        double errorRate = 0.0;
+        unsigned long long seed = 0;
     };
 
     // Runs the game to its end; returns the process exit code.

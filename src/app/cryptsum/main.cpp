@@ -14,6 +14,16 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--validate-data", options.validateData,
                  "Load every data asset, print every problem, exit non-zero on any");
+    cli.add_option("--autoplay", options.autoplayLevel,
+                   "With --headless: let the bot play this level (asset name or Adventure Id) "
+                   "from the menu and print its result as one JSON line");
+    cli.add_option("--digit-delay", options.digitDelay, "Autoplay: real seconds per typed digit")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--error-rate", options.errorRate,
+                   "Autoplay: chance that a typed answer is wrong")
+        ->check(CLI::Range(0.0, 1.0));
+    cli.add_option("--seed", options.seed,
+                   "Autoplay: seed of the game's draws, for a repeatable run");
     cli.add_option("--screenshot", options.screenshot, "Save the last frame drawn as a PNG file");
     cli.add_option("--data", options.dataDir, "The folder for saves and logs");
     cli.add_option("--settings", options.settingsFile, "The settings file to use");
