@@ -13,6 +13,15 @@
 
 namespace Korvane::Cryptsum::Server {
 
+namespace {
+
+// Requests served on one kept-alive connection before it is closed; the
+// bound lets waiting connections have a worker thread now and then when
+// there are more connections than threads.
+constexpr std::size_t kKeepAliveRequests = 100;
+
+}  // namespace
+
 GameServer::GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger)
     : settings_(std::move(settings)),
       logger_(logger != nullptr ? std::move(logger) : spdlog::default_logger()) {}
@@ -46,6 +55,10 @@ std::string GameServer::Start() {
     // Answers go out as several writes; without this, small answers wait for
     // the client's delayed acknowledgement.
     http_->set_tcp_nodelay(true);
+    // The library's default closes a kept-alive connection after 5 requests,
+    // so a busy client paid a new TCP handshake every fifth request. Idle
+    // connections still close after the library's keep-alive timeout.
+    http_->set_keep_alive_max_count(kKeepAliveRequests);
     http_->set_logger(
         [logger = logger_](const httplib::Request& req, const httplib::Response& res) {
             // The path only: the query string carries credentials.

@@ -5,6 +5,9 @@
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
 # the top, middle and bottom of each board, FetchRecords with Limit 100, and
 # AppRecord with a rising value (every request a write).
+# Environment: THREADS (server threads, default 16: one per wrk connection),
+# SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
+# WRK_CPUS=2-5 for a two-core server), BENCH_DB.
 set -eu
 BUILD="$1"
 SECONDS_PER_RUN="${2:-10}"
@@ -21,7 +24,11 @@ if [ ! -f "$DB" ]; then
   echo "bench-password" | "$SERVER" admin --db "$DB" account add bench >&2
 fi
 
-"$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-8}" --log-level warn \
+# taskset runs the program in its own process, so $! is the server itself.
+SERVER_PIN=""; WRK_PIN=""
+[ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
+[ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
+$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-16}" --log-level warn \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done
@@ -40,7 +47,7 @@ player() {
 
 run() {
   label="$1"; cookie="$2"; url="$3"; script="${4:-post.lua}"
-  out="$(COOKIE="$cookie" wrk -t4 -c16 -d"${SECONDS_PER_RUN}s" --latency -s "$HERE/$script" "$url")"
+  out="$(COOKIE="$cookie" $WRK_PIN wrk -t4 -c16 -d"${SECONDS_PER_RUN}s" --latency -s "$HERE/$script" "$url")"
   rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
   p50="$(echo "$out" | awk '$1 == "50%" {print $2}')"
   p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"

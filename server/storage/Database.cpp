@@ -45,7 +45,10 @@ Database::Lease::~Lease() {
 }
 
 Database::~Database() {
-    for (sqlite3* db : all_) sqlite3_close(db);
+    for (sqlite3* db : all_) {
+        DropStatementCache(db);
+        sqlite3_close(db);
+    }
 }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize,
@@ -65,6 +68,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize,
                 return nullptr;
             }
         }
+        EnableStatementCache(db);
     }
     return database;
 }

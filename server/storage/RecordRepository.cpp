@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <string>
 
 #include "server/storage/Statement.h"
 
@@ -15,23 +16,23 @@ constexpr const char* kSelect =
     " u.username, u.country, r.data"
     " FROM records r JOIN boards b ON b.id = r.board_id JOIN app_users u ON u.id = r.app_user_id ";
 
-// Makes the reads of one rank see one snapshot of the file, unless the
-// caller's transaction already does.
-class ReadSnapshot {
-  public:
-    explicit ReadSnapshot(sqlite3* db) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
-        if (own_) ExecuteScript(db_, "BEGIN");
+// The whole rank in one statement, so that it reads one snapshot of the file
+// without a transaction of its own: the equal values ahead on the board's
+// index (?1 board, ?2 value, ?3 time_updated, ?4 id), plus, for each level L,
+// the counts of the buckets in (?(5+2L), ?(6+2L)].
+std::string RankSql(int levels) {
+    std::string sql =
+        "SELECT (SELECT COUNT(*) FROM records WHERE board_id = ?1 AND value = ?2"
+        " AND (time_updated, id) < (?3, ?4))";
+    for (int level = 0; level < levels; ++level) {
+        sql +=
+            " + (SELECT COALESCE(SUM(count), 0) FROM board_counts WHERE board_id = ?1 AND level "
+            "= " +
+            std::to_string(level) + " AND bucket > ?" + std::to_string(5 + 2 * level) +
+            " AND bucket <= ?" + std::to_string(6 + 2 * level) + ")";
     }
-    ~ReadSnapshot() {
-        if (own_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-  private:
-    sqlite3* db_;
-    bool own_;
-};
+    return sql;
+}
 
 RecordRow ReadRecord(const Statement& st) {
     return RecordRow{st.Int(0),  st.Int(1), st.Int(2),  st.Int(3),  st.Int(4),
@@ -90,7 +91,9 @@ void RecordRepository::AddToCounts(std::int64_t boardId, std::int64_t value, std
 }
 
 std::optional<RecordRow> RecordRepository::Find(std::int64_t boardId, std::int64_t appUserId) {
-    Statement st(db_, std::string(kSelect) + "WHERE r.board_id = ?1 AND r.app_user_id = ?2");
+    static const std::string sql =
+        std::string(kSelect) + "WHERE r.board_id = ?1 AND r.app_user_id = ?2";
+    Statement st(db_, sql);
     st.Bind(1, boardId).Bind(2, appUserId);
     if (!st.Step()) return std::nullopt;
     return ReadRecord(st);
@@ -101,41 +104,26 @@ std::int64_t RecordRepository::RankOf(std::int64_t boardId, std::int64_t value,
     // Higher values: at each level, the buckets after the value's own bucket
     // within the same parent (at the top level, every later bucket). Each
     // higher value is counted at exactly one level: the one below the
-    // smallest range the two values share.
-    ReadSnapshot snapshot(db_);
-    std::int64_t ahead = 0;
-    {
-        Statement sum(db_,
-                      "SELECT COALESCE(SUM(count), 0) FROM board_counts WHERE board_id = ?1"
-                      " AND level = ?2 AND bucket > ?3 AND bucket <= ?4");
-        for (int level = 0; level < kCountLevels; ++level) {
-            const std::int64_t bucket = value >> (4 * level);
-            const std::int64_t last =
-                level + 1 < kCountLevels ? (bucket | 15) : std::numeric_limits<std::int64_t>::max();
-            if (last == bucket) continue;
-            sum.Bind(1, boardId)
-                .Bind(2, static_cast<std::int64_t>(level))
-                .Bind(3, bucket)
-                .Bind(4, last);
-            sum.Step();
-            ahead += sum.Int(0);
-            sum.Reset();
-        }
+    // smallest range the two values share. Equal values that come first by
+    // (time_updated, id) are a range of the board's index.
+    static const std::string sql = RankSql(kCountLevels);
+    Statement rank(db_, sql);
+    rank.Bind(1, boardId).Bind(2, value).Bind(3, timeUpdated).Bind(4, id);
+    for (int level = 0; level < kCountLevels; ++level) {
+        const std::int64_t bucket = value >> (4 * level);
+        const std::int64_t last =
+            level + 1 < kCountLevels ? (bucket | 15) : std::numeric_limits<std::int64_t>::max();
+        rank.Bind(5 + 2 * level, bucket).Bind(6 + 2 * level, last);
     }
-    // Equal values that come first by (time_updated, id): a range of the
-    // board's index.
-    Statement ties(db_,
-                   "SELECT COUNT(*) FROM records WHERE board_id = ?1 AND value = ?2"
-                   " AND (time_updated, id) < (?3, ?4)");
-    ties.Bind(1, boardId).Bind(2, value).Bind(3, timeUpdated).Bind(4, id);
-    ties.Step();
-    return ahead + ties.Int(0) + 1;
+    rank.Step();
+    return rank.Int(0) + 1;
 }
 
 std::vector<RecordRow> RecordRepository::Board(std::int64_t boardId, int limit) {
-    Statement st(db_, std::string(kSelect) +
-                          "WHERE r.board_id = ?1"
-                          " ORDER BY r.value DESC, r.time_updated ASC, r.id ASC LIMIT ?2");
+    static const std::string sql = std::string(kSelect) +
+                                   "WHERE r.board_id = ?1"
+                                   " ORDER BY r.value DESC, r.time_updated ASC, r.id ASC LIMIT ?2";
+    Statement st(db_, sql);
     st.Bind(1, boardId).Bind(2, static_cast<std::int64_t>(limit));
     std::vector<RecordRow> rows;
     while (st.Step()) rows.push_back(ReadRecord(st));
@@ -143,7 +131,9 @@ std::vector<RecordRow> RecordRepository::Board(std::int64_t boardId, int limit) 
 }
 
 std::vector<RecordRow> RecordRepository::OfUser(std::int64_t appUserId, int limit) {
-    Statement st(db_, std::string(kSelect) + "WHERE r.app_user_id = ?1 ORDER BY b.name LIMIT ?2");
+    static const std::string sql =
+        std::string(kSelect) + "WHERE r.app_user_id = ?1 ORDER BY b.name LIMIT ?2";
+    Statement st(db_, sql);
     st.Bind(1, appUserId).Bind(2, static_cast<std::int64_t>(limit));
     std::vector<RecordRow> rows;
     while (st.Step()) rows.push_back(ReadRecord(st));

@@ -4,18 +4,80 @@
 
 #include <fmt/format.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+// The idle prepared statements of one connection, by SQL text. A text used
+// twice at once on the connection gets a second statement.
+struct ConnectionCache {
+    std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> idle;
+};
+
+std::mutex cachesMutex;
+std::unordered_map<sqlite3*, std::unique_ptr<ConnectionCache>> caches;
+
+ConnectionCache* CacheOf(sqlite3* db) {
+    std::lock_guard lock(cachesMutex);
+    auto it = caches.find(db);
+    return it == caches.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void EnableStatementCache(sqlite3* db) {
+    std::lock_guard lock(cachesMutex);
+    caches.try_emplace(db, std::make_unique<ConnectionCache>());
+}
+
+void DropStatementCache(sqlite3* db) {
+    std::unique_ptr<ConnectionCache> cache;
+    {
+        std::lock_guard lock(cachesMutex);
+        auto it = caches.find(db);
+        if (it == caches.end()) return;
+        cache = std::move(it->second);
+        caches.erase(it);
+    }
+    for (auto& [sql, statements] : cache->idle)
+        for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
+}
 
 bool DatabaseError::IsConstraint() const {
     return (code_ & 0xff) == SQLITE_CONSTRAINT;
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    ConnectionCache* cache = CacheOf(db_);
+    if (cache != nullptr) {
+        auto it = cache->idle.find(sql);
+        if (it == cache->idle.end()) it = cache->idle.try_emplace(std::string(sql)).first;
+        slot_ = &it->second;
+        if (!slot_->empty()) {
+            stmt_ = slot_->back();
+            slot_->pop_back();
+            return;
+        }
+    }
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                slot_ != nullptr ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
     Check(rc, "prepare");
 }
 
 Statement::~Statement() {
+    if (slot_ != nullptr && stmt_ != nullptr) {
+        // Reset ends the statement's read of the file; unbinding drops the
+        // copies of the request's values.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        slot_->push_back(stmt_);
+        return;
+    }
     sqlite3_finalize(stmt_);
 }
 

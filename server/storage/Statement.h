@@ -25,7 +25,10 @@ class DatabaseError : public std::runtime_error {
 };
 
 /// A prepared SQL statement. Every outside value is bound as a parameter
-/// (1-based indexes); SQL text is never built from input.
+/// (1-based indexes); SQL text is never built from input. On a connection
+/// with a statement cache (see EnableStatementCache) the compiled statement is
+/// taken from the cache and given back, reset and unbound, when this object
+/// goes away, so each SQL text is compiled once per connection.
 class Statement {
   public:
     Statement(sqlite3* db, std::string_view sql);
@@ -55,7 +58,15 @@ class Statement {
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    std::vector<sqlite3_stmt*>* slot_ = nullptr;  // the cache's idle list for this text
 };
+
+/// Keeps the statements prepared on `db` for reuse. The connection must be
+/// used by one thread at a time (the pool's leases guarantee it).
+void EnableStatementCache(sqlite3* db);
+/// Finalizes the cached statements of `db`; call before closing it, when no
+/// Statement on it is alive.
+void DropStatementCache(sqlite3* db);
 
 /// Runs SQL text without parameters (schema and pragmas only).
 void ExecuteScript(sqlite3* db, const char* sql);

@@ -7,7 +7,7 @@
 namespace Korvane::Cryptsum::Server {
 
 Transaction::Transaction(sqlite3* db) : db_(db) {
-    ExecuteScript(db_, "BEGIN IMMEDIATE");
+    Statement(db_, "BEGIN IMMEDIATE").Run();
 }
 
 Transaction::~Transaction() {
@@ -15,7 +15,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-    ExecuteScript(db_, "COMMIT");
+    Statement(db_, "COMMIT").Run();
     done_ = true;
 }
 
