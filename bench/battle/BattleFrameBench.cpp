@@ -77,6 +77,12 @@ void PutBackNearTheSpawn(const std::vector<BaseMonster*>& monsters) {
     }
 }
 
+// The timed frame, kept out of line so that a profiler can collect it alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
+[[gnu::noinline]] void TimedFrame(engine::Engine& engine) {
+    engine.Step(kStep);
+}
+
 void BM_SurvivalFrame(benchmark::State& state) {
     Korvane::Selvo::PlayerController::UseMemoryStores();
     Korvane::Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});  // no tutorial
@@ -114,7 +120,7 @@ void BM_SurvivalFrame(benchmark::State& state) {
 
     int frames = 0;
     for (auto _ : state) {
-        engine->Step(kStep);
+        TimedFrame(*engine);
         if (++frames == kResetFrames) {
             state.PauseTiming();
             PutBackNearTheSpawn(monsters);
