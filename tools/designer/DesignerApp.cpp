@@ -2,6 +2,7 @@
 
 #include "BattleCommand.h"
 #include "QuestionsCommand.h"
+#include "SimulateCommand.h"
 
 namespace Korvane::Cryptsum {
 
@@ -30,6 +31,7 @@ int DesignerApp::Main(int argc, const char* const* argv, std::ostream& out, std:
     DesignerApp app;
     app.AddCommand(std::make_unique<QuestionsCommand>());
     app.AddCommand(std::make_unique<BattleCommand>());
+    app.AddCommand(std::make_unique<SimulateCommand>());
     return app.Run(argc, argv, out, err);
 }
 
