@@ -154,7 +154,10 @@ TaskResult AuthService::CreateAppUser(const SessionContext& session) {
     SessionRepository(lease.Get()).SetUser(session.sessionId, id);
     tx.Commit();
     logger_->info("CreateAppUser: app user {} in session {}", id, session.sessionId);
-    return TaskResult::Ok({{"AppUserId", id}, {"Username", name}, {"Passcode", passcode}});
+    TaskResult result =
+        TaskResult::Ok({{"AppUserId", id}, {"Username", name}, {"Passcode", passcode}});
+    result.secret = true;
+    return result;
 }
 
 TaskResult AuthService::ChangeUsername(const SessionContext& session, const TaskRequest& request) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+
+#include <fmt/format.h>
 
 #include "server/storage/Database.h"
 #include "server/storage/Transaction.h"
@@ -19,20 +22,65 @@ constexpr std::size_t kDataEntriesMax = 16;
 constexpr std::size_t kDataKeyMax = 64;
 constexpr std::size_t kDataValueMax = 512;
 
-nlohmann::ordered_json RowJson(const RecordRow& row) {
-    nlohmann::ordered_json data = nlohmann::ordered_json::parse(row.data, nullptr, false);
-    if (!data.is_object()) data = nlohmann::ordered_json::object();
-    return {{"Id", row.id},
-            {"AppUserId", row.appUserId},
-            {"AppId", row.appId},
-            {"Time", row.timeCreated},
-            {"TimeUpdated", row.timeUpdated},
-            {"Name", row.name},
-            {"Value", std::to_string(row.value)},
-            {"Username", row.username},
-            {"Country", row.country},
-            {"Data", data}};
+// A stored text as a JSON string. Plain ASCII goes through as it is; anything
+// else is escaped by the JSON library, bad UTF-8 replaced as in the envelope.
+void AppendJsonString(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += nlohmann::ordered_json(text).dump(-1, ' ', false,
+                                             nlohmann::ordered_json::error_handler_t::replace);
 }
+
+// The stored data object as it is when it is a valid JSON object, else {}.
+void AppendData(std::string& out, const std::string& data) {
+    const std::size_t first = data.find_first_not_of(" \t\r\n");
+    if (data == "{}" || (first != std::string::npos && data[first] == '{' &&
+                         nlohmann::ordered_json::accept(data))) {
+        out += data;
+    } else {
+        out += "{}";
+    }
+}
+
+// One record row as JSON text, with its rank when `rank` is positive.
+void AppendRow(std::string& out, const RecordRow& row, std::int64_t rank) {
+    fmt::format_to(
+        std::back_inserter(out),
+        "{{\"Id\":{},\"AppUserId\":{},\"AppId\":{},\"Time\":{},\"TimeUpdated\":{},\"Name\":",
+        row.id, row.appUserId, row.appId, row.timeCreated, row.timeUpdated);
+    AppendJsonString(out, row.name);
+    fmt::format_to(std::back_inserter(out), ",\"Value\":\"{}\",\"Username\":", row.value);
+    AppendJsonString(out, row.username);
+    out += ",\"Country\":";
+    AppendJsonString(out, row.country);
+    out += ",\"Data\":";
+    AppendData(out, row.data);
+    if (rank > 0) fmt::format_to(std::back_inserter(out), ",\"Rank\":{}", rank);
+    out += '}';
+}
+
+// Collects rows into a JSON array text.
+class RowList {
+  public:
+    void Add(const RecordRow& row, std::int64_t rank = 0) {
+        text_ += text_.size() == 1 ? "" : ",";
+        AppendRow(text_, row, rank);
+    }
+    TaskResult Done() {
+        text_ += ']';
+        return TaskResult::OkText(std::move(text_));
+    }
+
+  private:
+    std::string text_ = "[";
+};
 
 }  // namespace
 
@@ -129,31 +177,23 @@ TaskResult RecordService::FetchRecords(const TaskRequest& request) {
 
     Database::Lease lease = db_.Acquire();
     RecordRepository records(lease.Get());
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    RowList rows;
     if (!appUsername.empty()) {
         std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
-        if (!user) return TaskResult::Ok(rows);
+        if (!user) return rows.Done();
         if (name.empty()) {
-            for (const RecordRow& row : records.OfUser(user->id, limit))
-                rows.push_back(RowJson(row));
+            for (const RecordRow& row : records.OfUser(user->id, limit)) rows.Add(row);
         } else if (std::int64_t boardId = records.BoardId(name, false); boardId > 0) {
-            if (auto row = records.Find(boardId, user->id)) {
-                nlohmann::ordered_json json = RowJson(*row);
-                json["Rank"] = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
-                rows.push_back(json);
-            }
+            if (auto row = records.Find(boardId, user->id))
+                rows.Add(*row, records.RankOf(boardId, row->value, row->timeUpdated, row->id));
         }
-        return TaskResult::Ok(rows);
+        return rows.Done();
     }
     std::int64_t boardId = records.BoardId(name, false);
-    if (boardId == 0) return TaskResult::Ok(rows);
+    if (boardId == 0) return rows.Done();
     std::int64_t rank = 0;
-    for (const RecordRow& row : records.Board(boardId, limit)) {
-        nlohmann::ordered_json json = RowJson(row);
-        json["Rank"] = ++rank;
-        rows.push_back(json);
-    }
-    return TaskResult::Ok(rows);
+    for (const RecordRow& row : records.Board(boardId, limit)) rows.Add(row, ++rank);
+    return rows.Done();
 }
 
 std::vector<RecordRow> RecordService::TopOfBoard(const std::string& name, int limit) {

@@ -12,7 +12,14 @@ struct TaskResult {
     std::string message;
     std::string error;
     nlohmann::ordered_json payload;  // null: no "Payload" member
-    std::string newSessionToken;     // non-empty: set as the session cookie
+    // When not empty, the payload already written as JSON text (used instead
+    // of `payload`): long lists are written straight to text, without a
+    // JSON tree of every row.
+    std::string payloadText;
+    std::string newSessionToken;  // non-empty: set as the session cookie
+    // The payload holds a secret (a passcode): its Base64 is computed in
+    // constant time.
+    bool secret = false;
     int httpStatus = 200;
 
     static TaskResult Ok(nlohmann::ordered_json payload = nullptr) {
@@ -20,6 +27,11 @@ struct TaskResult {
         result.success = true;
         result.message = "OK";
         result.payload = std::move(payload);
+        return result;
+    }
+    static TaskResult OkText(std::string payloadText) {
+        TaskResult result = Ok();
+        result.payloadText = std::move(payloadText);
         return result;
     }
     static TaskResult Fail(std::string error) {

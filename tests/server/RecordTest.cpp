@@ -1,4 +1,6 @@
 // Boards: best value kept, rank order with ties, fetching, renames.
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "ServerFixture.h"
@@ -72,6 +74,37 @@ TEST_F(RecordTest, LowerOrEqualValueChangesNothing) {
     EXPECT_EQ(raised["Value"], "101");
     EXPECT_GT(raised["TimeUpdated"].get<long>(), first["TimeUpdated"].get<long>());
     EXPECT_EQ(raised["Time"], first["Time"]);
+}
+
+TEST_F(RecordTest, DataTextsComeBackAsSentAndBrokenStoredDataAsEmpty) {
+    TestClient client(port_);
+    client.NewUser();
+    // Quote, backslash, new line, UTF-8 and a byte that is not UTF-8.
+    ASSERT_TRUE(client
+                    .Call("&task=AppRecord&Value=7&Name=Texts&Data[q]=%22a%5Cb%0A" +
+                          Encode("\xc3\xa9") + "&Data[bad]=x%FFy")
+                    .success);
+    Answer board = client.Call("&task=FetchRecords&Name=Texts");
+    ASSERT_TRUE(board.success) << board.error;
+    ASSERT_EQ(board.payload.size(), 1u);
+    EXPECT_EQ(board.payload[0]["Data"],
+              nlohmann::json({{"q", "\"a\\b\n\xc3\xa9"}, {"bad", "x\xef\xbf\xbdy"}}));
+    EXPECT_EQ(board.payload[0]["Rank"], 1);
+
+    // A data text that is not a JSON object reads as an empty object.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(settings_.databasePath.c_str(), &db), SQLITE_OK);
+    for (const char* stored : {"[1]", "{\"a\":", "not json"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE records SET data = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, stored, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        Answer broken = client.Call("&task=FetchRecords&Name=Texts");
+        ASSERT_TRUE(broken.success) << stored;
+        EXPECT_EQ(broken.payload[0]["Data"], nlohmann::json::object()) << stored;
+    }
+    sqlite3_close(db);
 }
 
 TEST_F(RecordTest, BadRecordInputIsRefused) {

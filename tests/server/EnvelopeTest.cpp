@@ -1,0 +1,31 @@
+// The answer envelope: a payload written as text reads like one built as a
+// tree, and the table Base64 matches the constant-time one.
+#include <gtest/gtest.h>
+
+#include "server/http/Envelope.h"
+#include "server/security/Secrets.h"
+
+namespace Korvane::Cryptsum::Server::Testing {
+namespace {
+
+TEST(EnvelopeTest, TextPayloadAndBothEncodersAgree) {
+    ASSERT_TRUE(Secrets::Init());
+    const nlohmann::ordered_json rows = {{{"Id", 1}, {"Name", "a\"b"}}, {{"Id", 2}}};
+    TaskResult tree = TaskResult::Ok(rows);
+    TaskResult text = TaskResult::OkText(rows.dump());
+    EXPECT_EQ(Envelope::Json(text), Envelope::Json(tree));
+    EXPECT_EQ(nlohmann::json::parse(Envelope::Json(text))["Payload"], nlohmann::json(rows));
+
+    // Envelopes of consecutive lengths (every remainder of 3), and bytes that
+    // the JSON writer replaces.
+    for (std::string error : {"", "a", "ab", "abc", "\xff\xfe\x01", "Too Many Requests"}) {
+        TaskResult failed = TaskResult::Fail(error);
+        TaskResult secret = failed;
+        secret.secret = true;
+        EXPECT_EQ(Envelope::Encode(failed), Envelope::Encode(secret)) << error;
+        EXPECT_EQ(Secrets::Base64Decode(Envelope::Encode(failed)), Envelope::Json(failed));
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::Cryptsum::Server::Testing
