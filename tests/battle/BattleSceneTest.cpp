@@ -134,7 +134,10 @@ TEST_F(BattleSceneTest, RightAnswersBreakShieldsAndTheLastShieldKillsAndWinsTheR
     ASSERT_TRUE(StepUntil([&] { return !m->gameObject()->activeSelf(); }, 300));
     EXPECT_EQ(outcome().killed, 1);
     EXPECT_FALSE(outcome().finished);
+    const double deathEnded = harness_.driver().secondsStepped();
     ASSERT_TRUE(StepUntil([&] { return outcome().finished; }, 60));
+    EXPECT_NEAR(harness_.driver().secondsStepped() - deathEnded, 0.5, 2.5 / 60.0)
+        << "won half a second after the death sequence ends";
     EXPECT_TRUE(outcome().won);
     EXPECT_TRUE(manager().IsRoomWon());
     StepSeconds(1.2);

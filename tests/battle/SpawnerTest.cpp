@@ -91,6 +91,29 @@ TEST_F(BattleSceneTest, SurvivalRaisesTheQuestionLevelEachWaveAndAllowsZigZagFro
     EXPECT_GT(speeds.back(), speeds.front()) << "speed rises by the room's percentage";
 }
 
+TEST_F(BattleSceneTest, SurvivalQuestionLevelsStopAtLevel10) {
+    room_.MonsterWaves = {Wave(Kind(1, SumsType::Sum, SumsLevel::Level9), 1, 1.0f)};
+    room_.DelayBetweenMonsterWaves = 2.5f;
+    MonsterDifficulty::Shared().moveSpeed = 0.5f;
+    StartBattle(Mode::Survival);
+    std::vector<int> levels;
+    int lastSpawned = 0;
+    BattleBot bot(harness_.driver(), BattleBot::Options{0.1, 0.0, 4, 1});
+    for (int step = 0; step < 400 && levels.size() < 10 && !GameManager::IsGameOver; ++step) {
+        bot.Play(0.25);
+        if (outcome().spawned == lastSpawned) continue;
+        lastSpawned = outcome().spawned;
+        for (BaseMonster* m : Monsters())
+            if (m->transform()->position().z > 9.0f)
+                levels.push_back(static_cast<int>(m->sumLevel));
+    }
+    ASSERT_FALSE(GameManager::IsGameOver);
+    ASSERT_GE(levels.size(), 8u) << "three waves: the third would pass the top level";
+    EXPECT_EQ(levels.front(), static_cast<int>(SumsLevel::Level9));
+    for (int level : levels) EXPECT_LE(level, static_cast<int>(SumsLevel::Level10));
+    EXPECT_EQ(levels.back(), static_cast<int>(SumsLevel::Level10)) << "reached the top level";
+}
+
 }  // namespace
 }  // namespace Korvane::Cryptsum::testing
 
