@@ -9,10 +9,13 @@
 #include "battle/BattleKeyboard.h"
 #include "battle/BattleSounds.h"
 #include "battle/Shield.h"
+#include "battle/TimeManager.h"
 #include "battle/UIShield.h"
 #include "battle/UISum.h"
 #include "engine/Haptics.h"
 #include "engine/RecordingHaptics.h"
+#include "engine/Time.h"
+#include "scenes/GameScene.h"
 
 namespace Korvane::Cryptsum::testing {
 namespace {
@@ -147,6 +150,46 @@ TEST_F(HapticsTest, AKeyWithinOneSecondOfABrokenShieldGivesNoLightTap) {
     StepSeconds(1.0);
     PressKey(BattleKeyboard::kClearKey);
     EXPECT_EQ(LightTaps(), 2) << "a second later the keys tap again";
+}
+
+}  // namespace
+}  // namespace Korvane::Cryptsum::testing
+
+namespace Korvane::Cryptsum::testing {
+namespace {
+
+TEST_F(BattleSceneTest, SuddenDeathStartsOnceForTwoMonstersAndEndsOnlyOnACompleteAttempt) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> keys;
+        bool ends;
+    };
+    const std::vector<Case> cases{
+        {"the right answer", {1, 2}, true},
+        {"a complete wrong attempt", {1, 3}, true},
+        {"a partial attempt", {1}, false},
+        {"the clear key in the middle of an attempt", {1, BattleKeyboard::kClearKey}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room_.MonsterWaves = {Wave(Kind(3), 2, 0.3f)};
+        StartBattle();
+        auto monsters = WaitForMonsters(2);
+        monsters[0]->transform()->setPosition({-0.8f, 0.0f, GameScene::kFinishZ + 0.45f});
+        monsters[1]->transform()->setPosition({0.8f, 0.0f, GameScene::kFinishZ + 0.45f});
+        auto* time = TimeManager::Instance();
+        ASSERT_TRUE(StepUntil([&] { return time->SuddenDeath(); }, 5));
+        StepSeconds(0.5);
+        EXPECT_EQ(time->suddenDeathCount, 1) << "two monsters at the line start one";
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+
+        SetAnswer(*monsters[0], 12);
+        TapMonster(*monsters[0]);
+        for (std::int32_t key : c.keys) PressKey(key);
+        EXPECT_EQ(time->SuddenDeath(), !c.ends);
+        EXPECT_EQ(engine::Time::timeScale(), c.ends ? 1.0f : 0.0f);
+        EXPECT_EQ(time->suddenDeathCount, 1);
+    }
 }
 
 }  // namespace

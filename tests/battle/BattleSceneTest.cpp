@@ -116,8 +116,13 @@ TEST_F(BattleSceneTest, RightAnswersBreakShieldsAndTheLastShieldKillsAndWinsTheR
     TapMonster(*m);
     ASSERT_EQ(manager().multipleMonstersList.size(), 1u);
     EXPECT_EQ(Entry(0)->sumText->text(), m->currentShield()->ReturnQuestionString());
+    const float beforeAnswer = Z(m);
     Answer(*m);
     EXPECT_EQ(m->shieldsList.size(), 1u);
+    // One question answered: no shockwave is shown and nobody is pushed back.
+    EXPECT_NEAR(Z(m), beforeAnswer, 0.05f);
+    for (const auto& wave : ShockwavePool::Instance()->shockwaveList)
+        EXPECT_FALSE(wave->activeSelf());
     EXPECT_EQ(m->monsterLife, 1);
     EXPECT_TRUE(manager().multipleMonstersList.empty()) << "selection starts over";
     EXPECT_EQ(outcome().shields, 1);
