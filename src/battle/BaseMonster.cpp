@@ -157,7 +157,9 @@ void BaseMonster::Update() {
     }
     if (defeated) return;
 
-    const float z = transform()->position().z;
+    // The world position walks the parent chain: read it once per frame.
+    const glm::vec3 position = transform()->position();
+    const float z = position.z;
     if (z <= target.z + 0.5f)
         if (TimeManager* time = TimeManager::Instance()) time->SuddenDeathTime();
     if (z <= target.z + 0.1f) {
@@ -170,9 +172,8 @@ void BaseMonster::Update() {
     }
 
     const float dt = engine::Time::deltaTime();
-    Acceleration(dt);
-    if (walking)
-        transform()->setPosition(MoveTowards(transform()->position(), target, currentSpeed * dt));
+    Acceleration(z, dt);
+    if (walking) transform()->setPosition(MoveTowards(position, target, currentSpeed * dt));
     speedTimer += dt;
     if (speedTimer >= increaseSpeedTimer) {
         speedTimer = 0.0f;
@@ -180,8 +181,7 @@ void BaseMonster::Update() {
     }
 }
 
-void BaseMonster::Acceleration(float dt) {
-    const float z = transform()->position().z;
+void BaseMonster::Acceleration(float z, float dt) {
     const float m = currentEngagementMultiple;
     if (z >= kFarZoneZ) {
         currentSpeed += acceleration * dt;

@@ -123,7 +123,8 @@ class BaseMonster : public engine::Behaviour {
     void DestroyShield();
     void DestroyMonster();
     void ResetMonster();
-    void Acceleration(float dt);
+    // Speed for this frame from the zone the monster is in (z: its world z).
+    void Acceleration(float z, float dt);
     void ZigZagMovement();
     void StopZigZag();
     void MonsterScream();
