@@ -120,9 +120,13 @@ std::int64_t RecordRepository::RankOf(std::int64_t boardId, std::int64_t value,
 }
 
 std::vector<RecordRow> RecordRepository::Board(std::int64_t boardId, int limit) {
-    static const std::string sql = std::string(kSelect) +
-                                   "WHERE r.board_id = ?1"
-                                   " ORDER BY r.value DESC, r.time_updated ASC, r.id ASC LIMIT ?2";
+    // The board's name is read once for the whole list rather than joined on
+    // every row.
+    static const std::string sql =
+        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated,"
+        " (SELECT name FROM boards WHERE id = ?1), r.value, u.username, u.country, r.data"
+        " FROM records r JOIN app_users u ON u.id = r.app_user_id"
+        " WHERE r.board_id = ?1 ORDER BY r.value DESC, r.time_updated ASC, r.id ASC LIMIT ?2";
     Statement st(db_, sql);
     st.Bind(1, boardId).Bind(2, static_cast<std::int64_t>(limit));
     std::vector<RecordRow> rows;

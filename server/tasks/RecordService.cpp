@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 
 #include <fmt/format.h>
 
@@ -49,20 +48,37 @@ void AppendData(std::string& out, const std::string& data) {
     }
 }
 
+void AppendInt(std::string& out, std::int64_t value) {
+    const fmt::format_int text(value);
+    out.append(text.data(), text.size());
+}
+
 // One record row as JSON text, with its rank when `rank` is positive.
 void AppendRow(std::string& out, const RecordRow& row, std::int64_t rank) {
-    fmt::format_to(
-        std::back_inserter(out),
-        "{{\"Id\":{},\"AppUserId\":{},\"AppId\":{},\"Time\":{},\"TimeUpdated\":{},\"Name\":",
-        row.id, row.appUserId, row.appId, row.timeCreated, row.timeUpdated);
+    out += "{\"Id\":";
+    AppendInt(out, row.id);
+    out += ",\"AppUserId\":";
+    AppendInt(out, row.appUserId);
+    out += ",\"AppId\":";
+    AppendInt(out, row.appId);
+    out += ",\"Time\":";
+    AppendInt(out, row.timeCreated);
+    out += ",\"TimeUpdated\":";
+    AppendInt(out, row.timeUpdated);
+    out += ",\"Name\":";
     AppendJsonString(out, row.name);
-    fmt::format_to(std::back_inserter(out), ",\"Value\":\"{}\",\"Username\":", row.value);
+    out += ",\"Value\":\"";
+    AppendInt(out, row.value);
+    out += "\",\"Username\":";
     AppendJsonString(out, row.username);
     out += ",\"Country\":";
     AppendJsonString(out, row.country);
     out += ",\"Data\":";
     AppendData(out, row.data);
-    if (rank > 0) fmt::format_to(std::back_inserter(out), ",\"Rank\":{}", rank);
+    if (rank > 0) {
+        out += ",\"Rank\":";
+        AppendInt(out, rank);
+    }
     out += '}';
 }
 
