@@ -1,5 +1,7 @@
 #include "app/cryptsum/GameHost.h"
 
+#include "app/cryptsum/WindowDirector.h"
+
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 
@@ -146,6 +148,10 @@ int GameHost::Run(const Options& options) {
 
     engine::Engine engine;
     Scenes::RegisterAll(config);
+    if (!WindowDirector::IsKnownScene(options.scene)) {
+        std::cerr << "cryptsum: there is no scene named \"" << options.scene << "\"\n";
+        return 1;
+    }
     engine::SceneManager::LoadScene(Scenes::kFirstScene);
     engine.FlushSceneLoad();
 
@@ -168,16 +174,29 @@ int GameHost::Run(const Options& options) {
     engine::AudioDevice::SetCurrent(
         platform::openal::CreateAudioDevice(AssetPaths::AssetsDirectory()));
 
+    WindowDirector::Options direction;
+    direction.launch = options.launch;
+    direction.scene = options.scene;
+    direction.demo = options.demo;
+    direction.afterSeconds = options.afterSeconds;
+    direction.screenshotPath = options.afterSeconds > 0.0 ? options.screenshot : std::string();
+    direction.digitDelay = options.digitDelay;
+    direction.errorRate = options.errorRate;
+    direction.seed = options.seed == 0 ? 1 : options.seed;
+    WindowDirector director(engine, direction);
+
     platform::sdl::SdlApp window;
     platform::sdl::SdlApp::Options windowOptions;
     windowOptions.maxFrames = options.frames;
-    windowOptions.screenshotPath = options.screenshot;
+    // With --after the director saves the picture; otherwise the last of --frames.
+    if (options.afterSeconds <= 0.0) windowOptions.screenshotPath = options.screenshot;
     if (!window.Open(windowOptions)) {
         std::cerr << "cryptsum: no window could be opened (is a display available?).\n"
                      "Run without a window:  cryptsum --headless --frames 600\n";
         return 2;
     }
-    return window.Run(engine);
+    const int result = window.Run(engine);
+    return result != 0 ? result : director.exitCode();
 }
 
 }  // namespace Korvane::Cryptsum

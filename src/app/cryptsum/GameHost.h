@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace Korvane::Cryptsum {
@@ -15,6 +16,12 @@ class GameHost {
         std::string dataDir;
         std::string settingsFile;
         std::string screenshot;
+        // Windowed runs: seconds from launch after which the window's picture is
+        // saved to `screenshot` (when set) and the game ends; 0 = no limit.
+        double afterSeconds = 0.0;
+        std::string scene;  // the scene to open once the menu is up
+        bool demo = false;  // the battle bot plays the first Adventure level
+        std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
         std::string autoplayLevel;
         double digitDelay = 0.4;
         double errorRate = 0.0;

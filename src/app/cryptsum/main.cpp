@@ -1,6 +1,7 @@
 // The game: opens its window (or runs headless) over the game's libraries.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
     Korvane::Cryptsum::GameHost::Options options;
+    options.launch = std::chrono::steady_clock::now();
     CLI::App cli{"Cryptsum: answer the monsters' sums before they reach you."};
     cli.add_flag("--headless", options.headless, "Run the game loop without a window");
     cli.add_option("--frames", options.frames, "Stop after this many frames (0: run until quit)")
@@ -24,7 +26,22 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     cli.add_option("--seed", options.seed,
                    "Autoplay: seed of the game's draws, for a repeatable run");
-    cli.add_option("--screenshot", options.screenshot, "Save the last frame drawn as a PNG file");
+    cli.add_option(
+        "--screenshot", options.screenshot,
+        "Save what the window shows as a PNG file (at --after, or the last of --frames)");
+    auto* after = cli.add_option("--after", options.afterSeconds,
+                                 "Seconds from launch after which the windowed game ends "
+                                 "(saving --screenshot first)")
+                      ->check(CLI::PositiveNumber);
+    auto* scene = cli.add_option("--scene", options.scene,
+                                 "The scene to open once the menu is up (RoomMenu, or GameScene "
+                                 "for the first Adventure level)");
+    auto* demo = cli.add_flag("--demo", options.demo,
+                              "The battle bot plays the first Adventure level in the window");
+    auto* headless = cli.get_option("--headless");
+    after->excludes(headless);
+    scene->excludes(headless);
+    demo->excludes(headless);
     cli.add_option("--data", options.dataDir, "The folder for saves and logs");
     cli.add_option("--settings", options.settingsFile, "The settings file to use");
     CLI11_PARSE(cli, argc, argv);
