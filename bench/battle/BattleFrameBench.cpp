@@ -8,6 +8,10 @@
 // spawns. Every kResetFrames frames the timer is paused and every monster is put
 // back near the spawn point, so no monster ever gets near the finish (no sudden
 // death, no game over) however many iterations the library runs.
+//
+// Where the time goes (callgrind on the timed frame alone): about two thirds is
+// the engine's interface pass, which lays out every root canvas again each
+// frame; a tenth is the buttons' tint; the monsters' own update is under a tenth.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -91,6 +91,18 @@ TEST_F(BattleSceneTest, SurvivalRaisesTheQuestionLevelEachWaveAndAllowsZigZagFro
     EXPECT_GT(speeds.back(), speeds.front()) << "speed rises by the room's percentage";
 }
 
+TEST_F(BattleSceneTest, SurvivalHoldsZigZagBackInTheFirstWavesExceptInTraining) {
+    for (bool training : {false, true}) {
+        SCOPED_TRACE(training ? "training room" : "Survival room");
+        room_.MonsterWaves = {
+            Wave(Kind(1, SumsType::Sum, SumsLevel::Level1, Abilities::ZigZag), 1, 1.0f)};
+        room_.IsTraining = training;
+        StartBattle(Mode::Survival);
+        BaseMonster* m = WaitForMonsters(1).front();
+        EXPECT_EQ(m->ability, training ? Abilities::ZigZag : Abilities::None);
+    }
+}
+
 TEST_F(BattleSceneTest, SurvivalQuestionLevelsStopAtLevel10) {
     room_.MonsterWaves = {Wave(Kind(1, SumsType::Sum, SumsLevel::Level9), 1, 1.0f)};
     room_.DelayBetweenMonsterWaves = 2.5f;
