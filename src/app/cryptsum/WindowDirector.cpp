@@ -186,6 +186,8 @@ void WindowDirector::PlayBattle() {
             if (auto point = BattleBot::TapPoint(*m)) {
                 Tap(point->x, point->y);
                 waitFrames_ = 1;
+                // A person reads the question before typing.
+                nextKeyAt_ = std::max(nextKeyAt_, Elapsed() + options_.digitDelay);
                 return;
             }
         }
