@@ -180,10 +180,12 @@ TEST_F(BattleSceneTest, WrongAndPartialAnswersAndTheClearKey) {
     EXPECT_EQ(BattleSounds::counts().plays[static_cast<int>(BattleClip::WrongAnswer)], 1);
     EXPECT_EQ(m->shieldsList.size(), 1u);
     harness_.StepFrames(3);
-    EXPECT_GT(entry->answerText->color().r, entry->answerText->color().g) << "flashing red";
+    // Toward red from the entry's own colour, whatever the scene's style makes it.
+    EXPECT_LT(entry->answerText->color().g, entry->defaultColor.g) << "flashing red";
+    EXPECT_LE(entry->answerText->color().b, entry->defaultColor.b) << "flashing red";
     StepSeconds(0.4);
     EXPECT_EQ(entry->answerText->text(), "");
-    EXPECT_EQ(entry->answerText->color(), engine::Color::white());
+    EXPECT_EQ(entry->answerText->color(), entry->defaultColor);
 
     // The next key starts a fresh attempt; the right answer still works.
     Answer(*m);
