@@ -63,6 +63,28 @@ TEST_F(BattleSceneTest, TutorialIsSkippedFromTheFourthRoomAndByAnEarlyTap) {
     EXPECT_GT(engine::Time::timeScale(), 0.5f);
 }
 
+TEST_F(BattleSceneTest, TutorialPlaysInTheFirstThreeRoomsEverOnly) {
+    struct Case {
+        std::int32_t roomsBefore;  // battle rooms started before this one
+        bool plays;
+    };
+    for (Case c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{10, false}}) {
+        SCOPED_TRACE(c.roomsBefore);
+        room_.MonsterWaves = {Wave(Kind(1), 1)};
+        PlayerController::DeleteAll();
+        PlayerController::Set("GamesPlayed", c.roomsBefore);
+        PlayerController::Set("TutorialComplete", std::int32_t{1});
+        StartBattle();
+        auto* tutorial = engine::FindObjectOfType<Tutorial>();
+        EXPECT_EQ(tutorial != nullptr, c.plays);
+        if (!tutorial) continue;
+        StepSeconds(tutorial->startTutorialDelay - 0.1);
+        EXPECT_FALSE(tutorial->TutorialIsPlaying()) << "later rooms wait the longer delay";
+        StepSeconds(0.2);
+        EXPECT_TRUE(tutorial->TutorialIsPlaying());
+    }
+}
+
 // A level of several rooms, with a stored best and a board.
 class FakeLevel : public BattleLevelHost {
   public:
