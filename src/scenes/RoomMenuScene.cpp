@@ -20,9 +20,11 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/RectMask2D.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/ScrollRect.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "framework/core/SceneController.h"
@@ -194,6 +196,34 @@ LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, 
     return levelButton;
 }
 
+// The space between cards of a level list, and where the first card's centre sits
+// below the top of the list, in canvas units.
+constexpr float kCardStep = 250.0f;
+constexpr float kFirstCard = 120.0f;
+
+// A list under a panel's heading that scrolls by dragging when its cards do not
+// fit; cards go into the returned content, placed down from its top edge. Cards
+// outside the visible area are clipped and cannot be tapped.
+engine::Transform* MakeScrollList(engine::Transform* panel, size_t cards) {
+    engine::RectTransform* viewport = Rect(panel, "List", {0.0f, 0.0f}, {1.0f, 0.91f});
+    // A clear surface, so a drag that starts between cards scrolls too.
+    auto* surface = viewport->gameObject()->AddComponent<engine::Image>();
+    surface->setColor(Color(0.0f, 0.0f, 0.0f, 0.0f));
+    viewport->gameObject()->AddComponent<engine::RectMask2D>();
+    const float height =
+        kFirstCard + kCardStep * static_cast<float>(cards > 0 ? cards - 1 : 0) + kFirstCard + 30.0f;
+    engine::RectTransform* content =
+        Rect(viewport, "Content", {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, height});
+    content->setPivot({0.5f, 1.0f});
+    content->setAnchoredPosition({0.0f, 0.0f});
+    auto* scroll = viewport->gameObject()->AddComponent<engine::ScrollRect>();
+    scroll->setContent(content);
+    scroll->setViewport(viewport);
+    scroll->setHorizontal(false);
+    scroll->setVertical(true);
+    return content;
+}
+
 // Levels of one mode in play order: by Index, then by name.
 std::vector<LevelSettingsData*> LevelsOf(GameData& data, LevelSettingsData::Mode mode) {
     std::vector<LevelSettingsData*> out;
@@ -224,15 +254,16 @@ void BuildAdventurePanel(engine::Transform* panel, GameData* data) {
               {1.0f, 0.6f}, MenuStyle::kMuted);
         return;
     }
-    const float step = 250.0f;
+    engine::Transform* list = MakeScrollList(panel, levels.size());
+    const float step = kCardStep;
     for (size_t i = 0; i < levels.size(); ++i) {
-        const float y = -230.0f - step * static_cast<float>(i);
+        const float y = -kFirstCard - step * static_cast<float>(i);
         if (i + 1 < levels.size())
-            Panel(panel, "Link", {0.5f, 1.0f}, {0.5f, 1.0f}, kPanelRaised, "ui/pill", false,
+            Panel(list, "Link", {0.5f, 1.0f}, {0.5f, 1.0f}, kPanelRaised, "ui/pill", false,
                   {16.0f, step - 190.0f}, {-345.0f, y - step / 2.0f});
         const LevelSettingsData* level = levels[i];
         const int rooms = level->TotalRooms + 1;
-        MakeLevelCard(panel, levels[i], static_cast<int>(i) + 1, y,
+        MakeLevelCard(list, levels[i], static_cast<int>(i) + 1, y,
                       rooms == 1 ? std::string("1 room") : fmt::format("{} rooms", rooms), false);
     }
 }
@@ -247,9 +278,10 @@ void BuildSurvivalPanel(engine::Transform* panel, GameData* data) {
               MenuStyle::kMuted);
         return;
     }
+    engine::Transform* list = MakeScrollList(panel, levels.size());
     for (size_t i = 0; i < levels.size(); ++i)
-        MakeLevelCard(panel, levels[i], static_cast<int>(i) + 1,
-                      -230.0f - 250.0f * static_cast<float>(i), "", true);
+        MakeLevelCard(list, levels[i], static_cast<int>(i) + 1,
+                      -kFirstCard - kCardStep * static_cast<float>(i), "", true);
 }
 
 // One labelled slider with its value shown; returns the slider.

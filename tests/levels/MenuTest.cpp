@@ -67,6 +67,29 @@ TEST_F(LevelsTest, LockedLevelButtonIsUsableOnlyOnceUnlocked) {
 
 // The training sliders, moved as a finger would, make the room they show, and
 // the confirm control starts it.
+// A level list longer than the screen scrolls by dragging, so every level can be
+// reached.
+TEST_F(LevelsTest, LongLevelListScrollsIntoView) {
+    UseShippedData();
+    harness_.Register(LevelManager::kMenuScene, RoomMenuScene::Build);
+    OpenMenu();
+    engine::Button* last = nullptr;
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+        if (button->gameObject()->name().rfind("Level_Adventure_", 0) == 0) last = button;
+    ASSERT_NE(last, nullptr);
+    auto* list = last->transform()->parent()->parent()->GetComponent<engine::RectTransform>();
+    ASSERT_NE(list, nullptr);
+    auto* card = last->GetComponent<engine::RectTransform>();
+    const engine::Rect view = list->screenRect();
+    ASSERT_LT(card->screenRect().yMax(), view.yMin()) << "the last card starts below the list";
+
+    // Drag upward until the last card is inside the list.
+    for (int i = 0; i < 20 && card->screenRect().yMin() < view.yMin(); ++i)
+        ui_.Drag({view.center().x, view.yMin() + 20.0f}, {view.center().x, view.yMax() - 20.0f});
+    EXPECT_GE(card->screenRect().yMin(), view.yMin() - 1.0f);
+    EXPECT_LE(card->screenRect().yMax(), view.yMax() + 1.0f);
+}
+
 TEST_F(LevelsTest, TrainingSlidersComposeTheRoomTheyShow) {
     UseShippedData();
     harness_.Register(LevelManager::kMenuScene, RoomMenuScene::Build);
