@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -59,10 +60,23 @@ using glm::vec3;
 
 // Interface palette of the battle.
 constexpr Color kPanelColor{0.06f, 0.05f, 0.08f, 0.92f};
-constexpr Color kKeyColor{0.16f, 0.14f, 0.20f, 1.0f};
-constexpr Color kClearKeyColor{0.35f, 0.12f, 0.12f, 1.0f};
+constexpr Color kCardColor{0.12f, 0.11f, 0.15f, 0.97f};
+constexpr Color kInsetColor{0.03f, 0.03f, 0.05f, 0.9f};
+constexpr Color kKeyColor{0.2f, 0.18f, 0.25f, 1.0f};
+constexpr Color kClearKeyColor{0.45f, 0.13f, 0.13f, 1.0f};
 constexpr Color kTextColor{0.95f, 0.92f, 0.85f, 1.0f};
+constexpr Color kDarkText{0.1f, 0.07f, 0.04f, 1.0f};
 constexpr Color kAccent{0.95f, 0.75f, 0.30f, 1.0f};
+// Every block of the interface keeps this distance (canvas units) from the screen's
+// sides: the header, the question row and the keyboard's keys line up.
+constexpr float kMargin = 36.0f;
+
+// The corridor's torches: warm flames and light against the scenery's colder fog.
+constexpr Color kTorchFlame{1.0f, 0.62f, 0.25f, 1.0f};
+constexpr Color kTorchLight{1.0f, 0.64f, 0.34f, 1.0f};
+constexpr float kEndWallZ = 12.1f;     // front face of the wall behind the door
+constexpr float kFirstTorchZ = -1.5f;  // the first pair lights the near floor
+constexpr float kTorchSpacing = 3.5f;  // pairs at -1.5, 2, 5.5 and 9
 
 // Shows the colour the screen feedback sets on its (sizeless) tint image on the
 // edges of the screen.
@@ -76,6 +90,24 @@ class TintFrame : public engine::Behaviour {
         if (!source) return;
         for (auto& edge : edges)
             if (edge) edge->setColor(source->color());
+    }
+};
+
+// Makes a torch's point light flicker: two slow waves and a quick one, each torch
+// with its own phase so a row of torches never pulses together.
+class TorchFlicker : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Light> light;
+    float baseIntensity = 1.0f;
+    float phase = 0.0f;
+
+  protected:
+    void Update() override {
+        if (!light) return;
+        const float t = engine::Time::time() + phase;
+        const float wave = 0.07f * std::sin(t * 5.3f) + 0.05f * std::sin(t * 8.9f + 1.3f) +
+                           0.03f * std::sin(t * 23.0f + phase * 2.1f);
+        light->setIntensity(baseIntensity * (1.0f + wave));
     }
 };
 
@@ -114,11 +146,14 @@ engine::Text* MakeText(engine::Transform* parent, const std::string& name, const
 
 engine::Button* MakeButton(engine::Transform* parent, const std::string& name,
                            const std::string& label, vec2 anchor, vec2 size, vec2 position,
-                           Color color, float fontSize) {
+                           Color color, float fontSize, Color labelColor = kTextColor,
+                           const std::string& sprite = "ui/rounded:28") {
     engine::Image* image = MakeImage(parent, name, anchor, anchor, color, true, size, position);
+    image->setSprite(sprite);
     auto* button = image->gameObject()->AddComponent<engine::Button>();
     button->setTargetGraphic(image);
-    MakeText(image->transform(), "Label", label, fontSize, {0.0f, 0.0f}, {1.0f, 1.0f});
+    MakeText(image->transform(), "Label", "<b>" + label + "</b>", fontSize, {0.0f, 0.0f},
+             {1.0f, 1.0f}, labelColor);
     return button;
 }
 
@@ -235,8 +270,12 @@ engine::Prefab ShockwavePrefab(const std::string& asset) {
                           }};
 }
 
+// A stone surface of the corridor: the scenery's colour (else the fallback) in tiles
+// whose brightness varies cell to cell by `variation`, so floor and walls read as
+// laid stone rather than flat colour.
 engine::GameObject* MakeSurface(const std::string& name, vec3 position, vec3 scale,
-                                const SceneryData::Material* look, Color fallback, float scroll) {
+                                const SceneryData::Material* look, Color fallback, float scroll,
+                                const std::string& tiles = "", float variation = 0.0f) {
     engine::GameObject* object = engine::GameObject::Create(name);
     object->transform()->setPosition(position);
     object->transform()->setLocalScale(scale);
@@ -245,7 +284,11 @@ engine::GameObject* MakeSurface(const std::string& name, vec3 position, vec3 sca
     auto material = std::make_shared<engine::Material>("Standard", name);
     material->setColor(look ? Color(look->Color.r, look->Color.g, look->Color.b, look->Color.a)
                             : fallback);
-    if (look && !look->Texture.empty()) material->SetTexture("_MainTex", look->Texture);
+    if (look && !look->Texture.empty())
+        material->SetTexture("_MainTex", look->Texture);
+    else if (!tiles.empty())
+        material->SetTexture("_MainTex", tiles);
+    if (variation > 0.0f) material->SetFloat("_Variation", variation);
     mesh->setSharedMaterial(material);
     if (scroll != 0.0f) {
         auto* parallax = object->AddComponent<ParallaxMaterial>();
@@ -312,7 +355,7 @@ void GameScene::Build(engine::Scene&) {
             Color(scenery->FogColor.r, scenery->FogColor.g, scenery->FogColor.b, 1.0f));
     else
         engine::RenderSettings::setFogColor(Color(0.02f, 0.02f, 0.03f, 1.0f));
-    engine::RenderSettings::setAmbientLight(Color(0.12f, 0.1f, 0.1f, 1.0f));
+    engine::RenderSettings::setAmbientLight(Color(0.13f, 0.12f, 0.13f, 1.0f));
 
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
     cameraObject->setTag("MainCamera");
@@ -337,24 +380,33 @@ void GameScene::Build(engine::Scene&) {
     auto* flashlightAnimator = flashlight->AddComponent<engine::Animator>();
     flashlightAnimator->setController(TwoStateAnimations("Search", "Idle", "Idle"));
 
-    // Corridor 6 units wide and 4 high, from behind the camera to the door.
-    const float corridorMidZ = (kCameraZ - 2.0f + 12.0f) / 2.0f;
-    const float corridorLength = 12.0f - (kCameraZ - 2.0f);
+    // Corridor 6 units wide and 4 high, from behind the camera to the end wall that
+    // holds the door.
+    const float corridorEndZ = kEndWallZ + 0.3f;
+    const float corridorMidZ = (kCameraZ - 2.0f + corridorEndZ) / 2.0f;
+    const float corridorLength = corridorEndZ - (kCameraZ - 2.0f);
     MakeSurface("Floor", {0.0f, -0.05f, corridorMidZ}, {6.0f, 0.1f, corridorLength},
-                scenery ? &scenery->FloorMaterial : nullptr, Color(0.25f, 0.22f, 0.2f, 1.0f),
-                0.05f);
+                scenery ? &scenery->FloorMaterial : nullptr, Color(0.25f, 0.22f, 0.2f, 1.0f), 0.05f,
+                "stone", 0.16f);
     MakeSurface("Roof", {0.0f, 4.05f, corridorMidZ}, {6.0f, 0.1f, corridorLength},
-                scenery ? &scenery->RoofMaterial : nullptr, Color(0.15f, 0.13f, 0.12f, 1.0f),
-                0.05f);
+                scenery ? &scenery->RoofMaterial : nullptr, Color(0.15f, 0.13f, 0.12f, 1.0f), 0.05f,
+                "stone", 0.1f);
     MakeSurface("WallLeft", {-3.05f, 2.0f, corridorMidZ}, {0.1f, 4.0f, corridorLength},
-                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f),
-                0.05f);
+                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f), 0.05f,
+                "brick", 0.14f);
     MakeSurface("WallRight", {3.05f, 2.0f, corridorMidZ}, {0.1f, 4.0f, corridorLength},
-                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f),
-                0.05f);
+                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f), 0.05f,
+                "brick", 0.14f);
+    // The end wall closes the corridor behind the door (between the side walls, from
+    // floor to roof), so the door stands in stone rather than in a void.
+    MakeSurface("EndWall", {0.0f, 2.0f, kEndWallZ + 0.15f}, {6.0f, 4.0f, 0.3f},
+                scenery ? &scenery->WallsMaterial : nullptr, Color(0.3f, 0.26f, 0.22f, 1.0f), 0.0f,
+                "brick", 0.14f);
 
     engine::GameObject* door = MakeSurface("Door", {0.0f, 1.5f, 12.0f}, {2.4f, 3.0f, 0.2f}, nullptr,
                                            Color(0.35f, 0.25f, 0.15f, 1.0f), 0.0f);
+    door->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetColor(
+        "_AccentColor", Color(0.42f, 0.38f, 0.34f, 1.0f));
     auto* doorAnimator = door->AddComponent<engine::Animator>();
     doorAnimator->setController(TwoStateAnimations("Closed", "Open", "Open"));
     engine::GameObject* doorLight = engine::GameObject::Create("DoorLight");
@@ -364,6 +416,40 @@ void GameScene::Build(engine::Scene&) {
     doorLamp->setRange(12.0f);
     doorLamp->setIntensity(2.0f);
     doorLight->SetActive(false);
+
+    // Torches: pairs on both walls every kTorchSpacing units, and two on the end wall
+    // either side of the door, each with a warm flickering point light at its flame.
+    int torchIndex = 0;
+    auto addTorch = [&](vec3 bracket, float yaw, vec3 flame, float intensity, float range) {
+        engine::GameObject* torchObject = engine::GameObject::Create("Torch");
+        torchObject->transform()->setPosition(bracket);
+        torchObject->transform()->setLocalScale({1.3f, 1.3f, 1.3f});
+        torchObject->transform()->setLocalEulerAngles({0.0f, yaw, 0.0f});
+        auto* torchMesh = torchObject->AddComponent<engine::MeshRenderer>();
+        torchMesh->setMesh("Torch");
+        auto torchMaterial = std::make_shared<engine::Material>("Standard", "Torch");
+        torchMaterial->setColor(Color(0.3f, 0.2f, 0.12f, 1.0f));
+        torchMaterial->SetColor("_AccentColor", Color(0.22f, 0.2f, 0.2f, 1.0f));
+        torchMaterial->SetColor("_EmissionColor", kTorchFlame);
+        torchMesh->setSharedMaterial(torchMaterial);
+        engine::GameObject* flameObject =
+            engine::GameObject::Create("TorchLight", torchObject->transform());
+        flameObject->transform()->setPosition(flame);
+        auto* light = flameObject->AddComponent<engine::Light>();
+        light->setColor(kTorchLight);
+        light->setRange(range);
+        light->setIntensity(intensity);
+        auto* flicker = flameObject->AddComponent<TorchFlicker>();
+        flicker->light = light;
+        flicker->baseIntensity = intensity;
+        flicker->phase = 2.4f * static_cast<float>(torchIndex++);
+    };
+    for (float z = kFirstTorchZ; z < kEndWallZ - 1.0f; z += kTorchSpacing)
+        for (float side : {-1.0f, 1.0f})
+            addTorch({side * 2.98f, 2.2f, z}, side * 90.0f, {side * 2.65f, 2.9f, z}, 1.5f, 4.5f);
+    for (float side : {-1.0f, 1.0f})
+        addTorch({side * 1.95f, 2.1f, kEndWallZ - 0.02f}, 0.0f, {side * 1.95f, 2.8f, 11.6f}, 2.0f,
+                 5.0f);
 
     engine::GameObject* monstersParent = engine::GameObject::Create("Monsters");
 
@@ -398,12 +484,21 @@ void GameScene::Build(engine::Scene&) {
         frame->edges.emplace_back(MakeImage(ui, "ScreenFeedbackEdge", edge[0], edge[1],
                                             Color(0.4f, 0.0f, 0.0f, 0.0f), false));
 
-    MakeImage(ui, "Header", {0.0f, 0.93f}, {1.0f, 1.0f}, kPanelColor, true);
-    engine::Text* levelName = MakeText(ui, "LevelName", "", 54.0f, {0.04f, 0.93f}, {0.7f, 1.0f});
+    // Header: a rounded bar with the level's name on the left and the timer, the
+    // number the player watches, in its own pill on the right.
+    engine::Image* header = MakeImage(ui, "Header", {0.0f, 0.93f}, {1.0f, 1.0f}, kPanelColor, true,
+                                      {-2.0f * kMargin, -28.0f}, {0.0f, -2.0f});
+    header->setSprite("ui/rounded:40");
+    engine::Text* levelName = MakeText(header->transform(), "LevelName", "", 50.0f, {0.0f, 0.0f},
+                                       {0.7f, 1.0f}, kTextColor, {-60.0f, 0.0f}, {10.0f, 0.0f});
     levelName->setAlignment(engine::TextAnchor::MiddleLeft);
-    engine::Text* timer =
-        MakeText(ui, "LevelTimer", "0", 64.0f, {0.7f, 0.93f}, {0.96f, 1.0f}, kAccent);
-    timer->setAlignment(engine::TextAnchor::MiddleRight);
+    engine::Image* timerPill =
+        MakeImage(header->transform(), "TimerPill", {0.72f, 0.0f}, {1.0f, 1.0f}, kInsetColor, false,
+                  {-24.0f, -24.0f}, {-10.0f, 0.0f});
+    timerPill->setSprite("ui/pill");
+    engine::Text* timer = MakeText(timerPill->transform(), "LevelTimer", "0", 60.0f, {0.0f, 0.0f},
+                                   {1.0f, 1.0f}, kAccent);
+    timer->setAlignment(engine::TextAnchor::MiddleCenter);
 
     // The question list: four entries in a row under the header.
     engine::RectTransform* panel =
@@ -415,21 +510,36 @@ void GameScene::Build(engine::Scene&) {
     row->childForceExpandHeight = false;
     std::vector<engine::Ref<UISum>> entries;
     for (int i = 0; i < 4; ++i) {
+        // Each entry is a card in its monster's outline colour (set by UISum) with a
+        // dark face inside, so the colour frames white text that stays readable
+        // whatever the question type.
         engine::Image* background =
             MakeImage(panel, "Sum" + std::to_string(i), {0.5f, 0.5f}, {0.5f, 0.5f},
-                      Color(1.0f, 1.0f, 1.0f, 0.6f), true, {250.0f, 210.0f});
+                      Color(1.0f, 1.0f, 1.0f, 1.0f), true, {240.0f, 200.0f});
+        background->setSprite("ui/rounded:30");
         engine::Transform* entry = background->transform();
+        MakeImage(entry, "Face", {0.0f, 0.0f}, {1.0f, 1.0f}, kInsetColor, false, {-14.0f, -14.0f})
+            ->setSprite("ui/rounded:24");
         engine::Image* active =
-            MakeImage(entry, "Active", {0.0f, 0.0f}, {1.0f, 0.06f}, kAccent, false);
-        engine::Image* answered = MakeImage(entry, "Answered", {0.78f, 0.74f}, {0.98f, 0.98f},
-                                            Color(0.3f, 0.9f, 0.4f, 1.0f), false);
-        engine::Text* question =
-            MakeText(entry, "Question", "", 52.0f, {0.0f, 0.45f}, {1.0f, 0.95f});
+            MakeImage(entry, "Active", {0.2f, 0.05f}, {0.8f, 0.11f}, kAccent, false);
+        active->setSprite("ui/pill");
+        // Answered: a green badge with a tick on the card's top-right corner, clear
+        // of the question text.
+        engine::Image* answered =
+            MakeImage(entry, "Answered", {1.0f, 1.0f}, {1.0f, 1.0f}, Color(0.3f, 0.85f, 0.4f, 1.0f),
+                      false, {64.0f, 64.0f}, {-16.0f, -16.0f});
+        answered->setSprite("ui/circle");
+        MakeImage(answered->transform(), "Tick", {0.0f, 0.0f}, {1.0f, 1.0f}, kDarkText, false,
+                  {-22.0f, -22.0f})
+            ->setSprite("ui/check");
+        engine::Text* question = MakeText(entry, "Question", "", 52.0f, {0.0f, 0.5f}, {1.0f, 0.92f},
+                                          kTextColor, {-28.0f, 0.0f});
         question->setWordWrapping(false);
         question->setAutoSize(true);
         question->setFontSizeMin(28.0f);
         question->setFontSizeMax(52.0f);
-        engine::Text* answer = MakeText(entry, "Answer", "?", 60.0f, {0.0f, 0.08f}, {1.0f, 0.45f});
+        engine::Text* answer =
+            MakeText(entry, "Answer", "?", 64.0f, {0.0f, 0.12f}, {1.0f, 0.5f}, kAccent);
         auto* sum = background->gameObject()->AddComponent<UISum>();
         sum->sumText = question;
         sum->answerText = answer;
@@ -437,6 +547,8 @@ void GameScene::Build(engine::Scene&) {
         sum->sumActiveImage = active->gameObject();
         sum->sumAnsweredImage = answered->gameObject();
         sum->wrongAnswerFlashTime = 0.15f;
+        sum->backgroundAlpha = 1.0f;
+        sum->defaultColor = kAccent;
         active->gameObject()->SetActive(false);
         answered->gameObject()->SetActive(false);
         background->gameObject()->SetActive(false);
@@ -451,6 +563,7 @@ void GameScene::Build(engine::Scene&) {
     // The keyboard: 1-9 in three rows, then clear and 0, over the bottom 30%.
     engine::Image* keyboardPanel =
         MakeImage(ui, "KeyboardPanel", {0.0f, 0.0f}, {1.0f, 0.3f}, kPanelColor, true);
+    keyboardPanel->setSprite("ui/rounded:48");
     auto* keyboard = keyboardPanel->gameObject()->AddComponent<BattleKeyboard>();
     std::vector<engine::Ref<InterfaceKeyboardAnimation>> keyAnimations;
     const vec2 keySize{320.0f, 120.0f};
@@ -487,7 +600,9 @@ void GameScene::Build(engine::Scene&) {
     engine::RectTransform* wave = MakeRect(ui, "WaveBanner", {0.0f, 0.6f}, {1.0f, 0.68f});
     auto* waveGroup = wave->gameObject()->AddComponent<engine::CanvasGroup>();
     waveGroup->setBlocksRaycasts(false);
-    MakeImage(wave, "Band", {0.0f, 0.0f}, {1.0f, 1.0f}, Color(0.0f, 0.0f, 0.0f, 0.6f), false);
+    MakeImage(wave, "Band", {0.0f, 0.0f}, {1.0f, 1.0f}, Color(0.06f, 0.05f, 0.08f, 0.82f), false,
+              {-4.0f * kMargin, 0.0f})
+        ->setSprite("ui/pill");
     MakeText(wave, "Text", "<b>Next wave!</b>", 96.0f, {0.0f, 0.0f}, {1.0f, 1.0f}, kAccent);
 
     engine::Text* countdown = MakeText(ui, "Countdown", "3", 260.0f, {0.5f, 0.55f}, {0.5f, 0.55f},
@@ -500,6 +615,7 @@ void GameScene::Build(engine::Scene&) {
              {1.0f, 1.0f});
     engine::Text* suddenDeathText =
         MakeText(suddenDeath->transform(), "Countdown", "30", 96.0f, {0.0f, 0.0f}, {1.0f, 0.5f});
+    suddenDeath->setSprite("ui/rounded:48");
     suddenDeath->gameObject()->SetActive(false);
 
     // Tutorial overlay: above the play interface, never in the way of a tap.
@@ -537,14 +653,24 @@ void GameScene::Build(engine::Scene&) {
     auto makePanel = [&](const std::string& name, const std::string& title) {
         engine::Image* p = MakeImage(panelsCanvas->transform(), name, {0.0f, 0.0f}, {1.0f, 1.0f},
                                      kPanelColor, true);
-        MakeText(p->transform(), "Title", "<b>" + title + "</b>", 120.0f, {0.0f, 0.72f},
-                 {1.0f, 0.84f}, kAccent);
-        MakeButton(p->transform(), "Retry", "Retry", {0.5f, 0.2f}, {420.0f, 150.0f},
-                   {-230.0f, 0.0f}, kKeyColor, 64.0f)
+        // A card holds the title, the scores and the buttons, above the dimmed room.
+        MakeImage(p->transform(), "Card", {0.06f, 0.1f}, {0.94f, 0.88f}, kCardColor, false)
+            ->setSprite("ui/rounded:56");
+        MakeImage(p->transform(), "TitleRule", {0.3f, 0.728f}, {0.7f, 0.732f}, kAccent, false)
+            ->setSprite("ui/pill");
+        engine::Text* heading = MakeText(p->transform(), "Title", "<b>" + title + "</b>", 110.0f,
+                                         {0.0f, 0.74f}, {1.0f, 0.84f}, kAccent, {-200.0f, 0.0f});
+        heading->setWordWrapping(false);
+        heading->setAutoSize(true);
+        heading->setFontSizeMin(64.0f);
+        heading->setFontSizeMax(110.0f);
+        // Retry is the main action: it stands out in the accent colour.
+        MakeButton(p->transform(), "Retry", "Retry", {0.5f, 0.18f}, {420.0f, 150.0f},
+                   {-230.0f, 0.0f}, kAccent, 64.0f, kDarkText, "ui/pill")
             ->onClick()
             .Add(p, [] { engine::SceneManager::LoadScene(GameScene::kName); });
-        MakeButton(p->transform(), "Menu", "Menu", {0.5f, 0.2f}, {420.0f, 150.0f}, {230.0f, 0.0f},
-                   kKeyColor, 64.0f)
+        MakeButton(p->transform(), "Menu", "Menu", {0.5f, 0.18f}, {420.0f, 150.0f}, {230.0f, 0.0f},
+                   kKeyColor, 64.0f, kTextColor, "ui/pill")
             ->onClick()
             .Add(p, [] { engine::SceneManager::LoadScene("RoomMenu"); });
         return p;
@@ -553,7 +679,7 @@ void GameScene::Build(engine::Scene&) {
     engine::Image* gameWinPanel = makePanel("GameWinPanel", "Room cleared!");
     engine::Image* pausePanel = makePanel("PausePanel", "Paused");
     engine::RectTransform* scores =
-        MakeRect(panelsCanvas->transform(), "Scores", {0.0f, 0.36f}, {1.0f, 0.66f});
+        MakeRect(panelsCanvas->transform(), "Scores", {0.08f, 0.42f}, {0.92f, 0.68f});
     engine::Text* scoreText = MakeText(scores, "Score", "", 72.0f, {0.0f, 0.0f}, {0.33f, 1.0f});
     engine::Text* highText = MakeText(scores, "High", "", 72.0f, {0.33f, 0.0f}, {0.67f, 1.0f});
     engine::Text* rankText = MakeText(scores, "Rank", "", 72.0f, {0.67f, 0.0f}, {1.0f, 1.0f});
