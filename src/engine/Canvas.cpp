@@ -1,4 +1,6 @@
 #include "engine/Canvas.h"
+#include "engine/ContentSizeFitter.h"
+#include "engine/LayoutGroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,12 +75,44 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
     return out;
 }
 
-void Canvas::ForceUpdateCanvases() {
-    for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
-        if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
-            if (RectTransform* rt = canvas->rectTransform()) LayoutRebuilder::Rebuild(*rt);
-        }
+namespace {
+
+bool HasLayoutComponent(const GameObject& object) {
+    for (const auto& component : object.components()) {
+        if (auto* group = dynamic_cast<const LayoutGroup*>(component.get());
+            group && group->enabled())
+            return true;
+        if (auto* fitter = dynamic_cast<const ContentSizeFitter*>(component.get());
+            fitter && fitter->enabled())
+            return true;
     }
+    return false;
+}
+
+}  // namespace
+
+void Canvas::ForceUpdateCanvases() {
+    // Layout only changes what sits under a layout group or a size fitter, so the
+    // rebuild starts at each outermost such element under a live root canvas
+    // instead of walking every canvas's whole tree each frame.
+    std::vector<RectTransform*> roots;
+    auto consider = [&roots](Component* component) {
+        GameObject* object = component->gameObject();
+        auto* rt = dynamic_cast<RectTransform*>(object->transform());
+        if (!rt || !object->activeInHierarchy()) return;
+        for (GameObject* up = object->parent(); up; up = up->parent())
+            if (HasLayoutComponent(*up)) return;  // rebuilt with its outermost ancestor
+        Canvas* canvas = object->GetComponentInParent<Canvas>();
+        if (!canvas) return;
+        Canvas* root = canvas->rootCanvas();
+        if (!root || !root->isActiveAndEnabled()) return;
+        if (std::find(roots.begin(), roots.end(), rt) == roots.end()) roots.push_back(rt);
+    };
+    for (LayoutGroup* group : FindObjectsOfType<LayoutGroup>())
+        if (group->enabled()) consider(group);
+    for (ContentSizeFitter* fitter : FindObjectsOfType<ContentSizeFitter>())
+        if (fitter->enabled()) consider(fitter);
+    for (RectTransform* rt : roots) LayoutRebuilder::Rebuild(*rt);
 }
 
 }  // namespace engine

@@ -10,8 +10,11 @@ namespace {
 template <class F>
 void ForEachGroup(const GameObject* object, F&& visit) {
     for (const GameObject* o = object; o; o = o->parent()) {
-        for (CanvasGroup* group : o->GetComponents<CanvasGroup>()) {
-            if (!group->enabled()) continue;
+        // Walks the components directly: this runs for every control every frame,
+        // so it must not build a list per ancestor.
+        for (const auto& component : o->components()) {
+            auto* group = dynamic_cast<CanvasGroup*>(component.get());
+            if (!group || !group->enabled()) continue;
             visit(*group);
             if (group->ignoreParentGroups()) return;
         }
