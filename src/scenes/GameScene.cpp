@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ constexpr Color kTorchLight{1.0f, 0.64f, 0.34f, 1.0f};
 constexpr float kEndWallZ = 12.1f;     // front face of the wall behind the door
 constexpr float kFirstTorchZ = -1.5f;  // the first pair lights the near floor
 constexpr float kTorchSpacing = 3.5f;  // pairs at -1.5, 2, 5.5 and 9
+// At this density a monster at the spawn point (20.5 from the camera) keeps a fifth of
+// its colour through the fog.
+constexpr float kMaxFogDensity = 0.08f;
 
 // Shows the colour the screen feedback sets on its (sizeless) tint image on the
 // edges of the screen.
@@ -747,7 +751,11 @@ void GameScene::Build(engine::Scene&) {
     manager->doorAnimator = doorAnimator;
     manager->delayBeforeAnimation = 1.0f;
     manager->cameraMovingTime = 2.0f;
-    manager->fogDensity = scenery && scenery->FogDensity > 0.0f ? scenery->FogDensity : 0.08f;
+    // The scenery's fog, but never thicker than kMaxFogDensity: denser fog hides a
+    // monster at the spawn point and the torches down the corridor.
+    manager->fogDensity = scenery && scenery->FogDensity > 0.0f
+                              ? std::min(scenery->FogDensity, kMaxFogDensity)
+                              : kMaxFogDensity;
     tutorial->gameManager = manager;
 
     // On an object of its own: a won room hides the feedback's object.
