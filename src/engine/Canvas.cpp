@@ -95,9 +95,13 @@ void Canvas::ForceUpdateCanvases() {
     // Layout only changes what sits under a layout group or a size fitter, so the
     // rebuild starts at each outermost such element under a live root canvas
     // instead of walking every canvas's whole tree each frame.
-    std::vector<RectTransform*> roots;
-    auto consider = [&roots](Component* component) {
+    static std::vector<RectTransform*> roots;
+    static std::vector<const GameObject*> relevant;
+    roots.clear();
+    relevant.clear();
+    auto consider = [](Component* component) {
         GameObject* object = component->gameObject();
+        for (const GameObject* up = object; up; up = up->parent()) relevant.push_back(up);
         auto* rt = dynamic_cast<RectTransform*>(object->transform());
         if (!rt || !object->activeInHierarchy()) return;
         for (GameObject* up = object->parent(); up; up = up->parent())
@@ -112,7 +116,9 @@ void Canvas::ForceUpdateCanvases() {
         if (group->enabled()) consider(group);
     for (ContentSizeFitter* fitter : FindObjectsOfType<ContentSizeFitter>())
         if (fitter->enabled()) consider(fitter);
-    for (RectTransform* rt : roots) LayoutRebuilder::Rebuild(*rt);
+    std::sort(relevant.begin(), relevant.end());
+    relevant.erase(std::unique(relevant.begin(), relevant.end()), relevant.end());
+    for (RectTransform* rt : roots) LayoutRebuilder::Rebuild(*rt, relevant);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/LayoutRebuilder.h"
 
+#include <algorithm>
+
 #include "engine/ContentSizeFitter.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
@@ -52,10 +54,12 @@ float LayoutRebuilder::UncontrolledSize(const RectTransform& element, int axis) 
     return element.rect().size()[axis];
 }
 
-void LayoutRebuilder::Rebuild(RectTransform& root) {
+namespace {
+
+void RebuildNode(RectTransform& root, const std::vector<const GameObject*>* relevant) {
     if (!root.gameObject()->activeInHierarchy()) return;
     if (auto* fitter = Enabled<ContentSizeFitter>(root)) {
-        glm::vec2 preferred = PreferredSize(root);
+        glm::vec2 preferred = LayoutRebuilder::PreferredSize(root);
         for (int axis = 0; axis < 2; ++axis) {
             if (fitter->fit(axis) != ContentSizeFitter::FitMode::Unconstrained) {
                 root.SetSizeWithCurrentAnchors(axis, preferred[axis]);
@@ -67,8 +71,22 @@ void LayoutRebuilder::Rebuild(RectTransform& root) {
         group->Arrange();
     }
     for (size_t i = 0; i < root.childCount(); ++i) {
-        if (auto* child = dynamic_cast<RectTransform*>(root.GetChild(i))) Rebuild(*child);
+        Transform* child = root.GetChild(i);
+        if (relevant && !std::binary_search(relevant->begin(), relevant->end(),
+                                            static_cast<const GameObject*>(child->gameObject())))
+            continue;
+        if (auto* rect = dynamic_cast<RectTransform*>(child)) RebuildNode(*rect, relevant);
     }
+}
+
+}  // namespace
+
+void LayoutRebuilder::Rebuild(RectTransform& root) {
+    RebuildNode(root, nullptr);
+}
+
+void LayoutRebuilder::Rebuild(RectTransform& root, const std::vector<const GameObject*>& relevant) {
+    RebuildNode(root, &relevant);
 }
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 namespace engine {
 
+class GameObject;
 class RectTransform;
 
 // Runs the layout of one interface tree: top-down, each content size fitter
@@ -14,6 +17,10 @@ class RectTransform;
 class LayoutRebuilder {
   public:
     static void Rebuild(RectTransform& root);
+    // The same, visiting only the objects in `relevant` (sorted): those with a
+    // layout group or size fitter and their ancestors. Other subtrees hold no
+    // layout work, so skipping them changes nothing.
+    static void Rebuild(RectTransform& root, const std::vector<const GameObject*>& relevant);
     // The preferred size of an element as layouts see it, canvas units.
     static glm::vec2 PreferredSize(const RectTransform& element);
     // Flexible weights (0 when none) of an element.
