@@ -611,6 +611,10 @@ void GameScene::Build(engine::Scene&) {
 
     engine::Text* countdown = MakeText(ui, "Countdown", "3", 260.0f, {0.5f, 0.55f}, {0.5f, 0.55f},
                                        kAccent, {900.0f, 320.0f});
+    // The game sets plain texts on the countdown, the timer and the sudden-death
+    // count: bold makes these numbers the strongest marks on the screen.
+    countdown->setFontStyle(engine::Text::FontStyle::Bold);
+    timer->setFontStyle(engine::Text::FontStyle::Bold);
 
     // Above the corridor's near end, where the last monster stands.
     engine::Image* suddenDeath = MakeImage(ui, "SuddenDeath", {0.05f, 0.64f}, {0.95f, 0.79f},
@@ -619,6 +623,7 @@ void GameScene::Build(engine::Scene&) {
              {1.0f, 1.0f});
     engine::Text* suddenDeathText =
         MakeText(suddenDeath->transform(), "Countdown", "30", 96.0f, {0.0f, 0.0f}, {1.0f, 0.5f});
+    suddenDeathText->setFontStyle(engine::Text::FontStyle::Bold);
     suddenDeath->setSprite("ui/rounded:48");
     suddenDeath->gameObject()->SetActive(false);
 
