@@ -646,7 +646,13 @@ void GameScene::Build(engine::Scene&) {
     finger->gameObject()->SetActive(false);
     engine::Text* touchText =
         MakeText(tutorialCanvas->transform(), "TouchText", "Tap a monster to target it", 64.0f,
-                 {0.5f, 0.5f}, {0.5f, 0.5f}, Color(1.0f, 1.0f, 1.0f, 0.0f), {900.0f, 120.0f});
+                 {0.5f, 0.5f}, {0.5f, 0.5f}, Color(1.0f, 1.0f, 1.0f, 0.0f), {600.0f, 180.0f});
+    // The tutorial places the hint at the monster's feet, where the finger points up
+    // from below: the pivot hangs the (two-line) box above the circle round the
+    // monster instead, narrow enough to stay on screen for a monster at either side.
+    touchText->setWordWrapping(true);
+    touchText->setFontStyle(engine::Text::FontStyle::Bold);
+    touchText->transform()->GetComponent<engine::RectTransform>()->setPivot({0.5f, -1.5f});
     touchText->gameObject()->SetActive(false);
     auto* tutorial = tutorialCanvas->AddComponent<Tutorial>();
     tutorial->canvas = tutorialCanvas->GetComponent<engine::RectTransform>();
