@@ -19,8 +19,10 @@ struct ConnectionCache {
     std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> idle;
 };
 
-std::mutex cachesMutex;
-std::unordered_map<sqlite3*, std::unique_ptr<ConnectionCache>> caches;
+// Never destroyed, so that a pool closed during the program's exit still
+// finds its registry.
+std::mutex& cachesMutex = *new std::mutex;
+auto& caches = *new std::unordered_map<sqlite3*, std::unique_ptr<ConnectionCache>>;
 
 ConnectionCache* CacheOf(sqlite3* db) {
     std::lock_guard lock(cachesMutex);
