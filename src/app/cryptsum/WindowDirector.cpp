@@ -1,7 +1,6 @@
 #include "app/cryptsum/WindowDirector.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -232,10 +231,6 @@ bool WindowDirector::SaveScreenshot() {
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
     // A second drawer over the window's renderer, gone again before the window.
-    // Its font cache shuts the font library down when it goes; the extra
-    // (counted) initialisation here is what it releases, so the window's own
-    // fonts stay open.
-    if (TTF_Init() != 0) return false;
     platform::sdl::SceneRenderer capture(renderer);
     capture.Draw(width, height);
     return capture.SaveScreenshot(options_.screenshotPath, width, height);

@@ -28,11 +28,18 @@ std::string FontLibrary::FindFontFile(const std::string& family, bool bold) {
     return result;
 }
 
+// Live font libraries; fontconfig's configuration is released with the last.
+int FontLibrary::liveLibraries_ = 0;
+
 FontLibrary::FontLibrary(SDL_Renderer* renderer) : renderer_(renderer) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    ++liveLibraries_;
+    // SDL_ttf counts its initialisations, so each library holds one of its own
+    // and releases only that one.
+    if (TTF_Init() != 0) {
         spdlog::error("text rendering unavailable: {}", TTF_GetError());
         return;
     }
+    ownsTtf_ = true;
     regularPath_ = FindFontFile("DejaVu Sans", false);
     boldPath_ = FindFontFile("DejaVu Sans", true);
     if (boldPath_.empty()) boldPath_ = regularPath_;
@@ -46,10 +53,10 @@ FontLibrary::FontLibrary(SDL_Renderer* renderer) : renderer_(renderer) {
 FontLibrary::~FontLibrary() {
     for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    if (TTF_WasInit()) TTF_Quit();
-    // Fontconfig is only used to find the files (at construction); release
-    // its configuration with the library.
-    FcFini();
+    if (ownsTtf_) TTF_Quit();
+    // Fontconfig is only used to find the files (at construction); its
+    // configuration goes with the last library.
+    if (--liveLibraries_ == 0) FcFini();
 }
 
 TTF_Font* FontLibrary::FontAt(int pixelSize, bool bold, bool italic) {

@@ -55,6 +55,8 @@ class FontLibrary {
     TTF_Font* FontAt(int pixelSize, bool bold, bool italic = false);
 
     SDL_Renderer* renderer_;
+    bool ownsTtf_ = false;
+    static int liveLibraries_;
     std::string regularPath_;
     std::string boldPath_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
