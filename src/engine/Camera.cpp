@@ -28,8 +28,8 @@ int Camera::pixelHeight() const {
     return static_cast<int>(ScreenSize().y);
 }
 
-PerspectiveView Camera::view() const {
-    PerspectiveView v;
+CameraView Camera::view() const {
+    CameraView v;
     v.position = transform()->position();
     v.rotation = transform()->rotation();
     v.fieldOfView = fieldOfView_;

@@ -5,16 +5,16 @@
 #include <glm/vec3.hpp>
 
 #include "engine/Behaviour.h"
+#include "engine/CameraView.h"
 #include "engine/Color.h"
 #include "engine/LayerMask.h"
-#include "engine/PerspectiveView.h"
 #include "engine/Ray.h"
 
 namespace engine {
 
 // A perspective camera at its object's transform, looking along the object's
 // forward (+z) axis. The aspect comes from the engine's screen size. Conventions
-// (see PerspectiveView): viewport (0,0) bottom-left to (1,1) top-right, screen
+// (see CameraView): viewport (0,0) bottom-left to (1,1) top-right, screen
 // points in pixels with y upward, and z as the distance in front of the camera.
 // The renderer draws the world through Camera::main().
 class Camera : public Behaviour {
@@ -65,7 +65,7 @@ class Camera : public Behaviour {
     glm::mat4 projectionMatrix() const { return view().projectionMatrix(); }
 
     // The camera's projection as it stands this frame.
-    PerspectiveView view() const;
+    CameraView view() const;
 
     // The first enabled camera tagged "MainCamera" on an active object, else the
     // first enabled camera; null when there is none.

@@ -20,10 +20,10 @@ namespace Korvane::Cryptsum {
 class MonsterSpawner;
 class Player;
 
-// Holds the run in progress: the level being played, the room, how many rooms of
-// the run have passed and the scores of the rooms won so far. It loads "GameScene"
-// for every room, hands the room to the scene's spawner once the scene has loaded,
-// adds the room scores up into the level's score, and completes the level (the
+// Holds the run in progress: the level, the current room, the count of rooms
+// played and each won room's score. It loads "GameScene" for every room, hands
+// the room to the scene's spawner once the scene has loaded, sums the room
+// scores into the level's score at the end, and completes the level (the
 // profile's statistics and server logs, the unlock counter). It is the battle's
 // level host (BattleSetup), so the battle reports to it.
 //

@@ -1,4 +1,4 @@
-#include "engine/PerspectiveView.h"
+#include "engine/CameraView.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ float TanHalf(float fovDegrees) {
 
 }  // namespace
 
-glm::vec3 PerspectiveView::WorldToViewportPoint(const glm::vec3& world) const {
+glm::vec3 CameraView::WorldToViewportPoint(const glm::vec3& world) const {
     glm::vec3 local = glm::inverse(rotation) * (world - position);
     float tanHalf = TanHalf(fieldOfView);
     float depth = local.z;
@@ -25,7 +25,7 @@ glm::vec3 PerspectiveView::WorldToViewportPoint(const glm::vec3& world) const {
     return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, local.z};
 }
 
-glm::vec3 PerspectiveView::ViewportToWorldPoint(const glm::vec3& viewport) const {
+glm::vec3 CameraView::ViewportToWorldPoint(const glm::vec3& viewport) const {
     float tanHalf = TanHalf(fieldOfView);
     float depth = viewport.z;
     glm::vec3 local{(viewport.x * 2.0f - 1.0f) * depth * tanHalf * aspect(),
@@ -33,39 +33,39 @@ glm::vec3 PerspectiveView::ViewportToWorldPoint(const glm::vec3& viewport) const
     return position + rotation * local;
 }
 
-glm::vec3 PerspectiveView::ViewportToScreenPoint(const glm::vec3& viewport) const {
+glm::vec3 CameraView::ViewportToScreenPoint(const glm::vec3& viewport) const {
     return {viewport.x * pixelSize.x, viewport.y * pixelSize.y, viewport.z};
 }
 
-glm::vec3 PerspectiveView::ScreenToViewportPoint(const glm::vec3& screen) const {
+glm::vec3 CameraView::ScreenToViewportPoint(const glm::vec3& screen) const {
     return {pixelSize.x > 0.0f ? screen.x / pixelSize.x : 0.0f,
             pixelSize.y > 0.0f ? screen.y / pixelSize.y : 0.0f, screen.z};
 }
 
-glm::vec3 PerspectiveView::WorldToScreenPoint(const glm::vec3& world) const {
+glm::vec3 CameraView::WorldToScreenPoint(const glm::vec3& world) const {
     return ViewportToScreenPoint(WorldToViewportPoint(world));
 }
 
-glm::vec3 PerspectiveView::ScreenToWorldPoint(const glm::vec3& screen) const {
+glm::vec3 CameraView::ScreenToWorldPoint(const glm::vec3& screen) const {
     return ViewportToWorldPoint(ScreenToViewportPoint(screen));
 }
 
-Ray PerspectiveView::ViewportPointToRay(const glm::vec2& viewport) const {
+Ray CameraView::ViewportPointToRay(const glm::vec2& viewport) const {
     glm::vec3 onNear = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
     return Ray(onNear, onNear - position);
 }
 
-Ray PerspectiveView::ScreenPointToRay(const glm::vec2& screen) const {
+Ray CameraView::ScreenPointToRay(const glm::vec2& screen) const {
     glm::vec3 v = ScreenToViewportPoint({screen.x, screen.y, 0.0f});
     return ViewportPointToRay({v.x, v.y});
 }
 
-glm::mat4 PerspectiveView::worldToCameraMatrix() const {
+glm::mat4 CameraView::worldToCameraMatrix() const {
     glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
     return glm::inverse(cameraToWorld);
 }
 
-glm::mat4 PerspectiveView::projectionMatrix() const {
+glm::mat4 CameraView::projectionMatrix() const {
     return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
 }
 

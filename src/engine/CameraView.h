@@ -16,7 +16,7 @@ namespace engine {
 // points are viewport points times the pixel size, so screen y grows upward
 // (the platform flips window coordinates). The z of a viewport or screen point
 // is the distance in world units in front of the camera along its forward axis.
-struct PerspectiveView {
+struct CameraView {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     float fieldOfView = 60.0f;
