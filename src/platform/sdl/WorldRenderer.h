@@ -12,7 +12,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/PerspectiveView.h"
+#include "engine/CameraView.h"
 #include "platform/sdl/MeshLibrary.h"
 #include "platform/sdl/MonsterFigure.h"
 
@@ -129,7 +129,7 @@ class WorldRenderer {
     SDL_Renderer* renderer_;
     int width_ = 0;
     int height_ = 0;
-    engine::PerspectiveView view_;
+    engine::CameraView view_;
     glm::mat4 worldToCamera_{1.0f};
     float tanHalf_ = 1.0f;
     float aspect_ = 1.0f;
