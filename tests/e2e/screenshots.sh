@@ -35,8 +35,9 @@ shoot() {
     return 0
 }
 
-# The menu, a few seconds after launch.
-if shoot menu --after 3; then
+# The menu, a few seconds after launch (time enough on a busy machine, where the
+# first run also creates the embedded server's account).
+if shoot menu --after 5; then
     python3 "$here/check_screenshot.py" menu "$out/menu.png" || status=1
 fi
 # A battle: the bot selects the first monster and then thinks for a minute, so
