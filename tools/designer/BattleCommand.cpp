@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DesignerData.h"
 #include "battle/BattleBot.h"
 #include "battle/BattleSetup.h"
 #include "battle/GameManager.h"
@@ -34,18 +35,9 @@ CLI::App* BattleCommand::Register(CLI::App& app) {
 }
 
 int BattleCommand::Run(std::ostream& out, std::ostream& err) {
-    std::vector<DataProblem> problems;
-    if (!GameData::LoadShared(AssetPaths::AssetsDirectory(), &problems)) {
-        err << "cannot load the data assets from " << AssetPaths::AssetsDirectory().string()
-            << "\n";
-        for (const DataProblem& p : problems) err << "  " << p.ToString() << "\n";
-        return 1;
-    }
-    LevelSettingsData* level = GameData::Shared()->FindLevel(level_);
-    if (!level) {
-        err << "no level named \"" << level_ << "\"\n";
-        return 2;
-    }
+    int status = 0;
+    LevelSettingsData* level = LoadDesignerLevel(level_, err, status);
+    if (!level) return status;
     RoomData* room = level->FirstRoom.empty() ? nullptr : level->FirstRoom.front();
     for (int i = 1; i < room_ && room; ++i)
         room = room->NextRoom.empty() ? nullptr : room->NextRoom.front();

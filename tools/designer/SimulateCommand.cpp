@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DesignerData.h"
 #include "battle/BattleBot.h"
 #include "battle/BattleSetup.h"
 #include "battle/GameManager.h"
@@ -107,18 +108,9 @@ SimulateCommand::RunResult SimulateCommand::PlayRun(LevelSettingsData& level, st
 }
 
 int SimulateCommand::Run(std::ostream& out, std::ostream& err) {
-    std::vector<DataProblem> problems;
-    if (!GameData::LoadShared(AssetPaths::AssetsDirectory(), &problems)) {
-        err << "cannot load the data assets from " << AssetPaths::AssetsDirectory().string()
-            << "\n";
-        for (const DataProblem& p : problems) err << "  " << p.ToString() << "\n";
-        return 1;
-    }
-    LevelSettingsData* level = GameData::Shared()->FindLevel(level_);
-    if (!level) {
-        err << "no level named \"" << level_ << "\"\n";
-        return 2;
-    }
+    int status = 0;
+    LevelSettingsData* level = LoadDesignerLevel(level_, err, status);
+    if (!level) return status;
     if (level->FirstRoom.empty()) {
         err << "level \"" << level_ << "\" has no first room\n";
         return 2;
