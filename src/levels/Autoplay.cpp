@@ -1,5 +1,6 @@
 #include "levels/Autoplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/ScrollRect.h"
 #include "framework/api/APIController.h"
 #include "framework/web/WebController.h"
 #include "levels/GameOverPanel.h"
@@ -75,6 +77,8 @@ class Runner {
             driver_.Tap(BattleBot::ScreenCenter(*rect));
         driver_.StepFrames(2);
     }
+    // Drags the level list, as a finger would, until the element is inside it.
+    void ScrollIntoView(engine::Component& element);
     bool Matches(const LevelSettingsData& level) const;
     LevelButton* FindButton() const;
     // The level's button, tapping its mode's tab first when the button is hidden.
@@ -99,8 +103,40 @@ LevelButton* Runner::FindButton() const {
     return nullptr;
 }
 
+void Runner::ScrollIntoView(engine::Component& element) {
+    auto* rect = element.GetComponent<engine::RectTransform>();
+    engine::ScrollRect* scroll = nullptr;
+    for (engine::Transform* t = element.transform()->parent(); t && !scroll; t = t->parent())
+        scroll = t->GetComponent<engine::ScrollRect>();
+    if (!rect || !scroll || !scroll->viewport()) return;
+    const engine::Rect view = scroll->viewport()->screenRect();
+    for (int i = 0; i < 40; ++i) {
+        const engine::Rect card = rect->screenRect();
+        float shift = 0.0f;  // how far the content must move up (+) or down (-)
+        if (card.yMin() < view.yMin())
+            shift = std::min(view.yMin() - card.yMin() + 10.0f, view.height * 0.8f);
+        else if (card.yMax() > view.yMax())
+            shift = -std::min(card.yMax() - view.yMax() + 10.0f, view.height * 0.8f);
+        else
+            return;
+        const glm::vec2 from{view.center().x, view.center().y - shift * 0.5f};
+        const glm::vec2 to{from.x, from.y + shift};
+        driver_.PointerDown(from);
+        driver_.StepFrame();
+        for (int step = 1; step <= 8; ++step) {
+            driver_.PointerMove(from + (to - from) * (static_cast<float>(step) / 8.0f));
+            driver_.StepFrame();
+        }
+        driver_.PointerUp(to);
+        driver_.StepFrames(30);  // the list settles
+    }
+}
+
 LevelButton* Runner::ShowButton() {
-    if (LevelButton* button = FindButton()) return button;
+    if (LevelButton* button = FindButton()) {
+        ScrollIntoView(*button);
+        return button;
+    }
     const GameData* data = GameData::Shared();
     if (!data) return nullptr;
     for (const auto& level : data->Levels()) {
@@ -114,7 +150,9 @@ LevelButton* Runner::ShowButton() {
         break;
     }
     driver_.StepFrames(2);
-    return FindButton();
+    LevelButton* button = FindButton();
+    if (button) ScrollIntoView(*button);
+    return button;
 }
 
 int Runner::Fail(std::ostream& out, const std::string& error) const {
@@ -150,6 +188,8 @@ int Runner::Run(std::ostream& out) {
     LevelButton* button = ShowButton();
     if (!button) return Fail(out, "the menu shows no button for the level");
     const std::string levelName = button->level->name;
+    // The button goes with the menu once tapped; keep what is needed of its level.
+    const bool survival = button->level->LevelMode == LevelSettingsData::Mode::Survival;
     if (!button->IsUsable()) return Fail(out, "the level is locked");
     Tap(*button->button);
     if (!StepUntil([] { return SceneIs(LevelManager::kBattleScene) && GameManager::Instance(); },
@@ -173,7 +213,16 @@ int Runner::Run(std::ostream& out) {
 
     for (;;) {
         GameManager* manager = GameManager::Instance();
-        const BattleOutcome outcome = bot.Play(deadline - driver_.secondsStepped());
+        double playFor = deadline - driver_.secondsStepped();
+        if (survival) playFor = std::min(playFor, options_.survivalSeconds);
+        BattleOutcome outcome = bot.Play(playFor);
+        if (!outcome.finished && survival) {
+            // The bot stops answering: the monsters reach the finish (through the
+            // sudden death's countdown) and the run is lost.
+            StepUntil([] { return BattleSetup::Outcome().finished; },
+                      deadline - driver_.secondsStepped());
+            outcome = BattleSetup::Outcome();
+        }
         if (!outcome.finished) return Fail(out, "the run did not end in time");
         ++rooms;
         engine::Ref<GameManager> current = manager;

@@ -13,7 +13,8 @@ namespace Korvane::Cryptsum {
 // Plays one level of an already started game as a person would: from the main
 // menu it taps the level's button (opening its tab first), lets the battle bot
 // play every room, follows the end panels (next room, then back to the menu) and
-// reports the level's result as the game showed it.
+// reports the level's result as the game showed it. In a Survival level the bot
+// plays for a bounded time and then lets the monsters through.
 class Autoplay {
   public:
     struct AutoplayOptions {
@@ -28,6 +29,10 @@ class Autoplay {
         std::uint64_t gameSeed = 0;
         // Seconds of game time after which the run is given up.
         double maxSeconds = 3600.0;
+        // A Survival room never ends while the bot keeps up, so after this many
+        // seconds of play the bot stops answering and the run ends as a loss, the
+        // way every Survival run ends. Adventure rooms end by themselves.
+        double survivalSeconds = 300.0;
     };
 
     // Drives the engine (its first scene loaded) frame by frame at 1/60 s until

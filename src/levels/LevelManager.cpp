@@ -145,8 +145,10 @@ bool LevelManager::LoadLevel(LevelSettingsData* level, std::int32_t eventId) {
                       level ? level->name : std::string("(none)"));
         return false;
     }
+    // A new run starts from nothing, also when it replaces a run still in
+    // progress (started from a battle): the old run's rooms must not count.
+    ClearRun();
     currentLevelSettingsData = level;
-    currentRoomData = nullptr;
     // Let the battle scene's build see the level (its scenery and name) before
     // the room is drawn when the scene has loaded.
     BattleSetup::Configure(level->FirstRoom.front(), level->LevelMode, level->name);

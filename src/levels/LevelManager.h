@@ -63,9 +63,10 @@ class LevelManager : public engine::Behaviour {
     std::vector<std::int32_t> roomsScore;
     std::int32_t EventId = 0;
 
-    // Starts a run of the level (a non-event run with eventId 0) and loads the
-    // battle scene. A level that cannot be played (none, or no first room) starts
-    // nothing, leaves the current scene and run as they are, and returns false.
+    // Starts a fresh run of the level (a non-event run with eventId 0), dropping
+    // the rooms and scores of any run in progress, and loads the battle scene. A level that cannot
+    // be played (none, or no first room) starts nothing, leaves the current scene and run as they
+    // are, and returns false.
     bool LoadLevel(LevelSettingsData* level, std::int32_t eventId);
     void NextRoom();
     void NextLevel();

@@ -382,11 +382,10 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
     training->ShowRoom();
 }
 
-// The long-lived objects the menu relies on: the level manager, and the player
-// profile with the table keeper when the first scene made none.
+// The player profile with the table keeper, when the first scene made none (a
+// menu opened on its own). The level manager comes only from the first scene: a
+// menu without one shows its levels but starts none.
 void EnsureLongLivedObjects() {
-    if (!LevelManager::Instance())
-        engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
     if (!engine::FindObjectOfType<Player>()) {
         engine::GameObject* profile = engine::GameObject::Create("Profile");
         profile->AddComponent<AppController>();

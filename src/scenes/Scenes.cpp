@@ -15,6 +15,7 @@
 #include "framework/core/PlayerController.h"
 #include "framework/core/SceneController.h"
 #include "framework/web/WebController.h"
+#include "levels/LevelManager.h"
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "scenes/GameScene.h"
@@ -76,6 +77,10 @@ void BuildBoot(const GameConfig& config) {
     controllers->AddComponent<Player>();
 
     controllers->AddComponent<AppPauseAudio>();
+
+    // The run in progress; on an object of its own, since a second manager removes
+    // its whole object.
+    engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
 
     if (config.audioCatalog) {
         config.audioCatalog->AddAudioManager(*engine::GameObject::Create("AudioManager"),

@@ -106,6 +106,74 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_EQ(manager().currentRoomData, &roomA2);
 }
 
+// TotalRooms counts the rooms after the first: 0 completes the level with its
+// first room, 2 with its third. Earlier rooms offer the next room; the last
+// offers the next level, and the level's score is the sum of its rooms.
+TEST_F(LevelsTest, TotalRoomsDecidesWhichRoomCompletesTheLevel) {
+    for (const std::int32_t totalRooms : {0, 2}) {
+        SCOPED_TRACE(totalRooms);
+        Selvo::PlayerController::Set(LevelManager::kLevelsUnlockedKey, std::int32_t{0});
+        OpenMenu();
+        a1.TotalRooms = totalRooms;
+        a1.Score = 0;
+        ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+        std::int32_t sum = 0;
+        for (std::int32_t room = 0; room <= totalRooms; ++room) {
+            const std::int32_t seconds = WinRoom();
+            ASSERT_GE(seconds, 0) << "room " << room;
+            sum += seconds;
+            auto* panel = GameManager::Instance()->gameWinPanel->GetComponent<GameOverPanel>();
+            const bool last = room == totalRooms;
+            EXPECT_EQ(manager().LastResult().completed, last) << "room " << room;
+            EXPECT_EQ(panel->nextLevelButton->activeSelf(), last) << "room " << room;
+            EXPECT_EQ(panel->nextRoomButton->activeSelf(), !last) << "room " << room;
+            if (!last) {
+                ASSERT_TRUE(GoToNextRoom());
+            }
+        }
+        EXPECT_EQ(a1.Score, sum);
+        EXPECT_EQ(manager().currentRoomData, totalRooms == 0 ? &roomA : &roomC);
+        EXPECT_EQ(LevelManager::LevelsUnlocked(), a2.Index);
+    }
+}
+
+// A run left after a won room (to the menu, or by starting the level again from
+// the battle) leaves nothing behind: the next run of the level starts at its
+// first room and scores only its own rooms.
+TEST_F(LevelsTest, AnAbandonedRunLeavesNoRoomsOrScoreToTheNextRun) {
+    struct Case {
+        const char* name;
+        bool viaMenu;
+    };
+    for (const Case c : {Case{"menu", true}, Case{"restart from the battle", false}}) {
+        SCOPED_TRACE(c.name);
+        OpenMenu();
+        a1.Score = 0;
+        ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+        ASSERT_GE(WinRoom(), 0);
+        ASSERT_EQ(manager().roomsScore.size(), 1u);
+        if (c.viaMenu) {
+            engine::GameObject* win = GameManager::Instance()->gameWinPanel.get();
+            ASSERT_TRUE(ui_.ClickButton(*PanelButton(win, "Menu")));
+            ASSERT_TRUE(WaitForScene(LevelManager::kMenuScene));
+        }
+        engine::Ref<GameManager> abandoned = GameManager::Instance();
+        ASSERT_TRUE(manager().LoadLevel(&a1, 0));
+        EXPECT_EQ(manager().roomCount, 0);
+        EXPECT_TRUE(manager().roomsScore.empty());
+        ASSERT_TRUE(harness_.StepUntil([&abandoned] { return !abandoned; }));
+        const std::int32_t first = WinRoom();
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(manager().currentRoomData, &roomA);
+        EXPECT_FALSE(manager().LastResult().completed);
+        ASSERT_TRUE(GoToNextRoom());
+        const std::int32_t second = WinRoom();
+        ASSERT_GE(second, 0);
+        EXPECT_TRUE(manager().LastResult().completed);
+        EXPECT_EQ(a1.Score, first + second);
+    }
+}
+
 // The unlock counter only goes up, and only when the level has a next one.
 TEST_F(LevelsTest, CompletingALevelRaisesTheUnlockCounterOnlyWhenLarger) {
     OpenMenu();

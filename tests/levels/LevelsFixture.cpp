@@ -5,6 +5,7 @@
 #include "battle/GameManager.h"
 #include "battle/MonsterDifficulty.h"
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "framework/core/PlayerController.h"
@@ -37,10 +38,7 @@ RoomData OneMonsterRoom(const std::string& name) {
     return room;
 }
 
-void BuildBareMenu(engine::Scene&) {
-    if (!LevelManager::Instance())
-        engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
-}
+void BuildBareMenu(engine::Scene&) {}
 
 }  // namespace
 
@@ -57,9 +55,11 @@ LevelsTest::LevelsTest() {
 
     roomA = OneMonsterRoom("roomA");
     roomB = OneMonsterRoom("roomB");
+    roomC = OneMonsterRoom("roomC");
     roomA2 = OneMonsterRoom("roomA2");
     roomS = OneMonsterRoom("roomS");
     roomA.NextRoom = {&roomB};
+    roomB.NextRoom = {&roomC};
 
     a1.name = "A1";
     a1.LevelMode = LevelSettingsData::Mode::Adventure;
@@ -80,6 +80,7 @@ LevelsTest::LevelsTest() {
 
     harness_.Register(LevelManager::kBattleScene, GameScene::Build);
     harness_.Register(LevelManager::kMenuScene, BuildBareMenu);
+    engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
 }
 
 LevelsTest::~LevelsTest() {
@@ -104,6 +105,21 @@ bool LevelsTest::WaitForBattle() {
     return WaitForScene(LevelManager::kBattleScene) &&
            harness_.StepUntil([] { return GameManager::Instance() && GameManager::GameStarted; },
                               600);
+}
+
+std::int32_t LevelsTest::WinRoom() {
+    if (!WaitForBattle()) return -1;
+    const BattleOutcome outcome = PlayRoom();
+    if (!outcome.won) return -1;
+    engine::GameObject* win = GameManager::Instance()->gameWinPanel.get();
+    if (!harness_.StepUntil([win] { return win->activeInHierarchy(); })) return -1;
+    return outcome.seconds;
+}
+
+bool LevelsTest::GoToNextRoom() {
+    engine::Ref<GameManager> won = GameManager::Instance();
+    manager().NextRoom();
+    return harness_.StepUntil([&won] { return !won; });
 }
 
 BattleOutcome LevelsTest::PlayRoom(double maxSeconds) {

@@ -15,6 +15,7 @@
 #include "content/AssetPaths.h"
 #include "content/GameData.h"
 #include "engine/Button.h"
+#include "engine/GameObject.h"
 #include "framework/core/PlayerController.h"
 #include "levels/GameOverPanel.h"
 #include "levels/LevelManager.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
                     return;
                 }
         };
+        engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
         harness.Load(RoomMenuScene::kName);
         save("adventure");
         click(RoomMenuScene::kSurvivalTab);

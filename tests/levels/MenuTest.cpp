@@ -39,8 +39,6 @@ void UseShippedData() {
 // A locked level's button cannot start it until the counter reaches its Index.
 TEST_F(LevelsTest, LockedLevelButtonIsUsableOnlyOnceUnlocked) {
     harness_.Register(LevelManager::kMenuScene, [this](engine::Scene&) {
-        if (!LevelManager::Instance())
-            engine::GameObject::Create("LevelManager")->AddComponent<LevelManager>();
         engine::Canvas* canvas = engine::testing::UiHarness::MakeCanvas();
         engine::Button* button = engine::testing::UiHarness::MakeButton(
             canvas->transform(), "A2", {0.0f, 0.0f}, {600.0f, 200.0f}, "A2");
@@ -108,10 +106,31 @@ TEST_F(LevelsTest, TrainingSlidersComposeTheRoomTheyShow) {
     drag(training->sumSlider, 3);
     drag(training->exponentialSlider, 5);
     training->SetSettings();
-    ASSERT_EQ(training->roomData->MonsterWaves.front().MonsterTypes.size(), 2u);
+    {
+        const auto& kinds = training->roomData->MonsterWaves.front().MonsterTypes;
+        ASSERT_EQ(kinds.size(), 2u);
+        EXPECT_EQ(kinds[0].SumType, std::vector{MonstersData::SumsType::Sum});
+        EXPECT_EQ(kinds[0].SumDifficulty, std::vector{MonstersData::SumsLevel::Level3});
+        EXPECT_EQ(kinds[1].SumType, std::vector{MonstersData::SumsType::Exponential});
+        EXPECT_EQ(kinds[1].SumDifficulty, std::vector{MonstersData::SumsLevel::Level5});
+    }
 
+    // Every type off, mixed speeds, zig-zag allowed: level-1 sums only, and the
+    // speed and the movement are left to the difficulty picker's draws.
     drag(training->sumSlider, 0);
     drag(training->exponentialSlider, 0);
+    drag(training->monsterSpeedSlider, 0);
+    drag(training->movePatternSlider, 1);
+    training->SetSettings();
+    {
+        const auto& kinds = training->roomData->MonsterWaves.front().MonsterTypes;
+        ASSERT_EQ(kinds.size(), 1u);
+        EXPECT_EQ(kinds[0].SumType, std::vector{MonstersData::SumsType::Sum});
+        EXPECT_EQ(kinds[0].SumDifficulty, std::vector{MonstersData::SumsLevel::Level1});
+        EXPECT_TRUE(kinds[0].MoveSpeedMultiplier.empty());
+        EXPECT_TRUE(kinds[0].MonsterAbility.empty());
+    }
+
     drag(training->divisionSlider, 4);
     drag(training->waveTimeSlider, 30);
     drag(training->monsterSpawnSlider, 3);

@@ -161,6 +161,7 @@ int GameHost::Run(const Options& options) {
         autoplay.digitDelay = options.digitDelay;
         autoplay.errorRate = options.errorRate;
         autoplay.gameSeed = options.seed;
+        autoplay.survivalSeconds = options.survivalSeconds;
         return Autoplay::Run(engine, autoplay, std::cout);
     }
 

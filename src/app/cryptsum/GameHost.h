@@ -26,6 +26,7 @@ class GameHost {
         double digitDelay = 0.4;
         double errorRate = 0.0;
         unsigned long long seed = 0;
+        double survivalSeconds = 300.0;  // autoplay: play time before a Survival bot gives up
     };
 
     // Runs the game to its end; returns the process exit code.

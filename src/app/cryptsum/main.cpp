@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     cli.add_option("--seed", options.seed,
                    "Autoplay: seed of the game's draws, for a repeatable run");
+    cli.add_option("--survival-seconds", options.survivalSeconds,
+                   "Autoplay: seconds of a Survival run after which the bot stops answering, "
+                   "so that the run ends as a loss")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option(
         "--screenshot", options.screenshot,
         "Save what the window shows as a PNG file (at --after, or the last of --frames)");
