@@ -115,6 +115,31 @@ class TorchFlicker : public engine::Behaviour {
     }
 };
 
+// Keeps the keyboard's keys inside their panel whatever the window's shape. The
+// keys are laid out for a portrait phone inside one container; when the panel is
+// lower or narrower than that layout (a landscape window), the container shrinks,
+// so the keys keep their shape and spacing and never spill out of the panel.
+class KeyboardFit : public engine::Behaviour {
+  public:
+    engine::Ref<engine::RectTransform> panel;
+    engine::Ref<engine::RectTransform> keys;  // sized for the layout at scale 1
+
+  protected:
+    void Start() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+
+  private:
+    void Fit() {
+        if (!panel || !keys) return;
+        const engine::Rect area = panel->rect();
+        const vec2 size = keys->sizeDelta();
+        if (size.x <= 0.0f || size.y <= 0.0f) return;
+        const float scale = std::min({1.0f, area.width / size.x, area.height / size.y});
+        if (scale > 0.0f && scale != keys->localScale().x)
+            keys->setLocalScale({scale, scale, 1.0f});
+    }
+};
+
 engine::RectTransform* MakeRect(engine::Transform* parent, const std::string& name, vec2 anchorMin,
                                 vec2 anchorMax, vec2 size = {0.0f, 0.0f},
                                 vec2 position = {0.0f, 0.0f}) {
@@ -564,20 +589,29 @@ void GameScene::Build(engine::Scene&) {
     uiShield->multipleSelectionPanel = panel->gameObject();
     uiShield->multipleSumList = entries;
 
-    // The keyboard: 1-9 in three rows, then clear and 0, over the bottom 30%.
+    // The keyboard: 1-9 in three rows, then clear and 0, over the bottom 30%; the
+    // keys shrink together where the panel is too low for them (KeyboardFit).
     engine::Image* keyboardPanel =
         MakeImage(ui, "KeyboardPanel", {0.0f, 0.0f}, {1.0f, 0.3f}, kPanelColor, true);
     keyboardPanel->setSprite("ui/rounded:48");
     auto* keyboard = keyboardPanel->gameObject()->AddComponent<BattleKeyboard>();
     std::vector<engine::Ref<InterfaceKeyboardAnimation>> keyAnimations;
     const vec2 keySize{320.0f, 120.0f};
+    const vec2 keySpacing{345.0f, 135.0f};
+    // The keys' block (three columns, four rows) with a margin, centred in the panel.
+    const vec2 keysExtent{2.0f * keySpacing.x + keySize.x + kMargin,
+                          3.0f * keySpacing.y + keySize.y + kMargin};
+    engine::RectTransform* keysBlock =
+        MakeRect(keyboardPanel->transform(), "Keys", {0.5f, 0.5f}, {0.5f, 0.5f}, keysExtent);
+    auto* fit = keyboardPanel->gameObject()->AddComponent<KeyboardFit>();
+    fit->panel = keyboardPanel->GetComponent<engine::RectTransform>();
+    fit->keys = keysBlock;
     auto addKey = [&](std::int32_t number, int column, int rowIndex) {
-        const vec2 position{(static_cast<float>(column) - 1.0f) * 345.0f,
-                            (1.5f - static_cast<float>(rowIndex)) * 135.0f};
+        const vec2 position{(static_cast<float>(column) - 1.0f) * keySpacing.x,
+                            (1.5f - static_cast<float>(rowIndex)) * keySpacing.y};
         const bool clear = number == BattleKeyboard::kClearKey;
         engine::Button* key =
-            MakeButton(keyboardPanel->transform(),
-                       clear ? std::string("KeyClear") : "Key" + std::to_string(number),
+            MakeButton(keysBlock, clear ? std::string("KeyClear") : "Key" + std::to_string(number),
                        clear ? std::string("C") : std::to_string(number), {0.5f, 0.5f}, keySize,
                        position, clear ? kClearKeyColor : kKeyColor, 64.0f);
         engine::Image* press = MakeImage(key->transform(), "Press", {0.0f, 0.0f}, {1.0f, 1.0f},

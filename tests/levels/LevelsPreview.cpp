@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
 
         LevelManager::Instance()->LoadLevel(GameData::Shared()->FindLevel("Adventure_1"), 0);
         harness.StepUntil([] { return GameManager::Instance() && GameManager::GameStarted; }, 600);
+        harness.StepSeconds(3.0);
+        save("battle");
         BattleBot::Options options;
         options.digitDelay = 0.3;
         for (int room = 0; room < 2; ++room) {
