@@ -7,6 +7,7 @@
 #include "battle/MonsterSpawner.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "framework/web/ScriptedTransport.h"
 #include "framework/web/WebController.h"
@@ -198,29 +199,56 @@ TEST_F(LevelsTest, CompletingALevelRaisesTheUnlockCounterOnlyWhenLarger) {
 }
 
 // A Survival run ends with its game over: the seconds lasted become the level's
-// score and the profile gets the completion.
+// score and the profile gets the completion. When the server never takes the new
+// best (no session yet, or no answer), the best stays as it was and the score
+// panel still shows once the record log has given up.
 TEST_F(LevelsTest, SurvivalGameOverRecordsTheSecondsSurvived) {
     Selvo::PlayerController::Set("username", "tester");
-    OpenMenu();
-    AddProfile();
-    ASSERT_TRUE(manager().LoadLevel(&s1, 0));
-    ASSERT_TRUE(WaitForBattle());
-    harness_.StepSeconds(4.5);
-    GameManager* battle = GameManager::Instance();
-    const auto seconds = static_cast<std::int32_t>(battle->levelTimer);
-    ASSERT_GE(seconds, 3);
-    battle->GameOver();
-    engine::GameObject* lost = battle->gameOverPanel.get();
-    ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
-    EXPECT_EQ(s1.Score, seconds);
-    EXPECT_TRUE(manager().roomsScore.empty());
-    EXPECT_TRUE(manager().LastResult().completed);
-    const Player* profile = engine::FindObjectOfType<Player>();
-    ASSERT_TRUE(profile->SurvivalStatusDatas.contains(s1.Id));
-    EXPECT_TRUE(profile->SurvivalStatusDatas.find(s1.Id)->second.Defeated);
-    // No server: the record log ends unanswered and the score panel is released.
-    ASSERT_TRUE(harness_.StepUntil([battle] { return battle->levelScoreText->text() != ""; }));
-    EXPECT_EQ(battle->levelScoreText->text(), "Score\n" + std::to_string(seconds));
+    auto transport = std::make_shared<Selvo::ScriptedTransport>();
+    transport->responder = [](const Selvo::HttpRequestSpec&) {
+        return Selvo::ScriptedTransport::ConnectionError("Connection refused");
+    };
+    struct Case {
+        const char* name;
+        bool session;
+    };
+    for (const Case c : {Case{"no session", false}, Case{"server unreachable", true}}) {
+        SCOPED_TRACE(c.name);
+        OpenMenu();
+        Selvo::APIController::IsAppSessionInitialized = c.session;
+        transport->sent.clear();
+        engine::GameObject* controllers = engine::GameObject::Create("Controllers");
+        auto* web = controllers->AddComponent<Selvo::WebController>();
+        web->transport = transport;
+        web->baseAPIUrl = "http://api.test/api?v=1";
+        controllers->AddComponent<Player>();
+        harness_.StepFrames(1);
+        ASSERT_TRUE(manager().LoadLevel(&s1, 0));
+        ASSERT_TRUE(WaitForBattle());
+        harness_.StepSeconds(4.5);
+        GameManager* battle = GameManager::Instance();
+        const auto seconds = static_cast<std::int32_t>(battle->levelTimer);
+        ASSERT_GE(seconds, 3);
+        battle->GameOver();
+        engine::GameObject* lost = battle->gameOverPanel.get();
+        ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
+        EXPECT_EQ(s1.Score, seconds);
+        EXPECT_TRUE(manager().roomsScore.empty());
+        EXPECT_TRUE(manager().LastResult().completed);
+        EXPECT_TRUE(manager().LastResult().newBest);
+        const Player* profile = engine::FindObjectOfType<Player>();
+        ASSERT_TRUE(profile->SurvivalStatusDatas.contains(s1.Id));
+        EXPECT_TRUE(profile->SurvivalStatusDatas.find(s1.Id)->second.Defeated);
+        ASSERT_TRUE(harness_.StepUntil([battle] { return battle->levelScoreText->text() != ""; }));
+        EXPECT_EQ(battle->levelScoreText->text(), "Score\n" + std::to_string(seconds));
+        EXPECT_TRUE(Player::LogRecordFinished);
+        EXPECT_EQ(profile->SurvivalStatusDatas.find(s1.Id)->second.MaxScore, 0);
+        size_t records = 0;
+        for (const auto& spec : transport->sent)
+            records += spec.url.find("task=AppRecord") != std::string::npos;
+        EXPECT_EQ(records, c.session ? 2u : 0u);
+        engine::DestroyImmediate(controllers);
+    }
 }
 
 // A lost room is played again with the earlier rooms' scores kept; the main menu

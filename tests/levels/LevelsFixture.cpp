@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
@@ -46,6 +47,7 @@ LevelsTest::LevelsTest() {
     Selvo::PlayerController::UseMemoryStores();
     Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});  // tutorial seen
     AppController::ResetClassState();
+    Selvo::APIController::ResetClassState();
     Player::LogRecordFinished = false;
     GameRandom::Seed(11);
     BattleSounds::ResetCounts();
@@ -86,6 +88,7 @@ LevelsTest::LevelsTest() {
 LevelsTest::~LevelsTest() {
     BattleSetup::Configure(nullptr, LevelSettingsData::Mode::Adventure, "");
     AppController::ResetClassState();
+    Selvo::APIController::ResetClassState();
 }
 
 void LevelsTest::OpenMenu() {
