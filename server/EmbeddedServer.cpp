@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "server/GameServer.h"
+#include "server/security/Secrets.h"
 #include "server/tasks/TaskDispatcher.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -17,6 +18,15 @@ ServerSettings EmbeddedSettings(const std::string& dbPath) {
     settings.databasePath = dbPath;
     settings.threads = 4;
     return settings;
+}
+
+// The game makes its embedded server's password as 48 random hexadecimal
+// digits (192 bits); a password that long needs no memory-hard hashing to resist
+// guessing, and the light hash keeps the game's start-up from claiming a
+// large block of memory each time it checks it.
+Secrets::PasswordCost CostFor(const std::string& password) {
+    return password.size() >= 32 ? Secrets::PasswordCost::GeneratedSecret
+                                 : Secrets::PasswordCost::Interactive;
 }
 
 }  // namespace
@@ -41,8 +51,8 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dbPath,
     }
     auto server = std::make_unique<GameServer>(EmbeddedSettings(dbPath), std::move(logger));
     if (std::string error = server->Open(); !error.empty()) return {false, 0, error};
-    if (std::string error =
-            server->Dispatcher().Auth().ProvisionAccount(accountName, accountPassword);
+    if (std::string error = server->Dispatcher().Auth().ProvisionAccount(
+            accountName, accountPassword, CostFor(accountPassword));
         !error.empty()) {
         return {false, 0, error};
     }
@@ -75,7 +85,8 @@ std::string EmbeddedServer::ProvisionAccount(const std::string& dbPath,
     settings.threads = 1;
     GameServer server(settings);
     if (std::string error = server.Open(); !error.empty()) return error;
-    return server.Dispatcher().Auth().ProvisionAccount(accountName, accountPassword);
+    return server.Dispatcher().Auth().ProvisionAccount(accountName, accountPassword,
+                                                       CostFor(accountPassword));
 }
 
 }  // namespace Korvane::Cryptsum::Server

@@ -73,10 +73,12 @@ run() {
 # Our game: the bot plays the first Adventure level from launch.
 run cryptsum Cryptsum "$game" --data "$work/cryptsum-data" --demo --seed 3 --digit-delay 0.4 \
     --after $((until + 2))
-# The same with SDL's software renderer instead of its OpenGL one (which is
-# itself drawn in software by Mesa under a virtual display).
-SDL_RENDER_DRIVER=software run cryptsum-sw-renderer Cryptsum "$game" \
-    --data "$work/cryptsum-sw-data" --demo --seed 3 --digit-delay 0.4 --after $((until + 2))
+# The same forced onto OpenGL (which Mesa itself draws in software under a
+# virtual display). GL=0 skips it.
+if [ "${GL:-1}" != 0 ]; then
+    CRYPTSUM_RENDERER=gpu run cryptsum-gl Cryptsum "$game" --data "$work/cryptsum-gl-data" \
+        --demo --seed 3 --digit-delay 0.4 --after $((until + 2))
+fi
 # TuxMath: its own demonstration game, windowed and silent, with its own home.
 if [ -x "$tuxmath" ]; then
     mkdir -p "$work/tuxhome"

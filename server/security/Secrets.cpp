@@ -12,6 +12,16 @@ namespace {
 // bounds the memory a burst of logins can claim.
 std::counting_semaphore<2> passwordSlots(2);
 
+struct Limits {
+    unsigned long long ops;
+    size_t memory;
+};
+
+Limits LimitsFor(Secrets::PasswordCost cost) {
+    if (cost == Secrets::PasswordCost::GeneratedSecret) return {3, 1u << 20};  // 1 MiB
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
 }  // namespace
 
 bool Secrets::Init() {
@@ -48,15 +58,19 @@ unsigned Secrets::RandomBelow(unsigned upperBound) {
     return randombytes_uniform(upperBound);
 }
 
-std::string Secrets::HashPassword(std::string_view password) {
+std::string Secrets::HashPassword(std::string_view password, PasswordCost cost) {
     char hash[crypto_pwhash_STRBYTES];
+    const Limits limits = LimitsFor(cost);
     passwordSlots.acquire();
-    int rc =
-        crypto_pwhash_str(hash, password.data(), password.size(),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    int rc = crypto_pwhash_str(hash, password.data(), password.size(), limits.ops, limits.memory);
     passwordSlots.release();
     if (rc != 0) return {};
     return std::string(hash);
+}
+
+bool Secrets::NeedsRehash(const std::string& hash, PasswordCost cost) {
+    const Limits limits = LimitsFor(cost);
+    return crypto_pwhash_str_needs_rehash(hash.c_str(), limits.ops, limits.memory) != 0;
 }
 
 bool Secrets::VerifyPassword(const std::string& hash, std::string_view password) {

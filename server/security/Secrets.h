@@ -23,9 +23,17 @@ class Secrets {
     /// Uniform integer in [0, upperBound).
     static unsigned RandomBelow(unsigned upperBound);
 
-    /// Argon2id hash string with the interactive limits; empty on failure
-    /// (out of memory).
-    static std::string HashPassword(std::string_view password);
+    /// How much work a password hash costs. Interactive suits passwords people
+    /// choose; GeneratedSecret suits machine-made random passwords of 128 bits
+    /// or more, which no guessing can reach, so a small memory block will do.
+    enum class PasswordCost { Interactive, GeneratedSecret };
+
+    /// Argon2id hash string at the given cost; empty on failure (out of memory).
+    static std::string HashPassword(std::string_view password,
+                                    PasswordCost cost = PasswordCost::Interactive);
+    /// True when `hash` was made at another cost than `cost` and should be
+    /// replaced after the next successful check.
+    static bool NeedsRehash(const std::string& hash, PasswordCost cost);
     /// Checks a password against a hash string from HashPassword. At most a
     /// few verifications run at once, since each takes a large block of memory.
     static bool VerifyPassword(const std::string& hash, std::string_view password);

@@ -200,11 +200,12 @@ TaskResult AuthService::GenerateNames(const TaskRequest& request) {
     return TaskResult::Ok({{"Names", names}});
 }
 
-std::string AuthService::AddAccount(const std::string& name, const std::string& password) {
+std::string AuthService::AddAccount(const std::string& name, const std::string& password,
+                                    Secrets::PasswordCost cost) {
     if (name.empty() || name.size() > kCredentialMax) return "account name must be 1 to 256 bytes";
     if (password.size() < 8 || password.size() > kCredentialMax)
         return "password must be 8 to 256 bytes";
-    const std::string hash = Secrets::HashPassword(password);
+    const std::string hash = Secrets::HashPassword(password, cost);
     if (hash.empty()) return "password hashing failed (out of memory)";
     Database::Lease lease = db_.Acquire();
     try {
@@ -217,17 +218,20 @@ std::string AuthService::AddAccount(const std::string& name, const std::string& 
     return {};
 }
 
-std::string AuthService::ProvisionAccount(const std::string& name, const std::string& password) {
+std::string AuthService::ProvisionAccount(const std::string& name, const std::string& password,
+                                          Secrets::PasswordCost cost) {
     std::optional<AccountRow> account;
     {
         Database::Lease lease = db_.Acquire();
         account = AccountRepository(lease.Get()).FindByName(name);
     }
-    if (!account) return AddAccount(name, password);
-    if (Secrets::VerifyPassword(account->passwordHash, password)) return {};
+    if (!account) return AddAccount(name, password, cost);
+    if (!Secrets::NeedsRehash(account->passwordHash, cost) &&
+        Secrets::VerifyPassword(account->passwordHash, password))
+        return {};
     if (password.size() < 8 || password.size() > kCredentialMax)
         return "password must be 8 to 256 bytes";
-    const std::string hash = Secrets::HashPassword(password);
+    const std::string hash = Secrets::HashPassword(password, cost);
     if (hash.empty()) return "password hashing failed (out of memory)";
     Database::Lease lease = db_.Acquire();
     AccountRepository(lease.Get()).UpdatePassword(account->id, hash);

@@ -7,6 +7,7 @@
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
+#include "server/security/Secrets.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
@@ -33,11 +34,14 @@ class AuthService {
     TaskResult GenerateNames(const TaskRequest& request);
 
     /// Creates an app account; empty on success, else the reason.
-    std::string AddAccount(const std::string& name, const std::string& password);
+    std::string AddAccount(const std::string& name, const std::string& password,
+                           Secrets::PasswordCost cost = Secrets::PasswordCost::Interactive);
     /// Makes sure the account exists with this password: creates it when
-    /// absent and replaces the stored hash when the password differs. For the
-    /// embedded server, whose owner is the only user of its database.
-    std::string ProvisionAccount(const std::string& name, const std::string& password);
+    /// absent and replaces the stored hash when the password differs or was
+    /// made at another cost. For the embedded server, whose owner is the only
+    /// user of its database.
+    std::string ProvisionAccount(const std::string& name, const std::string& password,
+                                 Secrets::PasswordCost cost = Secrets::PasswordCost::Interactive);
 
     static constexpr std::size_t kPasscodeBytes = 16;  // 128 bits
     static constexpr std::size_t kSessionTokenBytes = 32;

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "engine/SceneManager.h"
 #include "engine/Transform.h"
 
@@ -40,10 +41,20 @@ CameraView Camera::view() const {
 }
 
 Camera* Camera::main() {
+    // Asked several times a frame; the tagged camera found last is kept while
+    // it stays live, enabled and tagged.
+    static Ref<Camera> last;
+    if (Camera* camera = last.get();
+        camera && camera->isActiveAndEnabled() && camera->CompareTag("MainCamera"))
+        return camera;
+    last = nullptr;
     Camera* first = nullptr;
     for (Camera* camera : FindObjectsOfType<Camera>()) {
         if (!camera->isActiveAndEnabled()) continue;
-        if (camera->CompareTag("MainCamera")) return camera;
+        if (camera->CompareTag("MainCamera")) {
+            last = camera;
+            return camera;
+        }
         if (!first) first = camera;
     }
     return first;

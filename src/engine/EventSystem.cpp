@@ -13,6 +13,7 @@
 #include "engine/Graphic.h"
 #include "engine/RectMask2D.h"
 #include "engine/RectTransform.h"
+#include "engine/Ref.h"
 #include "engine/SceneManager.h"
 
 namespace engine {
@@ -96,9 +97,17 @@ bool PointerPosition(int pointerId, glm::vec2& position) {
 }  // namespace
 
 EventSystem* EventSystem::current() {
+    // Asked several times a frame; the answer rarely changes, so the last one
+    // is kept while it stays live and enabled.
+    static Ref<EventSystem> last;
+    if (EventSystem* es = last.get(); es && es->isActiveAndEnabled()) return es;
     for (EventSystem* es : FindObjectsOfType<EventSystem>()) {
-        if (es->isActiveAndEnabled()) return es;
+        if (es->isActiveAndEnabled()) {
+            last = es;
+            return es;
+        }
     }
+    last = nullptr;
     return nullptr;
 }
 

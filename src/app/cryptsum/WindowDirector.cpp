@@ -21,6 +21,7 @@
 #include "engine/SceneManager.h"
 #include "levels/LevelManager.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlApp.h"
 #include "scenes/Scenes.h"
 
 namespace Korvane::Cryptsum {
@@ -45,10 +46,7 @@ LevelSettingsData* FirstAdventureLevel() {
 
 // The renderer of the game's window (the process opens exactly one).
 SDL_Renderer* WindowRenderer() {
-    for (Uint32 id = 1; id < 64; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            if (SDL_Renderer* renderer = SDL_GetRenderer(window)) return renderer;
-    return nullptr;
+    return platform::sdl::SdlApp::CurrentRenderer();
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -11,14 +15,53 @@
 #include "engine/RectTransform.h"
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SpanFill.h"
 
 namespace platform::sdl {
+
+namespace {
+
+bool HasGpuRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+}
+
+// True when the OpenGL behind an accelerated SDL renderer is itself a
+// software rasteriser (as under a virtual display): SDL's own software
+// renderer drawing into the window's memory is then several times cheaper.
+bool RendersGlInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get) return false;
+    const auto* text = reinterpret_cast<const char*>(get(0x1F01 /* GL_RENDERER */));
+    if (!text) return false;
+    const std::string_view name(text);
+    return name.find("llvmpipe") != name.npos || name.find("softpipe") != name.npos ||
+           name.find("Software Rasterizer") != name.npos || name.find("swrast") != name.npos;
+}
+
+}  // namespace
+
+namespace {
+SdlApp* openApp = nullptr;
+}
 
 struct SdlApp::Impl {
     Options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SceneRenderer> scene;
+    // Drawing in software straight into the window's own pixels: the
+    // renderer is a surface renderer over `frame`, the window's surface.
+    bool software = false;
+    SDL_Surface* frame = nullptr;
     int outputWidth = 0;
     int outputHeight = 0;
     int windowWidth = 0;
@@ -27,13 +70,65 @@ struct SdlApp::Impl {
     const engine::InputField* focusedInput = nullptr;
 
     ~Impl() {
-        scene.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
+        DropRenderer();
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
     }
 
+    void DropRenderer() {
+        scene.reset();
+        if (renderer) {
+            SetDirectTarget(renderer, nullptr);
+            SDL_DestroyRenderer(renderer);
+        }
+        renderer = nullptr;
+        frame = nullptr;
+    }
+
+    // (Re)builds the software renderer over the window's current surface,
+    // which the window replaces whenever its size changes.
+    bool OpenSoftwareRenderer() {
+        DropRenderer();
+        frame = SDL_GetWindowSurface(window);
+        if (!frame) {
+            spdlog::error("cannot get the window's pixels: {}", SDL_GetError());
+            return false;
+        }
+        renderer = SDL_CreateSoftwareRenderer(frame);
+        if (!renderer) {
+            spdlog::error("cannot create a software renderer: {}", SDL_GetError());
+            return false;
+        }
+        SetDirectTarget(renderer, frame);
+        scene = std::make_unique<SceneRenderer>(renderer);
+        scene->InstallTextMeasurer();
+        return true;
+    }
+
+    bool OpenAcceleratedRenderer() {
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) {
+            spdlog::info("no accelerated renderer ({})", SDL_GetError());
+            return false;
+        }
+        if (RendersGlInSoftware(renderer)) {
+            spdlog::info("OpenGL draws in software here; using the software renderer");
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            return false;
+        }
+        scene = std::make_unique<SceneRenderer>(renderer);
+        scene->InstallTextMeasurer();
+        return true;
+    }
+
     void UpdateSizes(engine::Engine& engine) {
+        if (software) {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            if (!frame || frame->w != w || frame->h != h) OpenSoftwareRenderer();
+        }
         SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
         engine.setScreenSize({static_cast<float>(outputWidth), static_cast<float>(outputHeight)});
@@ -153,20 +248,31 @@ struct SdlApp::Impl {
     }
 
     void Render(bool keepForScreenshot) {
+        if (!scene) return;
         scene->Draw(outputWidth, outputHeight);
         if (keepForScreenshot)
             scene->SaveScreenshot(options.screenshotPath, outputWidth, outputHeight);
         SDL_RenderPresent(renderer);
+        if (software) SDL_UpdateWindowSurface(window);
     }
 };
 
 SdlApp::SdlApp() : impl_(std::make_unique<Impl>()) {}
-SdlApp::~SdlApp() = default;
+SdlApp::~SdlApp() {
+    if (openApp == this) openApp = nullptr;
+}
+
+SDL_Renderer* SdlApp::CurrentRenderer() {
+    return openApp ? openApp->impl_->renderer : nullptr;
+}
 
 bool SdlApp::Open(const Options& options) {
     impl_->options = options;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // The window's pixels in plain memory shared with the display, not a
+    // texture of a GL context made for the purpose.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         spdlog::error("cannot open a window: {}", SDL_GetError());
         return false;
@@ -179,18 +285,18 @@ bool SdlApp::Open(const Options& options) {
         return false;
     }
     SDL_SetWindowMinimumSize(impl_->window, 270, 480);
-    impl_->renderer =
-        SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!impl_->renderer) {
-        spdlog::warn("no accelerated renderer ({}); drawing in software", SDL_GetError());
-        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    // CRYPTSUM_RENDERER=software or =gpu overrides the choice; by default a
+    // machine without a graphics device draws in software.
+    const char* choice = std::getenv("CRYPTSUM_RENDERER");
+    const std::string_view wanted = choice ? choice : "";
+    bool software = wanted == "software" || (wanted != "gpu" && !HasGpuRenderNode());
+    if (!software && !impl_->OpenAcceleratedRenderer()) software = true;
+    if (software) {
+        impl_->software = true;
+        if (!impl_->OpenSoftwareRenderer()) return false;
     }
-    if (!impl_->renderer) {
-        spdlog::error("cannot create a renderer: {}", SDL_GetError());
-        return false;
-    }
-    impl_->scene = std::make_unique<SceneRenderer>(impl_->renderer);
-    impl_->scene->InstallTextMeasurer();
+    spdlog::info("drawing with the {} renderer", software ? "software" : "accelerated");
+    openApp = this;
     SDL_StartTextInput();
     return true;
 }

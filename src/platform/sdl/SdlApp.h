@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+struct SDL_Renderer;
+
 namespace engine {
 class Engine;
 }
@@ -36,6 +38,10 @@ class SdlApp {
     // Runs frames until the window closes or the engine asks to quit. Returns
     // the process exit code.
     int Run(engine::Engine& engine);
+
+    // The renderer drawing the open window (accelerated, or a software
+    // renderer over the window's pixels), or null when no window is open.
+    static SDL_Renderer* CurrentRenderer();
 
   private:
     struct Impl;

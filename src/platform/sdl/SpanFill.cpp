@@ -2,39 +2,251 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::sdl {
 
-void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows) {
-    if (count < 3 || color.a == 0) return;
+namespace {
+
+// Few renderers ever exist at once (the window's, a test's).
+std::vector<std::pair<SDL_Renderer*, SDL_Surface*>>& Targets() {
+    static std::vector<std::pair<SDL_Renderer*, SDL_Surface*>> targets;
+    return targets;
+}
+
+bool Qualifies(const SDL_Surface* surface) {
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4) return false;
+    const SDL_PixelFormat& f = *surface->format;
+    const Uint32 colour = f.Rmask | f.Gmask | f.Bmask;
+    return colour == 0x00FFFFFFu && (f.Amask == 0 || f.Amask == 0xFF000000u) &&
+           !SDL_MUSTLOCK(surface);
+}
+
+// Scans the polygon's rows; calls emit(y, left, right) with pixel columns
+// [left, right) for each row whose centre lies inside. Each edge visits only
+// the rows it spans, so a many-sided outline (a rounded panel) costs about as
+// much as its height.
+template <typename Emit>
+void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     float top = points[0].y, bottom = points[0].y;
     for (int i = 1; i < count; ++i) {
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
-    int viewportH = 0;
-    SDL_GetRendererOutputSize(renderer, nullptr, &viewportH);
     const int y0 = std::max(0, int(std::floor(top)));
-    const int y1 = std::min(viewportH > 0 ? viewportH - 1 : int(bottom), int(std::ceil(bottom)));
-    rows.clear();
-    for (int y = y0; y <= y1; ++y) {
-        const float sy = float(y) + 0.5f;
-        if (sy < top || sy > bottom) continue;
-        float left = 1e30f, right = -1e30f;
-        for (int i = 0; i < count; ++i) {
-            const SDL_FPoint& a = points[i];
-            const SDL_FPoint& b = points[(i + 1) % count];
-            if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
-                const float x = a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+    const int y1 = std::min(rowLimit > 0 ? rowLimit - 1 : int(bottom), int(std::ceil(bottom)));
+    if (y1 < y0) return;
+    thread_local std::vector<std::pair<float, float>> extent;
+    extent.assign(size_t(y1 - y0 + 1), {1e30f, -1e30f});
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& a = points[i];
+        const SDL_FPoint& b = points[(i + 1) % count];
+        if (a.y == b.y) continue;
+        const SDL_FPoint& lo = a.y < b.y ? a : b;
+        const SDL_FPoint& hi = a.y < b.y ? b : a;
+        const float slope = (hi.x - lo.x) / (hi.y - lo.y);
+        // Rows whose centre is in [lo.y, hi.y).
+        const int from = std::max(y0, int(std::ceil(lo.y - 0.5f)));
+        const int to = std::min(y1 + 1, int(std::ceil(hi.y - 0.5f)));
+        for (int y = from; y < to; ++y) {
+            const float x = lo.x + (float(y) + 0.5f - lo.y) * slope;
+            auto& [left, right] = extent[size_t(y - y0)];
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
+    }
+    for (int y = y0; y <= y1; ++y) {
+        const auto [left, right] = extent[size_t(y - y0)];
         if (right <= left) continue;
         const float l = std::round(left), r = std::round(right);
-        if (r > l) rows.push_back(SDL_FRect{l, float(y), r - l, 1.0f});
+        if (r > l) emit(y, l, r);
     }
+}
+
+// The clip rectangle the renderer would apply, within the surface; false when
+// nothing is left to draw.
+bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) {
+    clip = SDL_Rect{0, 0, surface->w, surface->h};
+    if (!SDL_RenderIsClipEnabled(renderer)) return true;
+    SDL_Rect set;
+    SDL_RenderGetClipRect(renderer, &set);
+    return SDL_IntersectRect(&clip, &set, &clip) == SDL_TRUE;
+}
+
+// One triangle with Gouraud colour. Colours are planes over the screen,
+// c(x, y) = c0 + dx * (x - x0) + dy * (y - y0), evaluated at each row's first
+// pixel and stepped across the row in 16.16 fixed point. R, G and B are the
+// channels' bit positions in the surface's pixels.
+template <bool Blend, int R, int G, int B>
+void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v) {
+    const float x0 = v[0].position.x, y0 = v[0].position.y;
+    const float e1x = v[1].position.x - x0, e1y = v[1].position.y - y0;
+    const float e2x = v[2].position.x - x0, e2y = v[2].position.y - y0;
+    const float area = e1x * e2y - e2x * e1y;
+    if (!(std::abs(area) > 1e-6f)) return;
+    const float inv = 1.0f / area;
+    constexpr int kChannels = Blend ? 4 : 3;
+    float start[4], dx[4], dy[4];
+    int32_t step[4];
+    const auto channel = [](const SDL_Color& c, int i) {
+        return float(i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a);
+    };
+    for (int i = 0; i < kChannels; ++i) {
+        const float c0 = channel(v[0].color, i);
+        const float d1 = channel(v[1].color, i) - c0, d2 = channel(v[2].color, i) - c0;
+        start[i] = c0;
+        dx[i] = (d1 * e2y - d2 * e1y) * inv;
+        dy[i] = (d2 * e1x - d1 * e2x) * inv;
+        step[i] = int32_t(dx[i] * 65536.0f);
+    }
+
+    // Vertices from top to bottom, and the inverse slopes of the three edges.
+    const SDL_FPoint* p[3] = {&v[0].position, &v[1].position, &v[2].position};
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    const float mid = p[1]->y;
+    const auto Slope = [](const SDL_FPoint* a, const SDL_FPoint* b) {
+        return b->y > a->y ? (b->x - a->x) / (b->y - a->y) : 0.0f;
+    };
+    const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
+    // Rows whose centre is in [top, bottom).
+    const int yFrom = std::max(clip.y, int(std::ceil(p[0]->y - 0.5f)));
+    const int yTo = std::min(clip.y + clip.h, int(std::ceil(p[2]->y - 0.5f)));
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    constexpr int32_t kTop = 255 * 65536 + 65535;
+    for (int y = yFrom; y < yTo; ++y) {
+        const float sy = float(y) + 0.5f;
+        const float xl = p[0]->x + (sy - p[0]->y) * k02;
+        const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
+        const float left = std::min(xl, xs), right = std::max(xl, xs);
+        // Columns whose centre is in [left, right).
+        const int xFrom = std::max(clip.x, int(std::ceil(left - 0.5f)));
+        const int xTo = std::min(clip.x + clip.w, int(std::ceil(right - 0.5f)));
+        const int n = xTo - xFrom;
+        if (n <= 0) continue;
+        const float ox = float(xFrom) + 0.5f - x0, oy = sy - y0;
+        int32_t c[4], s[4];
+        for (int i = 0; i < kChannels; ++i) {
+            c[i] = std::clamp(int32_t((start[i] + dx[i] * ox + dy[i] * oy) * 65536.0f), 0, kTop);
+            s[i] = step[i];
+            // Pixel centres lie inside the triangle, so the colour stays
+            // between the vertices' own; rounding may still step it just out.
+            const int64_t end = int64_t(c[i]) + int64_t(s[i]) * (n - 1);
+            if (n > 1 && (end < 0 || end > kTop))
+                s[i] = int32_t((std::clamp<int64_t>(end, 0, kTop) - c[i]) / (n - 1));
+        }
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t src = (uint32_t(c[0] >> 16) << R) | (uint32_t(c[1] >> 16) << G) |
+                                 (uint32_t(c[2] >> 16) << B);
+            if constexpr (Blend) {
+                const uint32_t a = uint32_t(c[3] >> 16);
+                const uint32_t d = row[i];
+                const uint32_t w = a + (a >> 7), rest = 256 - w;
+                const uint32_t rb =
+                    (((src & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
+                const uint32_t g =
+                    (((src & 0x0000FF00u) * w + (d & 0x0000FF00u) * rest) >> 8) & 0x0000FF00u;
+                row[i] = 0xFF000000u | rb | g;
+            } else {
+                row[i] = 0xFF000000u | src;
+            }
+            for (int k = 0; k < kChannels; ++k) c[k] += s[k];
+        }
+    }
+}
+
+template <int R, int G, int B>
+void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* vertices,
+              int count) {
+    for (int i = 0; i + 2 < count; i += 3) {
+        const SDL_Vertex* v = vertices + i;
+        const int a0 = v[0].color.a, a1 = v[1].color.a, a2 = v[2].color.a;
+        if (a0 == 255 && a1 == 255 && a2 == 255) {
+            ShadeTriangle<false, R, G, B>(surface, clip, v);
+        } else if (a0 || a1 || a2) {
+            ShadeTriangle<true, R, G, B>(surface, clip, v);
+        }
+    }
+}
+
+}  // namespace
+
+bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count) {
+    SDL_Surface* surface = DirectTarget(renderer);
+    if (!surface) return false;
+    SDL_RenderFlush(renderer);
+    SDL_Rect clip;
+    if (!ClipOf(renderer, surface, clip)) return true;
+    const SDL_PixelFormat& f = *surface->format;
+    if (f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0) {
+        ShadeAll<16, 8, 0>(surface, clip, vertices, count);
+    } else {
+        ShadeAll<0, 8, 16>(surface, clip, vertices, count);
+    }
+    return true;
+}
+
+bool SetDirectTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
+    auto& targets = Targets();
+    std::erase_if(targets, [&](const auto& t) { return t.first == renderer; });
+    if (!renderer || !surface) return true;
+    if (!Qualifies(surface)) return false;
+    targets.emplace_back(renderer, surface);
+    return true;
+}
+
+SDL_Surface* DirectTarget(SDL_Renderer* renderer) {
+    for (const auto& [r, s] : Targets())
+        if (r == renderer) return s;
+    return nullptr;
+}
+
+void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
+    if (alpha == 255) {
+        std::fill_n(row, count, color | 0xFF000000u);
+        return;
+    }
+    // Two channels at a time: red and blue in one word, green in another.
+    const uint32_t a = uint32_t(alpha) + (alpha >> 7);  // 0-256
+    const uint32_t inv = 256 - a;
+    const uint32_t srcRB = (color & 0x00FF00FFu) * a;
+    const uint32_t srcG = (color & 0x0000FF00u) * a;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t d = row[i];
+        const uint32_t rb = ((srcRB + (d & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
+        const uint32_t g = ((srcG + (d & 0x0000FF00u) * inv) >> 8) & 0x0000FF00u;
+        row[i] = 0xFF000000u | rb | g;
+    }
+}
+
+void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
+                     std::vector<SDL_FRect>& rows) {
+    if (count < 3 || color.a == 0) return;
+    if (SDL_Surface* surface = DirectTarget(renderer)) {
+        // Whatever the renderer still holds must land underneath first.
+        SDL_RenderFlush(renderer);
+        SDL_Rect clip;
+        if (!ClipOf(renderer, surface, clip)) return;
+        const uint32_t pixel = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        ScanRows(points, count, surface->h, [&](int y, float l, float r) {
+            if (y < clip.y || y >= clip.y + clip.h) return;
+            const int from = std::max(clip.x, int(l));
+            const int to = std::min(clip.x + clip.w, int(r));
+            if (to <= from) return;
+            auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+            BlendRow(row + from, to - from, pixel, color.a);
+        });
+        return;
+    }
+    int viewportH = 0;
+    SDL_GetRendererOutputSize(renderer, nullptr, &viewportH);
+    rows.clear();
+    ScanRows(points, count, viewportH, [&](int y, float l, float r) {
+        rows.push_back(SDL_FRect{l, float(y), r - l, 1.0f});
+    });
     if (rows.empty()) return;
     SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);

@@ -6,12 +6,33 @@
 
 namespace platform::sdl {
 
-// Fills a convex polygon (window pixels, y down) in one colour as a stack of
-// one-pixel-high rectangles. The software renderer blends rectangles straight
-// into the target, while a blended triangle goes through a temporary surface
-// the size of its bounding box; for translucent panels and glows this is many
-// times faster. `rows` is scratch space kept by the caller.
+// Fills a convex polygon (window pixels, y down) in one colour, row by row.
+// When the renderer draws in software onto a surface registered with
+// SetDirectTarget, the rows are written straight into its pixels (flushing the
+// renderer's queued work first and keeping to its clip rectangle); otherwise
+// they go to the renderer as a stack of one-pixel-high rectangles. `rows` is
+// scratch space kept by the caller.
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
                      std::vector<SDL_FRect>& rows);
+
+// Declares `surface` as the pixels a software `renderer` draws on, so that
+// fills can write them directly; null forgets the renderer. Only 32-bit
+// surfaces whose colour sits in the low three bytes qualify (false otherwise).
+bool SetDirectTarget(SDL_Renderer* renderer, SDL_Surface* surface);
+
+// The surface registered for `renderer`, or null.
+SDL_Surface* DirectTarget(SDL_Renderer* renderer);
+
+// Draws triangles with colours interpolated across each (three vertices per
+// triangle, window pixels, y down, texture coordinates ignored) straight into
+// the renderer's registered surface, blending where a vertex is translucent;
+// false, drawing nothing, when the renderer has no registered surface. A pixel
+// belongs to a triangle when its centre lies inside, with the top-left rule
+// on shared edges, so neighbouring triangles neither overlap nor leave gaps.
+bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
+
+// Fills `count` pixels from `row` with `color` (already in the surface's
+// format) at `alpha` (0-255) over what is there.
+void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha);
 
 }  // namespace platform::sdl

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <typeinfo>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -165,16 +166,44 @@ void WorldRenderer::Visit(engine::GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (const auto& component : object.components()) {
         engine::Component* c = component.get();
-        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
-            found_.meshes.push_back(mr);
-        } else if (auto* sr = dynamic_cast<engine::SkinnedMeshRenderer*>(c)) {
-            found_.skinned.push_back(sr);
-        } else if (auto* light = dynamic_cast<engine::Light*>(c)) {
-            found_.lights.push_back(light);
-        } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(c)) {
-            found_.particles.push_back(ps);
-        } else if (auto* ve = dynamic_cast<engine::VisualEffect*>(c)) {
-            found_.effects.push_back(ve);
+        // What a class of component is to the world is worked out once per
+        // class: most components are behaviours the drawing never looks at.
+        const std::type_info* type = &typeid(*c);
+        auto known = std::find_if(kinds_.begin(), kinds_.end(),
+                                  [&](const auto& k) { return k.first == type; });
+        if (known == kinds_.end()) {
+            Kind kind = Kind::None;
+            if (dynamic_cast<engine::MeshRenderer*>(c)) {
+                kind = Kind::Mesh;
+            } else if (dynamic_cast<engine::SkinnedMeshRenderer*>(c)) {
+                kind = Kind::Skinned;
+            } else if (dynamic_cast<engine::Light*>(c)) {
+                kind = Kind::Light;
+            } else if (dynamic_cast<engine::ParticleSystem*>(c)) {
+                kind = Kind::Particles;
+            } else if (dynamic_cast<engine::VisualEffect*>(c)) {
+                kind = Kind::Effect;
+            }
+            known = kinds_.insert(kinds_.end(), {type, kind});
+        }
+        switch (known->second) {
+            case Kind::Mesh:
+                found_.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
+                break;
+            case Kind::Skinned:
+                found_.skinned.push_back(static_cast<engine::SkinnedMeshRenderer*>(c));
+                break;
+            case Kind::Light:
+                found_.lights.push_back(static_cast<engine::Light*>(c));
+                break;
+            case Kind::Particles:
+                found_.particles.push_back(static_cast<engine::ParticleSystem*>(c));
+                break;
+            case Kind::Effect:
+                found_.effects.push_back(static_cast<engine::VisualEffect*>(c));
+                break;
+            case Kind::None:
+                break;
         }
     }
     for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i));
@@ -911,10 +940,13 @@ void WorldRenderer::Flush() {
                 FillConvexSpans(renderer_, p, 3, ordered_[i].color, rows_);
             }
         } else {
-            SDL_SetRenderDrawBlendMode(
-                renderer_, runKind == Kind::Shaded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-            SDL_RenderGeometry(renderer_, nullptr, ordered_.data() + runStart,
-                               static_cast<int>(end - runStart), nullptr, 0);
+            if (!FillShadedTriangles(renderer_, ordered_.data() + runStart,
+                                     static_cast<int>(end - runStart))) {
+                SDL_SetRenderDrawBlendMode(
+                    renderer_, runKind == Kind::Shaded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                SDL_RenderGeometry(renderer_, nullptr, ordered_.data() + runStart,
+                                   static_cast<int>(end - runStart), nullptr, 0);
+            }
         }
         runStart = end;
     };

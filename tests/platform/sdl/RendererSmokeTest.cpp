@@ -1,5 +1,7 @@
 // Draws small scenes with the game's renderer into a software renderer over a
-// surface (no display needed) and checks what landed in the pixels.
+// surface (no display needed) and checks what landed in the pixels. Each case
+// runs twice: through SDL's own drawing calls, and with the game's pixel
+// loops writing the surface directly (as the window does without a GPU).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "engine/RenderSettings.h"
 #include "engine/Text.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SpanFill.h"
 #include "support/SceneHarness.h"
 
 namespace {
@@ -32,11 +35,12 @@ struct Rgb {
     int r, g, b;
 };
 
-class RendererSmokeTest : public ::testing::Test {
+class RendererSmokeTest : public ::testing::TestWithParam<bool> {
   protected:
     RendererSmokeTest() {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (GetParam()) platform::sdl::SetDirectTarget(renderer_, surface_);
         harness_ = std::make_unique<engine::testing::SceneHarness>(
             1.0 / 60.0, vec2(float(kWidth), float(kHeight)));
         scene_ = std::make_unique<platform::sdl::SceneRenderer>(renderer_);
@@ -45,6 +49,7 @@ class RendererSmokeTest : public ::testing::Test {
     ~RendererSmokeTest() override {
         scene_.reset();
         harness_.reset();
+        platform::sdl::SetDirectTarget(renderer_, nullptr);
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
     }
@@ -115,7 +120,7 @@ engine::RectTransform* Element(engine::Transform* parent, vec2 anchorMin, vec2 a
     return rt;
 }
 
-TEST_F(RendererSmokeTest, FogDarkensWithDistanceAndTheFloorUnderTheCameraIsClipped) {
+TEST_P(RendererSmokeTest, FogDarkensWithDistanceAndTheFloorUnderTheCameraIsClipped) {
     Load([](engine::Scene&) {
         Camera();
         engine::RenderSettings::setFog(true);
@@ -139,7 +144,7 @@ TEST_F(RendererSmokeTest, FogDarkensWithDistanceAndTheFloorUnderTheCameraIsClipp
     EXPECT_LT(floor.r, 10);
 }
 
-TEST_F(RendererSmokeTest, MonsterShowsItsOutlineColourAndGlowingEyes) {
+TEST_P(RendererSmokeTest, MonsterShowsItsOutlineColourAndGlowingEyes) {
     Load([](engine::Scene&) {
         Camera();
         engine::GameObject* monster = engine::GameObject::Create("Monster");
@@ -172,7 +177,7 @@ TEST_F(RendererSmokeTest, MonsterShowsItsOutlineColourAndGlowingEyes) {
     EXPECT_EQ(Count(x0, y0, x1, y1, magenta), 0);
 }
 
-TEST_F(RendererSmokeTest, InterfaceDrawsTextFillsAndLinksAndHonoursGroupAlpha) {
+TEST_P(RendererSmokeTest, InterfaceDrawsTextFillsAndLinksAndHonoursGroupAlpha) {
     engine::Text* link = nullptr;
     engine::Text* wrapped = nullptr;
     Load([&](engine::Scene&) {
@@ -235,5 +240,10 @@ TEST_F(RendererSmokeTest, InterfaceDrawsTextFillsAndLinksAndHonoursGroupAlpha) {
     EXPECT_LE(inBox.x, width + 1.0f);
     EXPECT_GT(inBox.y, oneLine.y * 2.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawing, RendererSmokeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "DirectPixels" : "SdlCalls";
+                         });
 
 }  // namespace

@@ -1,0 +1,149 @@
+// The game's own pixel loops against SDL's software drawing of the same
+// shapes: same coverage and colours, shared edges drawn once, clipping kept.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "platform/sdl/SpanFill.h"
+
+namespace {
+
+constexpr int kSize = 160;
+
+struct Target {
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+
+    explicit Target(bool direct, Uint32 format = SDL_PIXELFORMAT_RGB888) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, format);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        if (direct) {
+            EXPECT_TRUE(platform::sdl::SetDirectTarget(renderer, surface));
+        }
+        SDL_SetRenderDrawColor(renderer, 20, 40, 60, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderFlush(renderer);
+    }
+    ~Target() {
+        platform::sdl::SetDirectTarget(renderer, nullptr);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    void Triangles(const std::vector<SDL_Vertex>& v) {
+        if (!platform::sdl::FillShadedTriangles(renderer, v.data(), int(v.size()))) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(renderer, nullptr, v.data(), int(v.size()), nullptr, 0);
+        }
+        SDL_RenderFlush(renderer);
+    }
+    SDL_Color At(int x, int y) const {
+        const Uint32 p = static_cast<const Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x];
+        SDL_Color c{};
+        SDL_GetRGB(p, surface->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+};
+
+int Difference(SDL_Color a, SDL_Color b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+SDL_Vertex V(float x, float y, SDL_Color c) {
+    return SDL_Vertex{{x, y}, c, {0, 0}};
+}
+
+TEST(SpanFillTest, ShadedTrianglesMatchSdlsDrawingInBothChannelOrders) {
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888}) {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(-40.0f, kSize + 40.0f);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::vector<SDL_Vertex> v;
+        for (int i = 0; i < 6; ++i) {
+            const bool opaque = i % 2 == 0;
+            for (int k = 0; k < 3; ++k) {
+                const SDL_Color c{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
+                                  Uint8(opaque ? 255 : byte(random))};
+                v.push_back(V(place(random), place(random), c));
+            }
+        }
+        Target ours(true, format), sdls(false, format);
+        ours.Triangles(v);
+        sdls.Triangles(v);
+        // The two rasterisers may decide pixels on an edge differently; such
+        // a pixel then has SDL's colour of the neighbouring shape right next to it.
+        int mismatched = 0, offEdge = 0;
+        for (int y = 1; y + 1 < kSize; ++y)
+            for (int x = 1; x + 1 < kSize; ++x) {
+                const SDL_Color mine = ours.At(x, y);
+                if (Difference(mine, sdls.At(x, y)) <= 8) continue;
+                ++mismatched;
+                bool besideAnEdge = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        besideAnEdge |= Difference(mine, sdls.At(x + dx, y + dy)) <= 8;
+                offEdge += !besideAnEdge;
+            }
+        EXPECT_LT(mismatched, kSize * kSize * 3 / 100) << SDL_GetPixelFormatName(format);
+        EXPECT_LE(offEdge, kSize * kSize / 1000) << SDL_GetPixelFormatName(format);
+    }
+}
+
+TEST(SpanFillTest, TranslucentQuadSplitInTwoBlendsEveryPixelOnce) {
+    Target target(true);
+    const SDL_Color c{255, 255, 255, 128};
+    // Slanted shared diagonal, corners off the pixel grid.
+    target.Triangles({V(10.3f, 10.7f, c), V(150.2f, 12.1f, c), V(148.9f, 149.4f, c),
+                      V(10.3f, 10.7f, c), V(148.9f, 149.4f, c), V(11.6f, 150.3f, c)});
+    const SDL_Color once = target.At(80, 80);
+    EXPECT_NEAR(once.r, (255 + 20) / 2, 2);
+    for (int y = 16; y < 146; ++y)
+        for (int x = 16; x < 146; ++x)
+            ASSERT_EQ(Difference(target.At(x, y), once), 0) << "at " << x << "," << y;
+}
+
+TEST(SpanFillTest, DirectFillsKeepToTheClipRectangle) {
+    Target target(true);
+    const SDL_Rect clip{40, 50, 30, 20};
+    SDL_RenderSetClipRect(target.renderer, &clip);
+    const SDL_FPoint square[4] = {{0, 0}, {kSize, 0}, {kSize, kSize}, {0, kSize}};
+    std::vector<SDL_FRect> rows;
+    platform::sdl::FillConvexSpans(target.renderer, square, 4, {200, 0, 0, 255}, rows);
+    const SDL_Color white{255, 255, 255, 255};
+    target.Triangles({V(0, 0, white), V(kSize, 0, white), V(0, kSize, white)});
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool in =
+                x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+            const bool painted = Difference(target.At(x, y), {20, 40, 60, 255}) > 0;
+            (in ? inside : outside) += painted;
+        }
+    EXPECT_EQ(inside, clip.w * clip.h);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(SpanFillTest, ConvexSpansMatchSdlsRectangles) {
+    // A rounded panel outline at half alpha and an opaque wedge.
+    std::vector<SDL_FPoint> panel;
+    for (int i = 0; i < 36; ++i) {
+        const float a = float(i) / 36.0f * 6.2831853f;
+        panel.push_back({80.0f + 60.0f * std::cos(a), 80.0f + 45.0f * std::sin(a)});
+    }
+    const SDL_FPoint wedge[3] = {{5.5f, 150.2f}, {70.1f, 3.3f}, {100.7f, 120.9f}};
+    Target ours(true), sdls(false);
+    for (Target* t : {&ours, &sdls}) {
+        std::vector<SDL_FRect> rows;
+        platform::sdl::FillConvexSpans(t->renderer, wedge, 3, {0, 200, 100, 255}, rows);
+        platform::sdl::FillConvexSpans(t->renderer, panel.data(), int(panel.size()),
+                                       {250, 120, 10, 128}, rows);
+        SDL_RenderFlush(t->renderer);
+    }
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            ASSERT_LE(Difference(ours.At(x, y), sdls.At(x, y)), 2) << "at " << x << "," << y;
+}
+
+}  // namespace
