@@ -65,14 +65,21 @@ RectTransform* Canvas::rectTransform() const {
 
 std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
+    SortedCanvases(out);
+    return out;
+}
+
+void Canvas::SortedCanvases(std::vector<Canvas*>& out) {
+    static std::vector<Canvas*> all;
+    FindObjectsOfType(all);
+    out.clear();
+    for (Canvas* canvas : all) {
         if (canvas->isActiveAndEnabled() && canvas->sortingCanvas() == canvas) {
             out.push_back(canvas);
         }
     }
     std::stable_sort(out.begin(), out.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    return out;
 }
 
 namespace {
@@ -112,9 +119,13 @@ void Canvas::ForceUpdateCanvases() {
         if (!root || !root->isActiveAndEnabled()) return;
         if (std::find(roots.begin(), roots.end(), rt) == roots.end()) roots.push_back(rt);
     };
-    for (LayoutGroup* group : FindObjectsOfType<LayoutGroup>())
+    static std::vector<LayoutGroup*> groups;
+    static std::vector<ContentSizeFitter*> fitters;
+    FindObjectsOfType(groups);
+    FindObjectsOfType(fitters);
+    for (LayoutGroup* group : groups)
         if (group->enabled()) consider(group);
-    for (ContentSizeFitter* fitter : FindObjectsOfType<ContentSizeFitter>())
+    for (ContentSizeFitter* fitter : fitters)
         if (fitter->enabled()) consider(fitter);
     std::sort(relevant.begin(), relevant.end());
     relevant.erase(std::unique(relevant.begin(), relevant.end()), relevant.end());

@@ -56,6 +56,8 @@ class Canvas : public Behaviour {
 
     // Enabled canvases that sort on their own, in drawing order (bottom first).
     static std::vector<Canvas*> SortedCanvases();
+    // The same into `out` (cleared first), reusing its storage.
+    static void SortedCanvases(std::vector<Canvas*>& out);
     // Runs layout (fitters and layout groups) over every canvas. The event
     // system calls it before routing pointers and the renderer before drawing.
     static void ForceUpdateCanvases();

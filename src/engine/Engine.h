@@ -113,7 +113,7 @@ class Engine {
     friend void DontDestroyOnLoad(Object*);
     friend GameObject* Instantiate(const Prefab&, Transform*);
     friend std::vector<Component*> detail::FindComponents(const std::type_info*);
-    friend std::vector<const std::vector<Component*>*> detail::ComponentClasses();
+    friend const std::vector<const std::vector<Component*>*>& detail::ComponentClasses();
 
     // Lifecycle internals.
     GameObject* CreateObject(std::string name, Transform* parent);

@@ -154,7 +154,9 @@ void InputField::Backspace() {
 }
 
 InputField* InputField::focusedField() {
-    for (InputField* f : FindObjectsOfType<InputField>()) {
+    static std::vector<InputField*> fields;  // asked each frame; kept to spare allocations
+    FindObjectsOfType(fields);
+    for (InputField* f : fields) {
         if (f->focused_ && f->isActiveAndEnabled()) return f;
     }
     return nullptr;

@@ -58,8 +58,9 @@ std::vector<Component*> FindComponents(const std::type_info* exactType) {
     return out;
 }
 
-std::vector<const std::vector<Component*>*> ComponentClasses() {
-    std::vector<const std::vector<Component*>*> out;
+const std::vector<const std::vector<Component*>*>& ComponentClasses() {
+    static std::vector<const std::vector<Component*>*> out;
+    out.clear();
     for (auto& [type, list] : Engine::Get().registry_) out.push_back(&list);
     return out;
 }

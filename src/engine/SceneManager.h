@@ -38,23 +38,30 @@ namespace detail {
 // creation order: of exactly the given class, or every component when null.
 std::vector<Component*> FindComponents(const std::type_info* exactType);
 // Every live component, grouped by exact class (one list per class, each in
-// creation order), including those on inactive objects.
-std::vector<const std::vector<Component*>*> ComponentClasses();
+// creation order), including those on inactive objects. The answer is a
+// buffer the next call overwrites.
+const std::vector<const std::vector<Component*>*>& ComponentClasses();
 // Active in the hierarchy and not destroyed.
 bool IsFindable(const Component* component);
 }  // namespace detail
 
 // Components on active objects of all loaded scenes (the persistent one
-// included) that are a T or derive from it, in creation order.
+// included) that are a T or derive from it, in creation order, into `out`
+// (cleared first; its storage is reused, so a kept buffer allocates nothing).
 template <class T>
-std::vector<T*> FindObjectsOfType() {
-    std::vector<T*> out;
+void FindObjectsOfType(std::vector<T*>& out) {
+    out.clear();
     for (auto* list : detail::ComponentClasses()) {
         if (list->empty() || !dynamic_cast<T*>(list->front())) continue;
         for (Component* c : *list)
             if (detail::IsFindable(c)) out.push_back(dynamic_cast<T*>(c));
     }
     std::sort(out.begin(), out.end(), [](T* a, T* b) { return a->serial() < b->serial(); });
+}
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    FindObjectsOfType(out);
     return out;
 }
 template <class T>

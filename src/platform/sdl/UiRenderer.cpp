@@ -233,7 +233,8 @@ void UiRenderer::Draw(int outputWidth, int outputHeight) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     engine::Canvas::ForceUpdateCanvases();
     focusedField_ = engine::InputField::focusedField();
-    for (engine::Canvas* canvas : engine::Canvas::SortedCanvases()) {
+    engine::Canvas::SortedCanvases(canvases_);
+    for (engine::Canvas* canvas : canvases_) {
         if (canvas->isActiveAndEnabled()) DrawObject(*canvas->gameObject(), *canvas);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);

@@ -113,6 +113,7 @@ class UiRenderer {
     engine::InputField* focusedField_ = nullptr;  // this frame's
     std::vector<SDL_FPoint> points_;
     std::vector<SDL_FRect> rows_;
+    std::vector<engine::Canvas*> canvases_;
     std::vector<glm::vec2> poly_, scratch_, shape_, outline_;
     std::vector<SDL_Rect> clips_;
     std::unordered_map<uint64_t, Layout> layouts_;
