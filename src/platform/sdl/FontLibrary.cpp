@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/SpanFill.h"
+
 namespace platform::sdl {
 
 std::string FontLibrary::FindFontFile(const std::string& family, bool bold) {
@@ -51,7 +53,10 @@ FontLibrary::FontLibrary(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : textures_) {
+        SDL_DestroyTexture(entry.texture);
+        SDL_FreeSurface(entry.pixels);
+    }
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (ownsTtf_) TTF_Quit();
     // Fontconfig is only used to find the files (at construction); its
@@ -88,7 +93,8 @@ bool FontLibrary::Measure(const std::string& text, int pixelSize, bool bold, int
 }
 
 SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold, int* width,
-                               int* height, bool italic) {
+                               int* height, bool italic, SDL_Surface** pixels) {
+    if (pixels) *pixels = nullptr;
     if (text.empty()) return nullptr;
     std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + (italic ? "i:" : ":") + text;
     auto it = textures_.find(key);
@@ -96,6 +102,7 @@ SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold
         lru_.splice(lru_.begin(), lru_, it->second.lru);
         if (width) *width = it->second.width;
         if (height) *height = it->second.height;
+        if (pixels) *pixels = it->second.pixels;
         return it->second.texture;
     }
     TTF_Font* font = FontAt(pixelSize, bold, italic);
@@ -108,6 +115,9 @@ SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold
     entry.texture = texture;
     entry.width = surface->w;
     entry.height = surface->h;
+    if (texture && DirectTarget(renderer_)) {
+        entry.pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    }
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
     lru_.push_front(key);
@@ -118,6 +128,7 @@ SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold
         auto old = textures_.find(oldest);
         if (old != textures_.end()) {
             SDL_DestroyTexture(old->second.texture);
+            SDL_FreeSurface(old->second.pixels);
             textures_.erase(old);
             ++evictions_;
         }
@@ -125,6 +136,7 @@ SDL_Texture* FontLibrary::Text(const std::string& text, int pixelSize, bool bold
     }
     if (width) *width = entry.width;
     if (height) *height = entry.height;
+    if (pixels) *pixels = entry.pixels;
     return texture;
 }
 

@@ -27,8 +27,11 @@ class FontLibrary {
     // tint it with SDL_SetTextureColorMod. The texture stays owned by the cache
     // until it is evicted (see evictions()). Returns null for empty text or
     // when no font is available.
+    // When the renderer draws into registered pixels (SetDirectTarget),
+    // `pixels` receives the text's own white ARGB surface, owned like the
+    // texture, so that it can be blended in directly.
     SDL_Texture* Text(const std::string& text, int pixelSize, bool bold, int* width, int* height,
-                      bool italic = false);
+                      bool italic = false, SDL_Surface** pixels = nullptr);
 
     // Measures without rendering.
     bool Measure(const std::string& text, int pixelSize, bool bold, int* width, int* height,
@@ -47,6 +50,7 @@ class FontLibrary {
   private:
     struct Entry {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
         int width = 0;
         int height = 0;
         std::list<std::string>::iterator lru;

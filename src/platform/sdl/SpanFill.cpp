@@ -188,6 +188,54 @@ bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int
     return true;
 }
 
+bool BlendImage(SDL_Renderer* renderer, const SDL_Surface* image, const SDL_FRect& dst,
+                SDL_Color tint) {
+    SDL_Surface* surface = DirectTarget(renderer);
+    if (!surface) return false;
+    if (!image || image->format->format != SDL_PIXELFORMAT_ARGB8888 || tint.a == 0 ||
+        !(dst.w > 0.0f) || !(dst.h > 0.0f))
+        return true;
+    SDL_RenderFlush(renderer);
+    SDL_Rect clip;
+    if (!ClipOf(renderer, surface, clip)) return true;
+    // Pixel columns and rows whose centres the rectangle covers.
+    const int x0 = std::max(clip.x, int(std::ceil(dst.x - 0.5f)));
+    const int x1 = std::min(clip.x + clip.w, int(std::ceil(dst.x + dst.w - 0.5f)));
+    const int y0 = std::max(clip.y, int(std::ceil(dst.y - 0.5f)));
+    const int y1 = std::min(clip.y + clip.h, int(std::ceil(dst.y + dst.h - 0.5f)));
+    if (x1 <= x0 || y1 <= y0) return true;
+    const SDL_PixelFormat& f = *surface->format;
+    // The tint in the target's channel order, each channel 0-256.
+    const uint32_t tr = tint.r + (tint.r >> 7), tg = tint.g + (tint.g >> 7),
+                   tb = tint.b + (tint.b >> 7), ta = tint.a + (tint.a >> 7);
+    const float sx = float(image->w) / dst.w, sy = float(image->h) / dst.h;
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        columns[size_t(x - x0)] = std::clamp(int((float(x) + 0.5f - dst.x) * sx), 0, image->w - 1);
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const int v = std::clamp(int((float(y) + 0.5f - dst.y) * sy), 0, image->h - 1);
+        const auto* src = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(image->pixels) + std::ptrdiff_t(v) * image->pitch);
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t s = src[columns[size_t(x - x0)]];
+            const uint32_t a = ((s >> 24) * ta) >> 8;
+            if (a == 0) continue;
+            const uint32_t r = (((s >> 16) & 0xFF) * tr) >> 8, g = (((s >> 8) & 0xFF) * tg) >> 8,
+                           b = ((s & 0xFF) * tb) >> 8;
+            const uint32_t d = row[x];
+            const uint32_t w = a + (a >> 7), rest = 256 - w;
+            const auto mix = [&](uint32_t value, int shift) {
+                return ((value * w + ((d >> shift) & 0xFF) * rest) >> 8) << shift;
+            };
+            row[x] = 0xFF000000u | mix(r, f.Rshift) | mix(g, f.Gshift) | mix(b, f.Bshift);
+        }
+    }
+    return true;
+}
+
 bool SetDirectTarget(SDL_Renderer* renderer, SDL_Surface* surface) {
     auto& targets = Targets();
     std::erase_if(targets, [&](const auto& t) { return t.first == renderer; });

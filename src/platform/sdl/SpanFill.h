@@ -31,6 +31,13 @@ SDL_Surface* DirectTarget(SDL_Renderer* renderer);
 // on shared edges, so neighbouring triangles neither overlap nor leave gaps.
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
 
+// Blends an ARGB8888 `image` (its alpha the coverage, its colour multiplied
+// by `tint`, whose alpha scales the whole) into `dst` of the renderer's
+// registered surface, scaled to the rectangle by nearest pixel and kept to the
+// clip rectangle; false, drawing nothing, without a registered surface.
+bool BlendImage(SDL_Renderer* renderer, const SDL_Surface* image, const SDL_FRect& dst,
+                SDL_Color tint);
+
 // Fills `count` pixels from `row` with `color` (already in the surface's
 // format) at `alpha` (0-255) over what is there.
 void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha);

@@ -644,7 +644,8 @@ void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {
         if (layout.pieces.empty()) layout.caretX = boxW * hx;
         layout.caretY += top;
         for (Piece& p : layout.pieces) {
-            p.texture = fonts_.Text(p.text, p.pixelSize, p.bold, &p.width, &p.height, p.italic);
+            p.texture =
+                fonts_.Text(p.text, p.pixelSize, p.bold, &p.width, &p.height, p.italic, &p.pixels);
         }
         layout.evictions = fonts_.evictions();
     }
@@ -700,7 +701,8 @@ void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {
         }
         SDL_FRect dst{topLeft.x + p.x * k, float(outputHeight_) - topLeft.y + p.y * k,
                       float(p.width) * k, float(p.height) * k};
-        SDL_RenderCopyF(renderer_, p.texture, nullptr, &dst);
+        if (!p.pixels || !BlendImage(renderer_, p.pixels, dst, sc))
+            SDL_RenderCopyF(renderer_, p.texture, nullptr, &dst);
         if (p.underline) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);

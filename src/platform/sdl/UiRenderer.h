@@ -66,6 +66,7 @@ class UiRenderer {
         float raise = 0.0f;   // pixels above the baseline (superscript)
         bool script = false;  // superscript or subscript: not in the line's metrics
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // the same, to blend in directly
     };
     struct Layout {
         std::string source;

@@ -146,4 +146,29 @@ TEST(SpanFillTest, ConvexSpansMatchSdlsRectangles) {
             ASSERT_LE(Difference(ours.At(x, y), sdls.At(x, y)), 2) << "at " << x << "," << y;
 }
 
+TEST(SpanFillTest, TintedImagesBlendLikeSdlsCopies) {
+    // A white image with a falling alpha ramp, as rendered text is.
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, 40, 12, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < image->h; ++y)
+        for (int x = 0; x < image->w; ++x)
+            static_cast<Uint32*>(image->pixels)[y * (image->pitch / 4) + x] =
+                (Uint32(255 - x * 6) << 24) | 0xFFFFFFu;
+    const SDL_Color tint{250, 200, 40, 180};
+    Target ours(true), sdls(false);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdls.renderer, image);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    for (const SDL_FRect& dst : {SDL_FRect{10, 10, 40, 12}, SDL_FRect{20, 60, 80, 24}}) {
+        EXPECT_TRUE(platform::sdl::BlendImage(ours.renderer, image, dst, tint));
+        SDL_RenderCopyF(sdls.renderer, texture, nullptr, &dst);
+    }
+    SDL_RenderFlush(sdls.renderer);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            ASSERT_LE(Difference(ours.At(x, y), sdls.At(x, y)), 4) << "at " << x << "," << y;
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(image);
+}
+
 }  // namespace
