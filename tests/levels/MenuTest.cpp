@@ -185,6 +185,19 @@ TEST_F(LevelsTest, AutoplayPlaysALevelFromTheMenuToTheEnd) {
     EXPECT_EQ(line["newBest"], true);
     EXPECT_EQ(ActiveScene(), LevelManager::kMenuScene);
 
+    // A Survival level at the end of its list (scrolled into view first): the bot
+    // stops answering after its play time and the run ends as a loss.
+    std::ostringstream survival;
+    options.level = "Survival_7";
+    options.survivalSeconds = 20.0;
+    ASSERT_EQ(Autoplay::Run(harness_.engine(), options, survival), 0) << survival.str();
+    const auto lost = nlohmann::json::parse(survival.str());
+    EXPECT_EQ(lost["completed"], true);
+    EXPECT_EQ(lost["rooms"], 1);
+    EXPECT_GT(lost["score"].get<int>(), 0);
+    EXPECT_EQ(lost["score"].get<int>(), GameData::Shared()->FindLevel("Survival_7")->Score);
+    EXPECT_EQ(ActiveScene(), LevelManager::kMenuScene);
+
     std::ostringstream missing;
     options.level = "NoSuchLevel";
     EXPECT_EQ(Autoplay::Run(harness_.engine(), options, missing), 1);
