@@ -22,6 +22,15 @@ bool Qualifies(const SDL_Surface* surface) {
            !SDL_MUSTLOCK(surface);
 }
 
+// The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
+// the library call (slow without SSE4.1 in the per-row setup) and held well
+// inside the range of int.
+inline int FirstCentreFrom(float v) {
+    v = std::clamp(v - 0.5f, -1e8f, 1e8f);
+    const int i = int(v);  // towards zero
+    return i + (float(i) < v ? 1 : 0);
+}
+
 // Scans the polygon's rows; calls emit(y, left, right) with pixel columns
 // [left, right) for each row whose centre lies inside. Each edge visits only
 // the rows it spans, so a many-sided outline (a rounded panel) costs about as
@@ -46,8 +55,8 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
         const SDL_FPoint& hi = a.y < b.y ? b : a;
         const float slope = (hi.x - lo.x) / (hi.y - lo.y);
         // Rows whose centre is in [lo.y, hi.y).
-        const int from = std::max(y0, int(std::ceil(lo.y - 0.5f)));
-        const int to = std::min(y1 + 1, int(std::ceil(hi.y - 0.5f)));
+        const int from = std::max(y0, FirstCentreFrom(lo.y));
+        const int to = std::min(y1 + 1, FirstCentreFrom(hi.y));
         for (int y = from; y < to; ++y) {
             const float x = lo.x + (float(y) + 0.5f - lo.y) * slope;
             auto& [left, right] = extent[size_t(y - y0)];
@@ -111,8 +120,8 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     };
     const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
     // Rows whose centre is in [top, bottom).
-    const int yFrom = std::max(clip.y, int(std::ceil(p[0]->y - 0.5f)));
-    const int yTo = std::min(clip.y + clip.h, int(std::ceil(p[2]->y - 0.5f)));
+    const int yFrom = std::max(clip.y, FirstCentreFrom(p[0]->y));
+    const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
     auto* base = static_cast<uint8_t*>(surface->pixels);
     constexpr int32_t kTop = 255 * 65536 + 65535;
     for (int y = yFrom; y < yTo; ++y) {
@@ -121,8 +130,8 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
         const float left = std::min(xl, xs), right = std::max(xl, xs);
         // Columns whose centre is in [left, right).
-        const int xFrom = std::max(clip.x, int(std::ceil(left - 0.5f)));
-        const int xTo = std::min(clip.x + clip.w, int(std::ceil(right - 0.5f)));
+        const int xFrom = std::max(clip.x, FirstCentreFrom(left));
+        const int xTo = std::min(clip.x + clip.w, FirstCentreFrom(right));
         const int n = xTo - xFrom;
         if (n <= 0) continue;
         const float ox = float(xFrom) + 0.5f - x0, oy = sy - y0;
@@ -199,10 +208,10 @@ bool BlendImage(SDL_Renderer* renderer, const SDL_Surface* image, const SDL_FRec
     SDL_Rect clip;
     if (!ClipOf(renderer, surface, clip)) return true;
     // Pixel columns and rows whose centres the rectangle covers.
-    const int x0 = std::max(clip.x, int(std::ceil(dst.x - 0.5f)));
-    const int x1 = std::min(clip.x + clip.w, int(std::ceil(dst.x + dst.w - 0.5f)));
-    const int y0 = std::max(clip.y, int(std::ceil(dst.y - 0.5f)));
-    const int y1 = std::min(clip.y + clip.h, int(std::ceil(dst.y + dst.h - 0.5f)));
+    const int x0 = std::max(clip.x, FirstCentreFrom(dst.x));
+    const int x1 = std::min(clip.x + clip.w, FirstCentreFrom(dst.x + dst.w));
+    const int y0 = std::max(clip.y, FirstCentreFrom(dst.y));
+    const int y1 = std::min(clip.y + clip.h, FirstCentreFrom(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return true;
     const SDL_PixelFormat& f = *surface->format;
     // The tint in the target's channel order, each channel 0-256.
