@@ -24,6 +24,8 @@ class Scene {
     int handle() const { return handle_; }
     bool isLoaded() const { return loaded_; }
     size_t rootCount() const { return roots_.size(); }
+    // The i-th root object (i < rootCount()), for walks that must not copy.
+    GameObject* rootAt(size_t i) const { return roots_[i].get(); }
     std::vector<GameObject*> GetRootGameObjects() const;
 
   private:

@@ -158,8 +158,8 @@ void WorldRenderer::Gather() {
     found_.effects.clear();
     engine::Engine* current = engine::Engine::current();
     if (!current) return;
-    for (engine::Scene* scene : current->loadedScenes())
-        for (engine::GameObject* root : scene->GetRootGameObjects()) Visit(*root);
+    for (engine::Scene* scene : {&current->persistentScene(), &current->activeScene()})
+        for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->rootAt(i));
 }
 
 void WorldRenderer::Visit(engine::GameObject& object) {
