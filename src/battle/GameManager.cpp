@@ -220,6 +220,11 @@ void GameManager::SetHeaderInfo() {
 
 void GameManager::GameOver() {
     if (IsGameOver || roomWon_) return;  // a second monster at the finish changes nothing
+    // A monster crossing the sudden-death mark and the finish in one frame
+    // would leave time frozen, and the scaled wait for the panel below would
+    // never end.
+    if (TimeManager* time = TimeManager::Instance(); time && time->SuddenDeath())
+        time->SuddenDeathEnds();
     IsGameOver = true;
     startTimer = false;
     if (gameplayCanvas) gameplayCanvas->SetActive(false);

@@ -60,6 +60,8 @@ void TimeManager::StartSlowMotion() {
 
 void TimeManager::SuddenDeathTime() {
     if (suddenDeathCount > 0 || suddenDeath_) return;
+    // Too late once the run is lost (another monster reached the finish first).
+    if (GameManager::IsGameOver) return;
     EnableSlowmotion = false;
     suddenDeath_ = true;
     freeze_.Kill();

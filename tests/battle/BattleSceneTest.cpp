@@ -107,6 +107,26 @@ TEST_F(BattleSceneTest, CountdownThenMonsterCrossesSpeedZonesIntoSuddenDeathAndG
     EXPECT_EQ(manager().levelScoreText->text(), "");
 }
 
+// Two monsters, one crossing the sudden-death mark and one reaching the finish
+// in the same frame, in either order: the run still ends with its panel and
+// time runs again.
+TEST_F(BattleSceneTest, SuddenDeathAndGameOverInOneFrameStillShowTheGameOverPanel) {
+    for (const bool suddenDeathFirst : {true, false}) {
+        SCOPED_TRACE(suddenDeathFirst ? "sudden death first" : "game over first");
+        room_.MonsterWaves = {Wave(Kind(1), 1)};
+        StartBattle();
+        WaitForMonsters(1);
+        auto* time = TimeManager::Instance();
+        if (suddenDeathFirst) time->SuddenDeathTime();
+        manager().GameOver();
+        if (!suddenDeathFirst) time->SuddenDeathTime();
+        StepSeconds(3.0);
+        EXPECT_FALSE(time->SuddenDeath());
+        EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+        EXPECT_TRUE(manager().gameOverPanel->activeSelf());
+    }
+}
+
 TEST_F(BattleSceneTest, RightAnswersBreakShieldsAndTheLastShieldKillsAndWinsTheRoom) {
     room_.MonsterWaves = {Wave(Kind(2), 1)};
     StartBattle();
