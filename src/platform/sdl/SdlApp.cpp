@@ -105,14 +105,15 @@ struct SdlApp::Impl {
         return true;
     }
 
-    bool OpenAcceleratedRenderer() {
+    // `forced`: keep it even when its OpenGL draws in software.
+    bool OpenAcceleratedRenderer(bool forced) {
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) {
             spdlog::info("no accelerated renderer ({})", SDL_GetError());
             return false;
         }
-        if (RendersGlInSoftware(renderer)) {
+        if (!forced && RendersGlInSoftware(renderer)) {
             spdlog::info("OpenGL draws in software here; using the software renderer");
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
@@ -290,7 +291,7 @@ bool SdlApp::Open(const Options& options) {
     const char* choice = std::getenv("CRYPTSUM_RENDERER");
     const std::string_view wanted = choice ? choice : "";
     bool software = wanted == "software" || (wanted != "gpu" && !HasGpuRenderNode());
-    if (!software && !impl_->OpenAcceleratedRenderer()) software = true;
+    if (!software && !impl_->OpenAcceleratedRenderer(wanted == "gpu")) software = true;
     if (software) {
         impl_->software = true;
         if (!impl_->OpenSoftwareRenderer()) return false;
