@@ -78,8 +78,12 @@ void Canvas::SortedCanvases(std::vector<Canvas*>& out) {
             out.push_back(canvas);
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    // By order, then creation (the order found): a stable sort without the
+    // temporary buffer std::stable_sort allocates.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+        return a->sortingOrder() != b->sortingOrder() ? a->sortingOrder() < b->sortingOrder()
+                                                      : a->serial() < b->serial();
+    });
 }
 
 namespace {

@@ -64,9 +64,10 @@ void Collect(GameObject* object, const glm::vec2& point, std::vector<Graphic*>& 
         auto* rt = dynamic_cast<RectTransform*>(object->transform());
         if (rt && !rt->ContainsScreenPoint(point)) return;
     }
-    for (Graphic* graphic : object->GetComponents<Graphic>()) {
-        if (graphic->isActiveAndEnabled() && graphic->raycastTarget() && graphic->Raycast(point) &&
-            CanvasGroup::BlocksRaycasts(object)) {
+    for (const auto& component : object->components()) {
+        auto* graphic = dynamic_cast<Graphic*>(component.get());
+        if (graphic && graphic->isActiveAndEnabled() && graphic->raycastTarget() &&
+            graphic->Raycast(point) && CanvasGroup::BlocksRaycasts(object)) {
             hits.push_back(graphic);
         }
     }

@@ -11,7 +11,8 @@ glm::vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
     const int along = vertical_ ? 1 : 0;
     const int across = 1 - along;
     const bool control[2] = {childControlWidth, childControlHeight};
-    auto children = LayoutChildren();
+    std::vector<RectTransform*>& children = measured_;
+    LayoutChildren(children);
     float sum = 0.0f;
     float widest = 0.0f;
     for (RectTransform* child : children) {
@@ -32,7 +33,8 @@ glm::vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
 void HorizontalOrVerticalLayoutGroup::Arrange() {
     RectTransform* self = rectTransform();
     if (!self) return;
-    auto children = LayoutChildren();
+    std::vector<RectTransform*>& children = arranged_;
+    LayoutChildren(children);
     if (children.empty()) return;
     if (reverseArrangement) std::reverse(children.begin(), children.end());
 
@@ -45,9 +47,12 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
     const glm::vec2 lead{padding.left, padding.top};
 
     const size_t n = children.size();
-    std::vector<float> sizeAlong(n);
-    std::vector<float> sizeAcross(n);
-    std::vector<float> flex(n);
+    std::vector<float>& sizeAlong = sizeAlong_;
+    std::vector<float>& sizeAcross = sizeAcross_;
+    std::vector<float>& flex = flex_;
+    sizeAlong.assign(n, 0.0f);
+    sizeAcross.assign(n, 0.0f);
+    flex.assign(n, 0.0f);
     float total = spacing * static_cast<float>(n - 1);
     float flexTotal = 0.0f;
     for (size_t i = 0; i < n; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/LayoutGroup.h"
 
 namespace engine {
@@ -25,6 +27,11 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 
   private:
     bool vertical_;
+    // Scratch kept between frames (each group its own, so nested groups
+    // measuring one another never share one).
+    mutable std::vector<RectTransform*> measured_;
+    std::vector<RectTransform*> arranged_;
+    std::vector<float> sizeAlong_, sizeAcross_, flex_;
 };
 
 }  // namespace engine

@@ -12,6 +12,12 @@ RectTransform* LayoutGroup::rectTransform() const {
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
+    LayoutChildren(out);
+    return out;
+}
+
+void LayoutGroup::LayoutChildren(std::vector<RectTransform*>& out) const {
+    out.clear();
     Transform* t = transform();
     for (size_t i = 0; i < t->childCount(); ++i) {
         auto* child = dynamic_cast<RectTransform*>(t->GetChild(i));
@@ -20,7 +26,6 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
         if (element && element->enabled() && element->ignoreLayout) continue;
         out.push_back(child);
     }
-    return out;
 }
 
 void LayoutGroup::Place(RectTransform& child, float x, float y, float width, float height) {

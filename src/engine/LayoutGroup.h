@@ -24,6 +24,9 @@ class LayoutGroup : public Behaviour {
 
     // Children that take part: active, and not marked ignoreLayout.
     std::vector<RectTransform*> LayoutChildren() const;
+    // The same into `out` (cleared first), reusing its storage: layouts run
+    // every frame.
+    void LayoutChildren(std::vector<RectTransform*>& out) const;
 
     // The size the group wants for its children, canvas units.
     virtual glm::vec2 PreferredSize() const = 0;

@@ -24,8 +24,9 @@ RenderSettings::Values& Fallback() {
 }  // namespace
 
 RenderSettings::Values& RenderSettings::Of(Scene& scene) {
-    for (GameObject* root : scene.GetRootGameObjects()) {
-        if (auto* holder = root->GetComponent<SceneRenderSettings>()) return holder->values;
+    for (size_t i = 0; i < scene.rootCount(); ++i) {
+        if (auto* holder = scene.rootAt(i)->GetComponent<SceneRenderSettings>())
+            return holder->values;
     }
     Engine* engine = Engine::current();
     if (!engine || &scene != &engine->activeScene()) return Fallback();
