@@ -22,6 +22,15 @@ bool Qualifies(const SDL_Surface* surface) {
            !SDL_MUSTLOCK(surface);
 }
 
+// `src` (a pixel in the target's channel order) at `alpha` (0-255) over
+// `dst`, two channels at a time: red and blue in one word, green in another.
+inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
+    const uint32_t w = alpha + (alpha >> 7), rest = 256 - w;  // 0-256
+    const uint32_t rb = (((src & 0x00FF00FFu) * w + (dst & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
+    const uint32_t g = (((src & 0x0000FF00u) * w + (dst & 0x0000FF00u) * rest) >> 8) & 0x0000FF00u;
+    return 0xFF000000u | rb | g;
+}
+
 // The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
 // the library call (slow without SSE4.1 in the per-row setup) and held well
 // inside the range of int.
@@ -150,14 +159,7 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
             const uint32_t src = (uint32_t(c[0] >> 16) << R) | (uint32_t(c[1] >> 16) << G) |
                                  (uint32_t(c[2] >> 16) << B);
             if constexpr (Blend) {
-                const uint32_t a = uint32_t(c[3] >> 16);
-                const uint32_t d = row[i];
-                const uint32_t w = a + (a >> 7), rest = 256 - w;
-                const uint32_t rb =
-                    (((src & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
-                const uint32_t g =
-                    (((src & 0x0000FF00u) * w + (d & 0x0000FF00u) * rest) >> 8) & 0x0000FF00u;
-                row[i] = 0xFF000000u | rb | g;
+                row[i] = Over(row[i], src, uint32_t(c[3] >> 16));
             } else {
                 row[i] = 0xFF000000u | src;
             }
@@ -234,12 +236,7 @@ bool BlendImage(SDL_Renderer* renderer, const SDL_Surface* image, const SDL_FRec
             if (a == 0) continue;
             const uint32_t r = (((s >> 16) & 0xFF) * tr) >> 8, g = (((s >> 8) & 0xFF) * tg) >> 8,
                            b = ((s & 0xFF) * tb) >> 8;
-            const uint32_t d = row[x];
-            const uint32_t w = a + (a >> 7), rest = 256 - w;
-            const auto mix = [&](uint32_t value, int shift) {
-                return ((value * w + ((d >> shift) & 0xFF) * rest) >> 8) << shift;
-            };
-            row[x] = 0xFF000000u | mix(r, f.Rshift) | mix(g, f.Gshift) | mix(b, f.Bshift);
+            row[x] = Over(row[x], (r << f.Rshift) | (g << f.Gshift) | (b << f.Bshift), a);
         }
     }
     return true;
@@ -265,17 +262,7 @@ void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
         std::fill_n(row, count, color | 0xFF000000u);
         return;
     }
-    // Two channels at a time: red and blue in one word, green in another.
-    const uint32_t a = uint32_t(alpha) + (alpha >> 7);  // 0-256
-    const uint32_t inv = 256 - a;
-    const uint32_t srcRB = (color & 0x00FF00FFu) * a;
-    const uint32_t srcG = (color & 0x0000FF00u) * a;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t d = row[i];
-        const uint32_t rb = ((srcRB + (d & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
-        const uint32_t g = ((srcG + (d & 0x0000FF00u) * inv) >> 8) & 0x0000FF00u;
-        row[i] = 0xFF000000u | rb | g;
-    }
+    for (int i = 0; i < count; ++i) row[i] = Over(row[i], color, alpha);
 }
 
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
