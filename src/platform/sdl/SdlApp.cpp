@@ -47,11 +47,10 @@ bool RendersGlInSoftware(SDL_Renderer* renderer) {
            name.find("Software Rasterizer") != name.npos || name.find("swrast") != name.npos;
 }
 
-}  // namespace
-
-namespace {
+// The open window's app, for CurrentRenderer.
 SdlApp* openApp = nullptr;
-}
+
+}  // namespace
 
 struct SdlApp::Impl {
     Options options;
