@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,33 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+// `component` as a T, or null: dynamic_cast, with its answer remembered per
+// exact class of component. Component look-ups run many times a frame and a
+// failed dynamic_cast compares type names along the whole class chain; a
+// class's place in the hierarchy never changes, and each class has one type
+// record, so the record's address is a sound key. Engine code runs on one
+// thread.
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
+        struct Known {
+            const std::type_info* type;
+            bool is;
+        };
+        static std::vector<Known> known;
+        const std::type_info* type = &typeid(*component);
+        for (const Known& k : known)
+            if (k.type == type) return k.is ? static_cast<T*>(component) : nullptr;
+        T* cast = dynamic_cast<T*>(component);
+        known.push_back({type, cast != nullptr});
+        return cast;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
+}  // namespace detail
 
 // A node of a scene: a name, an active flag, a layer, a tag, a Transform and
 // any number of components. Owned by its parent, or by its scene when it is a
@@ -62,14 +90,14 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Searches this object then its descendants, depth first in child order;
@@ -122,7 +150,7 @@ class GameObject final : public Object {
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
 
