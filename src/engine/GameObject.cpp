@@ -69,6 +69,8 @@ void GameObject::ReplaceTransform(std::shared_ptr<Transform> transform,
             std::shared_ptr<Component> keep = c;
             c = transform;
             transform_ = transform.get();
+            // The children's world matrices were worked out through the old one.
+            transform_->Moved();
             engine.RegisterComponent(transform_, type);
             engine.FinishComponent(keep.get());
             break;

@@ -55,13 +55,24 @@ void Transform::CopyLocalFrom(const Transform& other) {
     localPosition_ = other.localPosition_;
     localRotation_ = other.localRotation_;
     localScale_ = other.localScale_;
+    Moved();
+}
+
+void Transform::Moved() {
+    worldKnown_ = false;
+    GameObject* go = gameObject();
+    if (!go) return;
+    for (size_t i = 0; i < go->childCount(); ++i) {
+        Transform* child = GetChild(i);
+        if (child && child->worldKnown_) child->Moved();
+    }
 }
 
 glm::vec3 Transform::localEulerAngles() const {
     return QuatToEuler(localRotation_);
 }
 void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation_ = EulerToQuat(degrees);
+    setLocalRotation(EulerToQuat(degrees));
 }
 
 glm::vec3 Transform::position() const {
@@ -73,10 +84,10 @@ glm::vec3 Transform::position() const {
 void Transform::setPosition(const glm::vec3& pos) {
     Transform* p = parent();
     if (!p) {
-        localPosition_ = pos;
+        setLocalPosition(pos);
         return;
     }
-    localPosition_ = glm::vec3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(pos, 1.0f));
+    setLocalPosition(glm::vec3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(pos, 1.0f)));
 }
 
 glm::quat Transform::rotation() const {
@@ -86,7 +97,7 @@ glm::quat Transform::rotation() const {
 
 void Transform::setRotation(const glm::quat& q) {
     Transform* p = parent();
-    localRotation_ = p ? glm::inverse(p->rotation()) * q : q;
+    setLocalRotation(p ? glm::inverse(p->rotation()) * q : q);
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -112,10 +123,14 @@ glm::vec3 Transform::up() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+    if (worldKnown_) return world_;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                            glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
     Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+    world_ = p ? p->localToWorldMatrix() * local : local;
+    worldKnown_ = true;
+    return world_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
@@ -142,7 +157,7 @@ void Transform::Translate(const glm::vec3& delta, Space space) {
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     const glm::quat r = EulerToQuat(eulerDegrees);
     if (space == Space::Self)
-        localRotation_ = localRotation_ * r;
+        setLocalRotation(localRotation_ * r);
     else
         setRotation(r * rotation());
 }
@@ -204,6 +219,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y),
                        SafeDiv(worldScale.z, ps.z)};
     }
+    Moved();  // a new parent moves the subtree even when the local values stay
     engine.RefreshSubtree(go);
 }
 

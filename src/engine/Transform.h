@@ -23,11 +23,20 @@ enum class Space { World, Self };
 class Transform : public Component {
   public:
     const glm::vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Moved();
+    }
     const glm::quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const glm::quat& q) { localRotation_ = q; }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = q;
+        Moved();
+    }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Moved();
+    }
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& degrees);
 
@@ -81,9 +90,17 @@ class Transform : public Component {
 
   private:
     friend class GameObject;
+    // Forgets the world matrix of this transform and of its descendants; each
+    // is worked out again when next asked for. A known matrix implies known
+    // ancestors, so a descendant whose matrix is already unknown has an
+    // unknown subtree and the walk stops there.
+    void Moved();
+
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable bool worldKnown_ = false;
 };
 
 }  // namespace engine

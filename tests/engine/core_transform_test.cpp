@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "support/SceneHarness.h"
@@ -68,6 +69,56 @@ TEST_F(CoreTransformTest, SetParentKeepsWorldOrLocalValuesAsAsked) {
     parent->SetParent(a, true);
     EXPECT_EQ(parent->parent(), nullptr);
     EXPECT_EQ(a->parent(), parent);
+}
+
+// World matrices are kept between changes: every way a transform or one of
+// its ancestors can move must show in its descendants' world values, however
+// recently those were read.
+TEST_F(CoreTransformTest, KeptWorldMatricesFollowEveryChangeAbove) {
+    Transform* root = GameObject::Create("Root")->transform();
+    Transform* middle = GameObject::Create("Middle", root)->transform();
+    Transform* leaf = GameObject::Create("Leaf", middle)->transform();
+    Transform* other = GameObject::Create("Other")->transform();
+    leaf->setLocalPosition({0, 0, 1});
+    ExpectNear(leaf->position(), {0, 0, 1});
+
+    root->setLocalPosition({5, 0, 0});
+    ExpectNear(leaf->position(), {5, 0, 1});
+    middle->setLocalScale(glm::vec3(3.0f));
+    ExpectNear(leaf->position(), {5, 0, 3});
+    root->Rotate({0, 90, 0});
+    ExpectNear(leaf->position(), {8, 0, 0});
+    root->setEulerAngles({0, 0, 0});
+    ExpectNear(leaf->position(), {5, 0, 3});
+
+    // A new parent moves the subtree when the local values are kept.
+    other->setPosition({0, 10, 0});
+    middle->SetParent(other, false);
+    ExpectNear(leaf->position(), {0, 10, 3});
+    middle->SetParent(root, true);
+    ExpectNear(leaf->position(), {0, 10, 3});
+    root->setPosition({1, 0, 0});
+    ExpectNear(leaf->position(), {-4, 10, 3});  // middle kept its world place: 5 left of root
+
+    // The leaf's own world position set directly, then its parent moved.
+    leaf->setPosition({0, 0, 0});
+    ExpectNear(leaf->position(), {0, 0, 0});
+    middle->setLocalPosition(middle->localPosition() + glm::vec3(0, 1, 0));
+    ExpectNear(leaf->position(), {0, 1, 0});
+
+    // A rect transform replacing the plain one keeps the children placed,
+    // and a later move above it still reaches them.
+    Transform* tip = GameObject::Create("Tip", leaf)->transform();
+    const glm::vec3 before = leaf->position();
+    ExpectNear(tip->position(), before);
+    middle->gameObject()->AddComponent<engine::RectTransform>();
+    Transform* replaced = middle->gameObject()->transform();
+    ASSERT_NE(replaced, middle);
+    ExpectNear(tip->position(), before);
+    root->setPosition(root->position() + glm::vec3(0, 0, 4));
+    ExpectNear(tip->position(), before + glm::vec3(0, 0, 4));
+    replaced->setLocalPosition(replaced->localPosition() + glm::vec3(2, 0, 0));
+    ExpectNear(tip->position(), before + glm::vec3(2, 0, 4));
 }
 
 TEST_F(CoreTransformTest, SiblingOrderCanBeChanged) {
