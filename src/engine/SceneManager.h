@@ -64,10 +64,23 @@ std::vector<T*> FindObjectsOfType() {
     FindObjectsOfType(out);
     return out;
 }
+// The first of them, found without building the list (look-ups like this one
+// run every frame).
 template <class T>
 T* FindObjectOfType() {
-    auto all = FindObjectsOfType<T>();
-    return all.empty() ? nullptr : all.front();
+    T* first = nullptr;
+    for (auto* list : detail::ComponentClasses()) {
+        if (list->empty() || !dynamic_cast<T*>(list->front())) continue;
+        // Each class's list is in creation order: its first findable one is
+        // its earliest.
+        for (Component* c : *list) {
+            if (!detail::IsFindable(c)) continue;
+            T* found = dynamic_cast<T*>(c);
+            if (!first || found->serial() < first->serial()) first = found;
+            break;
+        }
+    }
+    return first;
 }
 // Components whose class is exactly T (subclasses excluded), on active objects.
 template <class T>
