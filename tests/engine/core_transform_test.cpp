@@ -111,9 +111,10 @@ TEST_F(CoreTransformTest, KeptWorldMatricesFollowEveryChangeAbove) {
     Transform* tip = GameObject::Create("Tip", leaf)->transform();
     const glm::vec3 before = leaf->position();
     ExpectNear(tip->position(), before);
-    middle->gameObject()->AddComponent<engine::RectTransform>();
-    Transform* replaced = middle->gameObject()->transform();
-    ASSERT_NE(replaced, middle);
+    GameObject* middleObject = middle->gameObject();
+    middleObject->AddComponent<engine::RectTransform>();  // the old transform is gone
+    Transform* replaced = middleObject->transform();
+    ASSERT_NE(dynamic_cast<engine::RectTransform*>(replaced), nullptr);
     ExpectNear(tip->position(), before);
     root->setPosition(root->position() + glm::vec3(0, 0, 4));
     ExpectNear(tip->position(), before + glm::vec3(0, 0, 4));
