@@ -20,7 +20,6 @@ namespace engine {
 
 class Scene;
 
-namespace detail {
 // `component` as a T, or null: dynamic_cast, with its answer remembered per
 // exact class of component. Component look-ups run many times a frame and a
 // failed dynamic_cast compares type names along the whole class chain; a
@@ -45,7 +44,6 @@ T* ComponentAs(Component* component) {
         return dynamic_cast<T*>(component);
     }
 }
-}  // namespace detail
 
 // A node of a scene: a name, an active flag, a layer, a tag, a Transform and
 // any number of components. Owned by its parent, or by its scene when it is a
@@ -90,14 +88,14 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Searches this object then its descendants, depth first in child order;
@@ -150,7 +148,7 @@ class GameObject final : public Object {
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
 

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
-#include <typeinfo>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -166,44 +165,16 @@ void WorldRenderer::Visit(engine::GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (const auto& component : object.components()) {
         engine::Component* c = component.get();
-        // What a class of component is to the world is worked out once per
-        // class: most components are behaviours the drawing never looks at.
-        const std::type_info* type = &typeid(*c);
-        auto known = std::find_if(kinds_.begin(), kinds_.end(),
-                                  [&](const auto& k) { return k.first == type; });
-        if (known == kinds_.end()) {
-            Kind kind = Kind::None;
-            if (dynamic_cast<engine::MeshRenderer*>(c)) {
-                kind = Kind::Mesh;
-            } else if (dynamic_cast<engine::SkinnedMeshRenderer*>(c)) {
-                kind = Kind::Skinned;
-            } else if (dynamic_cast<engine::Light*>(c)) {
-                kind = Kind::Light;
-            } else if (dynamic_cast<engine::ParticleSystem*>(c)) {
-                kind = Kind::Particles;
-            } else if (dynamic_cast<engine::VisualEffect*>(c)) {
-                kind = Kind::Effect;
-            }
-            known = kinds_.insert(kinds_.end(), {type, kind});
-        }
-        switch (known->second) {
-            case Kind::Mesh:
-                found_.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
-                break;
-            case Kind::Skinned:
-                found_.skinned.push_back(static_cast<engine::SkinnedMeshRenderer*>(c));
-                break;
-            case Kind::Light:
-                found_.lights.push_back(static_cast<engine::Light*>(c));
-                break;
-            case Kind::Particles:
-                found_.particles.push_back(static_cast<engine::ParticleSystem*>(c));
-                break;
-            case Kind::Effect:
-                found_.effects.push_back(static_cast<engine::VisualEffect*>(c));
-                break;
-            case Kind::None:
-                break;
+        if (auto* mr = engine::ComponentAs<engine::MeshRenderer>(c)) {
+            found_.meshes.push_back(mr);
+        } else if (auto* sr = engine::ComponentAs<engine::SkinnedMeshRenderer>(c)) {
+            found_.skinned.push_back(sr);
+        } else if (auto* light = engine::ComponentAs<engine::Light>(c)) {
+            found_.lights.push_back(light);
+        } else if (auto* ps = engine::ComponentAs<engine::ParticleSystem>(c)) {
+            found_.particles.push_back(ps);
+        } else if (auto* ve = engine::ComponentAs<engine::VisualEffect>(c)) {
+            found_.effects.push_back(ve);
         }
     }
     for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i));

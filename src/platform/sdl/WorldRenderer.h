@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -151,8 +150,6 @@ class WorldRenderer {
         std::vector<engine::ParticleSystem*> particles;
         std::vector<engine::VisualEffect*> effects;
     } found_;
-    enum class Kind : uint8_t { None, Mesh, Skinned, Light, Particles, Effect };
-    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
     std::unordered_map<uint64_t, Placed> placed_;
     std::unordered_map<uint64_t, EffectClock> effectClocks_;
     std::vector<SDL_Vertex> staged_;
