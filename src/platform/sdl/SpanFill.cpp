@@ -31,6 +31,16 @@ inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
     return 0xFF000000u | rb | g;
 }
 
+// Fills `count` pixels from `row` with `color` (in the surface's order) at
+// `alpha` over what is there.
+void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
+    if (alpha == 255) {
+        std::fill_n(row, count, color | 0xFF000000u);
+        return;
+    }
+    for (int i = 0; i < count; ++i) row[i] = Over(row[i], color, alpha);
+}
+
 // The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
 // the library call (slow without SSE4.1 in the per-row setup) and held well
 // inside the range of int.
@@ -255,14 +265,6 @@ SDL_Surface* DirectTarget(SDL_Renderer* renderer) {
     for (const auto& [r, s] : Targets())
         if (r == renderer) return s;
     return nullptr;
-}
-
-void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
-    if (alpha == 255) {
-        std::fill_n(row, count, color | 0xFF000000u);
-        return;
-    }
-    for (int i = 0; i < count; ++i) row[i] = Over(row[i], color, alpha);
 }
 
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,

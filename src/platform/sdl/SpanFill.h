@@ -38,8 +38,4 @@ bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int
 bool BlendImage(SDL_Renderer* renderer, const SDL_Surface* image, const SDL_FRect& dst,
                 SDL_Color tint);
 
-// Fills `count` pixels from `row` with `color` (already in the surface's
-// format) at `alpha` (0-255) over what is there.
-void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha);
-
 }  // namespace platform::sdl
