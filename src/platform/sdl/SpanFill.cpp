@@ -91,6 +91,22 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     }
 }
 
+// Whether the renderer is an accelerated one (remembered for the last one
+// asked about; a stale answer for a new renderer at the same address would
+// only cost speed). SDL's software renderer blends a triangle through a
+// temporary surface, so there rows of rectangles are cheaper.
+bool DrawsOnAGpu(SDL_Renderer* renderer) {
+    static SDL_Renderer* last = nullptr;
+    static bool accelerated = false;
+    if (renderer != last) {
+        SDL_RendererInfo info{};
+        accelerated = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        last = renderer;
+    }
+    return accelerated;
+}
+
 // The clip rectangle the renderer would apply, within the surface; false when
 // nothing is left to draw.
 bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) {
@@ -285,6 +301,19 @@ void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count
             auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
             BlendRow(row + from, to - from, pixel, color.a);
         });
+        return;
+    }
+    if (DrawsOnAGpu(renderer)) {
+        // A graphics device fills and blends triangles itself: the polygon
+        // as a fan, whose triangles share edges without overlapping.
+        thread_local std::vector<SDL_Vertex> fan;
+        fan.clear();
+        for (int i = 1; i + 1 < count; ++i)
+            for (const SDL_FPoint& p : {points[0], points[i], points[i + 1]})
+                fan.push_back(SDL_Vertex{p, color, {0.0f, 0.0f}});
+        SDL_SetRenderDrawBlendMode(renderer,
+                                   color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, fan.data(), static_cast<int>(fan.size()), nullptr, 0);
         return;
     }
     int viewportH = 0;
