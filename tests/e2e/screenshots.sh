@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the windowed game under a virtual X display, takes a screenshot of the
-# main menu and one of a battle the bot is playing, and checks what they show.
+# main menu and of a battle the bot is playing (in software, and once more
+# through the accelerated renderer), and checks what they show.
 # Usage: screenshots.sh CRYPTSUM_PROGRAM OUTPUT_DIR
 set -u
 game=$1
@@ -45,4 +46,11 @@ fi
 if shoot battle --demo --seed 3 --digit-delay 60 --after 8; then
     python3 "$here/check_screenshot.py" battle "$out/battle.png" || status=1
 fi
+# The same battle through the accelerated renderer (OpenGL, which Mesa draws
+# under the virtual display), whose shapes are filled by the GPU's triangles.
+export CRYPTSUM_RENDERER=gpu
+if shoot battle-gpu --demo --seed 3 --digit-delay 60 --after 8; then
+    python3 "$here/check_screenshot.py" battle "$out/battle-gpu.png" || status=1
+fi
+unset CRYPTSUM_RENDERER
 exit $status
