@@ -112,28 +112,31 @@ void BattleBot::Act() {
     }
 
     // Type for the monster whose question is highlighted.
-    BaseMonster* active = nullptr;
-    for (auto& m : manager->multipleMonstersList)
-        if (m && m->currentShield() && m->currentShield()->IsActive) active = m.get();
-    auto* keyboard = engine::FindObjectOfType<BattleKeyboard>();
-    if (!active || !keyboard) {
-        driver_.StepFrame();
-        return;
-    }
-    const std::string answer = std::to_string(active->currentShield()->CurrentValue());
-    size_t typed = active->lastDigitsLists.size();
-    if (typed >= answer.size()) typed = 0;
-    std::int32_t digit = answer[typed] - '0';
-    if (options_.errorRate > 0.0 &&
-        std::uniform_real_distribution<double>(0.0, 1.0)(random_) < options_.errorRate)
-        digit = (digit + 1 + static_cast<std::int32_t>(random_() % 9)) % 10;
-    engine::Button* key = keyboard->Key(digit);
-    if (!key || !key->gameObject()->activeInHierarchy()) {
+    engine::Button* key = NextKey(options_.errorRate, random_);
+    if (!key) {
         driver_.StepFrame();
         return;
     }
     driver_.Tap(ScreenCenter(*key->GetComponent<engine::RectTransform>()));
     StepSeconds(options_.digitDelay);
+}
+
+engine::Button* BattleBot::NextKey(double errorRate, std::mt19937_64& random) {
+    GameManager* manager = GameManager::Instance();
+    if (!manager) return nullptr;
+    BaseMonster* active = nullptr;
+    for (auto& m : manager->multipleMonstersList)
+        if (m && m->currentShield() && m->currentShield()->IsActive) active = m.get();
+    auto* keyboard = engine::FindObjectOfType<BattleKeyboard>();
+    if (!active || !keyboard) return nullptr;
+    const std::string answer = std::to_string(active->currentShield()->CurrentValue());
+    size_t typed = active->lastDigitsLists.size();
+    if (typed >= answer.size()) typed = 0;
+    std::int32_t digit = answer[typed] - '0';
+    if (errorRate > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(random) < errorRate)
+        digit = (digit + 1 + static_cast<std::int32_t>(random() % 9)) % 10;
+    engine::Button* key = keyboard->Key(digit);
+    return key && key->gameObject()->activeInHierarchy() ? key : nullptr;
 }
 
 }  // namespace Korvane::Cryptsum

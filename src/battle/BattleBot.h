@@ -9,6 +9,7 @@
 #include "battle/BattleSetup.h"
 
 namespace engine {
+class Button;
 class RectTransform;
 namespace headless {
 class HeadlessDriver;
@@ -46,6 +47,10 @@ class BattleBot {
     static std::optional<glm::vec2> TapPoint(const BaseMonster& monster);
     // The centre of an interface element on screen.
     static glm::vec2 ScreenCenter(const engine::RectTransform& element);
+    // The on-screen key that types the next digit of the highlighted
+    // question's answer, wrong at `errorRate` (a random other digit); null
+    // when no question is highlighted or its key is hidden.
+    static engine::Button* NextKey(double errorRate, std::mt19937_64& random);
 
   private:
     void Act();

@@ -191,20 +191,8 @@ void WindowDirector::PlayBattle() {
     }
 
     if (Elapsed() < nextKeyAt_) return;
-    BaseMonster* active = nullptr;
-    for (auto& m : manager->multipleMonstersList)
-        if (m && m->currentShield() && m->currentShield()->IsActive) active = m.get();
-    auto* keyboard = engine::FindObjectOfType<BattleKeyboard>();
-    if (!active || !keyboard) return;
-    const std::string answer = std::to_string(active->currentShield()->CurrentValue());
-    size_t typed = active->lastDigitsLists.size();
-    if (typed >= answer.size()) typed = 0;
-    std::int32_t digit = answer[typed] - '0';
-    if (options_.errorRate > 0.0 &&
-        std::uniform_real_distribution<double>(0.0, 1.0)(random_) < options_.errorRate)
-        digit = (digit + 1 + static_cast<std::int32_t>(random_() % 9)) % 10;
-    engine::Button* key = keyboard->Key(digit);
-    if (!key || !key->gameObject()->activeInHierarchy()) return;
+    engine::Button* key = BattleBot::NextKey(options_.errorRate, random_);
+    if (!key) return;
     const glm::vec2 point = BattleBot::ScreenCenter(*key->GetComponent<engine::RectTransform>());
     Tap(point.x, point.y);
     nextKeyAt_ = Elapsed() + options_.digitDelay;
