@@ -1,0 +1,106 @@
+// Draws the game's own scenes (the main menu, then the first Adventure level played
+// by the bot) at a fixed time step on a software renderer over a surface, and saves
+// a picture at set frames. With no server (every request is refused at once, on the
+// main loop) and seeded draws, two runs of the same build give the same pixels, so
+// pictures taken before and after a change that should not alter the screen can be
+// compared byte for byte.
+//   scene_preview <out-prefix> [width height]
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "battle/BattleBot.h"
+#include "battle/GameManager.h"
+#include "content/AssetPaths.h"
+#include "content/GameData.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "framework/api/APIController.h"
+#include "framework/core/PlayerController.h"
+#include "framework/web/ScriptedTransport.h"
+#include "framework/web/WebController.h"
+#include "levels/LevelManager.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "questions/GameRandom.h"
+#include "records/AppController.h"
+#include "scenes/Scenes.h"
+#include "support/SceneHarness.h"
+
+using namespace Korvane::Cryptsum;
+
+int main(int argc, char** argv) {
+    const std::string prefix = argc > 1 ? argv[1] : "scene-preview";
+    const int width = argc > 3 ? std::atoi(argv[2]) : 450;
+    const int height = argc > 3 ? std::atoi(argv[3]) : 800;
+
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!surface || !renderer) return 1;
+    if (!GameData::LoadShared(AssetPaths::AssetsDirectory())) {
+        std::fprintf(stderr, "the data assets did not load\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        Korvane::Selvo::PlayerController::UseMemoryStores();
+        Korvane::Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
+        Korvane::Selvo::APIController::ResetClassState();
+        AppController::ResetClassState();
+        GameRandom::Seed(7);
+
+        engine::testing::SceneHarness harness(1.0 / 60.0, {float(width), float(height)});
+        platform::sdl::SceneRenderer scene(renderer);
+        scene.InstallTextMeasurer();
+        harness.engine().onRender().Add([&] { scene.Draw(width, height); });
+
+        GameConfig config;
+        config.baseAPIURL = "http://preview.invalid/api?v=1";
+        config.appUsername = "preview";
+        config.appPassword = "preview";
+        Scenes::RegisterAll(config);
+        harness.Load(Scenes::kFirstScene);
+        auto transport = std::make_shared<Korvane::Selvo::ScriptedTransport>();
+        transport->responder = [](const Korvane::Selvo::HttpRequestSpec&) {
+            return Korvane::Selvo::ScriptedTransport::ConnectionError("Connection refused");
+        };
+        engine::FindObjectOfType<Korvane::Selvo::WebController>()->transport = transport;
+
+        int shot = 0;
+        const auto save = [&](const char* what) {
+            const std::string path = prefix + "-" + std::to_string(shot++) + "-" + what + ".png";
+            IMG_SavePNG(surface, path.c_str());
+            std::printf("%s\n", path.c_str());
+        };
+        harness.StepFrames(30);
+        save("menu");
+        harness.StepFrames(150);
+        save("menu");
+
+        LevelSettingsData* level = GameData::Shared()->FindLevel("Adventure_1");
+        if (!level || !LevelManager::Instance() || !LevelManager::Instance()->LoadLevel(level, 0)) {
+            std::fprintf(stderr, "the first level did not start\n");
+            status = 1;
+        } else {
+            harness.StepFrames(20);
+            save("countdown");
+            harness.StepUntil([] { return GameManager::GameStarted; }, 1200);
+            BattleBot::Options options;
+            options.digitDelay = 0.4;
+            options.errorRate = 0.2;
+            BattleBot bot(harness.driver(), options);
+            for (int i = 0; i < 6; ++i) {
+                bot.Play(2.0);
+                save("battle");
+                if (GameManager::IsGameOver) break;
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return status;
+}
