@@ -8,7 +8,7 @@
 
 void Controller::Update() {
     for (const engine::PointerEvent& event : engine::Engine::Get().pointerEvents()) {
-        if (event.kind != engine::PointerEvent::Kind::Down || event.pointerId != 0) continue;
+        if (event.kind != engine::PointerEvent::Kind::Down || !event.primary) continue;
         // A press on a key, a panel or a button belongs to the interface.
         if (engine::EventSystem::IsPointerOverGameObject(event.pointerId)) continue;
         engine::Camera* camera = engine::Camera::main();

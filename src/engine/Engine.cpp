@@ -69,6 +69,33 @@ std::vector<Scene*> Engine::loadedScenes() const {
 
 // ---- frame ----------------------------------------------------------------
 
+void Engine::MarkPrimaryPointers() {
+    for (PointerEvent& e : framePointers_) {
+        if (e.pointerId == PointerEvent::kMouse) {
+            e.primary = true;
+            continue;
+        }
+        const auto down = std::find(touchesDown_.begin(), touchesDown_.end(), e.pointerId);
+        switch (e.kind) {
+            case PointerEvent::Kind::Down:
+                // A finger that goes down while none is down leads; one added to a
+                // finger already down never does, even once the first has lifted.
+                if (touchesDown_.empty()) primaryTouch_ = e.pointerId;
+                if (down == touchesDown_.end()) touchesDown_.push_back(e.pointerId);
+                e.primary = primaryTouch_ == e.pointerId;
+                break;
+            case PointerEvent::Kind::Move:
+                e.primary = primaryTouch_ == e.pointerId;
+                break;
+            case PointerEvent::Kind::Up:
+                e.primary = primaryTouch_ == e.pointerId;
+                if (down != touchesDown_.end()) touchesDown_.erase(down);
+                if (primaryTouch_ == e.pointerId) primaryTouch_ = -1;
+                break;
+        }
+    }
+}
+
 void Engine::Step(double realDeltaSeconds) {
     clock_.Advance(realDeltaSeconds);
     routines_->SetNow(clock_.frameCount, clock_.time, clock_.realtime);
@@ -76,6 +103,7 @@ void Engine::Step(double realDeltaSeconds) {
     input_.BeginFrame();
     framePointers_.swap(queuedPointers_);
     queuedPointers_.clear();
+    MarkPrimaryPointers();
     onInput_.Invoke();
 
     RunStartPhase();
@@ -164,6 +192,12 @@ void Engine::SetApplicationPaused(bool paused) {
 
 void Engine::SetApplicationFocus(bool focused) {
     focused_ = focused;
+    // Fingers lifted while the window had no focus send no up event: forget them,
+    // so that the next finger down leads again.
+    if (!focused) {
+        touchesDown_.clear();
+        primaryTouch_ = -1;
+    }
     for (auto& ref : LiveBehaviours())
         if (Behaviour* b = ref.get(); b && b->live_) b->OnApplicationFocus(focused);
 }

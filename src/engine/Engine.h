@@ -140,6 +140,8 @@ class Engine {
     void AddToUpdate(Behaviour* behaviour);
     void RemoveFromUpdate(Behaviour* behaviour);
     void RunStartPhase();
+    // Marks this frame's pointer events primary or not (see PointerEvent).
+    void MarkPrimaryPointers();
     void SetSceneRecursive(GameObject* object, Scene* scene);
     void MakePersistent(GameObject* object);
     void DetachFromParentOrScene(GameObject* object);
@@ -150,6 +152,10 @@ class Engine {
     Input input_;
     std::vector<PointerEvent> queuedPointers_;
     std::vector<PointerEvent> framePointers_;
+    // The finger that went down while no other finger was down, until it lifts;
+    // none (-1) while no finger is down or the primary one has lifted.
+    int primaryTouch_ = -1;
+    std::vector<int> touchesDown_;
     glm::vec2 screenSize_{1080.0f, 1920.0f};
     Event<> onInput_;
     Event<> onRender_;

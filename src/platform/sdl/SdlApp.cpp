@@ -13,7 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
-#include "platform/sdl/KeyMap.h"
+#include "platform/sdl/InputEvents.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SpanFill.h"
 
@@ -134,16 +134,8 @@ struct SdlApp::Impl {
         engine.setScreenSize({static_cast<float>(outputWidth), static_cast<float>(outputHeight)});
     }
 
-    // Window coordinates (origin top-left) to engine screen pixels (origin
-    // bottom-left, output resolution).
-    glm::vec2 FromWindow(float x, float y) const {
-        const float sx = windowWidth > 0 ? float(outputWidth) / float(windowWidth) : 1.0f;
-        const float sy = windowHeight > 0 ? float(outputHeight) / float(windowHeight) : 1.0f;
-        return {x * sx, float(outputHeight) - y * sy};
-    }
-
-    void Pointer(engine::Engine& engine, engine::PointerEvent::Kind kind, glm::vec2 p, int id) {
-        engine.QueuePointerEvent(engine::PointerEvent{kind, p, id});
+    InputGeometry Geometry() const {
+        return {windowWidth, windowHeight, outputWidth, outputHeight};
     }
 
     // Returns false when the window was closed.
@@ -180,47 +172,8 @@ struct SdlApp::Impl {
                             break;
                     }
                     break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                        break;
-                    Pointer(engine,
-                            e.type == SDL_MOUSEBUTTONDOWN ? engine::PointerEvent::Kind::Down
-                                                          : engine::PointerEvent::Kind::Up,
-                            FromWindow(float(e.button.x), float(e.button.y)), 0);
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                    Pointer(engine, engine::PointerEvent::Kind::Move,
-                            FromWindow(float(e.motion.x), float(e.motion.y)), 0);
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERUP:
-                case SDL_FINGERMOTION: {
-                    const glm::vec2 p{e.tfinger.x * float(outputWidth),
-                                      float(outputHeight) - e.tfinger.y * float(outputHeight)};
-                    const auto kind = e.type == SDL_FINGERDOWN ? engine::PointerEvent::Kind::Down
-                                      : e.type == SDL_FINGERUP ? engine::PointerEvent::Kind::Up
-                                                               : engine::PointerEvent::Kind::Move;
-                    // Touches get ids above the mouse's 0.
-                    Pointer(engine, kind, p, 1 + static_cast<int>(e.tfinger.fingerId % 1000));
-                    break;
-                }
-                case SDL_KEYDOWN:
-                    if (!e.key.repeat) {
-                        const auto key = MapKey(e.key.keysym.sym);
-                        if (key != engine::KeyCode::None) engine.input().QueueKeyDown(key);
-                    }
-                    break;
-                case SDL_KEYUP: {
-                    const auto key = MapKey(e.key.keysym.sym);
-                    if (key != engine::KeyCode::None) engine.input().QueueKeyUp(key);
-                    break;
-                }
-                case SDL_TEXTINPUT:
-                    engine.input().QueueText(e.text.text);
-                    break;
                 default:
+                    QueueInputEvent(e, engine, Geometry());
                     break;
             }
         }
