@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
+#include "platform/sdl/DesktopShell.h"
 #include "platform/sdl/InputEvents.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SpanFill.h"
@@ -67,8 +68,11 @@ struct SdlApp::Impl {
     int windowHeight = 0;
     bool minimised = false;
     const engine::InputField* focusedInput = nullptr;
+    // The system browser and the clipboard as the share sheet, while the window is open.
+    std::unique_ptr<DesktopShell> shell;
 
     ~Impl() {
+        shell.reset();
         DropRenderer();
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
@@ -250,6 +254,7 @@ bool SdlApp::Open(const Options& options) {
     }
     spdlog::info("drawing with the {} renderer", software ? "software" : "accelerated");
     openApp = this;
+    impl_->shell = std::make_unique<DesktopShell>();
     SDL_StartTextInput();
     return true;
 }
