@@ -69,17 +69,14 @@ class RunLogger : public engine::Behaviour {
     std::string error;
 
     engine::Routine LogRun() {
-        auto request =
-            web->Request(ApiQuery("AppLog").Add("Value", "Adventure_1").Add("Name", "Start"));
-        co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-        if (APIController::IsSessionExpired(*request)) {
-            co_await APIController::RenewSession();
-            StartCoroutine(LogRun());
+        Exchange exchange(
+            web->Request(ApiQuery("AppLog").Add("Value", "Adventure_1").Add("Name", "Start")));
+        const ExchangeResult& result = co_await exchange;
+        if (result.expired && APIController::RenewAndRestart(*this, [this] { return LogRun(); }))
             co_return;
-        }
         done = true;
-        success = request->response && request->response->isSuccess;
-        error = request->response ? request->response->error : request->error;
+        success = result.response && result.response->isSuccess;
+        error = result.error;
     }
 };
 
