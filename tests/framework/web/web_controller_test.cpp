@@ -12,8 +12,8 @@
 #include "framework/web/ScriptedTransport.h"
 #include "framework/web/WebController.h"
 #include "framework/web/WebEnvelope.h"
-#include "platform/desktop/LogCapture.h"
 #include "services/Loading.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 
 namespace Korvane::Selvo {
@@ -58,7 +58,7 @@ TEST_F(SelvoWebController, AddressesAreCompletedFromTheBaseOfTheirAnswerType) {
 }
 
 TEST_F(SelvoWebController, BaseFieldsAreBuiltOnceAndNeverCarryARequestsOwnFields) {
-    platform::desktop::LogCapture log;
+    engine::testing::LogCapture log;
     Json extra = {{"Data", {{"firebase_token", "tok en&1"}}}, {"n", 5}, {"plain", "p"}};
     auto first = web->Request(nullptr, "&task=AppLog", "json", 0, "default", true, std::nullopt,
                               "form", extra);
@@ -135,7 +135,7 @@ TEST_F(SelvoWebController, LogLinesNeverShowCredentials) {
         return ScriptedTransport::Envelope(
             R"({"Success":true,"Payload":{"Username":"Bob","Passcode":"pc-9911"}})");
     };
-    platform::desktop::LogCapture log;
+    engine::testing::LogCapture log;
     auto request = web->Request(
         "&task=Authorize&Username=game&Password=pw-4242&AppUsername=Bob&AppPasscode=ac-7777&r=");
     Finish(request);
