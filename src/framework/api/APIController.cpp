@@ -256,10 +256,6 @@ void APIController::ResetAppUser() {
     PlayerController::Set("passcode", "");
 }
 
-bool APIController::IsSessionExpired(const WebRequest& request) {
-    return Exchange::IsSessionExpired(request);
-}
-
 engine::Routine APIController::RenewSession() {
     APIController* api = engine::FindObjectOfType<APIController>();
     if (!api) co_return;

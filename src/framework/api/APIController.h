@@ -66,11 +66,6 @@ class APIController : public BaseMonoController {
     void LogData(const std::string& value, const std::string& key);
     void ResetAppUser();
 
-    // True when the request's answer says the session has expired
-    // ("Not Authorized"); the same test as ExchangeResult::expired.
-    static bool IsSessionExpired(const WebRequest& request);
-    // Starts a renewal on the live API controller and ends when it has finished.
-    static engine::Routine RenewSession();
     // The renewal rule of a routine whose exchange found the session expired.
     // With an API controller there, starts on `owner` a routine that renews the
     // session and then starts `restart()` (the caller's routine again, from the
@@ -93,6 +88,8 @@ class APIController : public BaseMonoController {
     void SessionUp();
     // Finds the issuer when it is not known yet; false (logged) when there is none.
     bool HasIssuer();
+    // Starts a renewal on the live API controller and ends when it has finished.
+    static engine::Routine RenewSession();
     static engine::Routine RenewThenStart(engine::Behaviour* owner,
                                           std::function<engine::Routine()> restart);
 
