@@ -6,47 +6,20 @@
 #include "engine/EventSystem.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
+#include "engine/TextUtils.h"
 #include "engine/Time.h"
 
 namespace engine {
 
 namespace {
 
-// Splits UTF-8 text into characters (a malformed byte stands alone).
-std::vector<std::string> Characters(const std::string& s) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80           ? 1
-                     : (c >> 5) == 0x6  ? 2
-                     : (c >> 4) == 0xE  ? 3
-                     : (c >> 3) == 0x1E ? 4
-                                        : 1;
-        if (i + len > s.size()) len = 1;
-        for (size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                len = 1;
-                break;
-            }
-        }
-        out.push_back(s.substr(i, len));
-        i += len;
-    }
-    return out;
-}
-
-size_t CharacterCount(const std::string& s) {
-    return Characters(s).size();
-}
-
+// Typed text is split leniently: a malformed byte stands alone as a character.
 std::string Truncate(const std::string& s, int limit) {
     if (limit <= 0) return s;
-    auto chars = Characters(s);
+    const auto chars = Utf8CharactersLenient(s);
     if (chars.size() <= static_cast<size_t>(limit)) return s;
-    std::string out;
-    for (size_t i = 0; i < static_cast<size_t>(limit); ++i) out += chars[i];
-    return out;
+    const std::string_view& last = chars[static_cast<size_t>(limit) - 1];
+    return s.substr(0, static_cast<size_t>(last.data() + last.size() - s.data()));
 }
 
 bool IsAsciiLetter(char c) {
@@ -88,7 +61,7 @@ void InputField::setPlaceholder(Graphic* g) {
 void InputField::Refresh() {
     if (Text* t = textComponent_.get()) {
         if (contentType_ == ContentType::Password) {
-            t->setText(std::string(CharacterCount(text_), '*'));
+            t->setText(std::string(Utf8CountLenient(text_), '*'));
         } else {
             t->setText(text_);
         }
@@ -98,7 +71,7 @@ void InputField::Refresh() {
 
 bool InputField::Append(const std::string& character) {
     if (character.empty()) return false;
-    if (characterLimit_ > 0 && CharacterCount(text_) >= static_cast<size_t>(characterLimit_)) {
+    if (characterLimit_ > 0 && Utf8CountLenient(text_) >= static_cast<size_t>(characterLimit_)) {
         return false;
     }
     const bool ascii = character.size() == 1;
@@ -145,12 +118,9 @@ bool InputField::Append(const std::string& character) {
 }
 
 void InputField::Backspace() {
-    auto chars = Characters(text_);
+    const auto chars = Utf8CharactersLenient(text_);
     if (chars.empty()) return;
-    chars.pop_back();
-    std::string shorter;
-    for (const auto& ch : chars) shorter += ch;
-    Set(shorter, true);
+    Set(text_.substr(0, text_.size() - chars.back().size()), true);
 }
 
 InputField* InputField::focusedField() {
@@ -207,9 +177,10 @@ void InputField::Update() {
         DeactivateInputField();
         return;
     }
-    for (const std::string& ch : Characters(Input::inputString())) {
+    const std::string& typed = Input::inputString();
+    for (const std::string_view ch : Utf8CharactersLenient(typed)) {
         if (ch == "\n" || ch == "\r") continue;
-        Append(ch);
+        Append(std::string(ch));
     }
     if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
     if (Input::GetKeyDown(KeyCode::Escape)) {

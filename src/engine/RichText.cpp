@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/TextUtils.h"
+
 namespace engine {
 
 namespace {
@@ -20,12 +22,6 @@ std::string Lower(std::string_view s) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
 }
 
 // Splits the inside of "<...>" into name and value; no judgement on the name yet.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/RectTransform.h"
+#include "engine/TextUtils.h"
 
 namespace engine {
 
@@ -12,11 +13,6 @@ namespace {
 Text::Measurer& MeasurerSlot() {
     static Text::Measurer measurer;
     return measurer;
-}
-
-size_t CodePoints(const std::string& s) {
-    return static_cast<size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -72,7 +68,9 @@ glm::vec2 Text::Measure(float maxWidth) const {
     while (start <= shown.size()) {
         size_t end = shown.find('\n', start);
         if (end == std::string::npos) end = shown.size();
-        float width = static_cast<float>(CodePoints(shown.substr(start, end - start))) * glyph;
+        float width = static_cast<float>(
+                          Utf8CountLenient(std::string_view(shown).substr(start, end - start))) *
+                      glyph;
         size_t wrapped = 1;
         if (maxWidth > 0.0f && width > maxWidth) {
             wrapped = static_cast<size_t>(std::ceil(width / maxWidth));

@@ -17,6 +17,8 @@ using Json = nlohmann::ordered_json;
 using Korvane::Selvo::APIController;
 using Korvane::Selvo::ApiQuery;
 using Korvane::Selvo::BaseObject;
+using Korvane::Selvo::Exchange;
+using Korvane::Selvo::ExchangeResult;
 using Korvane::Selvo::WebController;
 
 // The records of a shipped table in document order: the elements of an array,
@@ -171,17 +173,15 @@ engine::Routine AppController::FetchBoard(Kind kind, std::int32_t id) {
         spdlog::error("AppController: no WebController to fetch the board {}", name);
         co_return;
     }
-    auto request = _webController->Request(transform(), ApiQuery("FetchRecords").Add("Name", name),
-                                           "json", 0, "default", true);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
+    Exchange exchange(_webController->Request(
+        transform(), ApiQuery("FetchRecords").Add("Name", name), "json", 0, "default", true));
+    const ExchangeResult& result = co_await exchange;
 
-    if (APIController::IsSessionExpired(*request)) {
-        if (!engine::FindObjectOfType<APIController>()) co_return;
-        co_await APIController::RenewSession();
-        StartCoroutine(FetchBoard(kind, id));
+    if (result.expired) {
+        APIController::RenewAndRestart(*this, [this, kind, id] { return FetchBoard(kind, id); });
         co_return;
     }
-    auto response = request->GetResponse();
+    const auto& response = result.response;
     if (!response) co_return;
 
     Board* board = boards ? &(*boards)[id] : &AllRecordDict;

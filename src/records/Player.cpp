@@ -25,17 +25,11 @@ using Json = nlohmann::ordered_json;
 using Korvane::Selvo::APIController;
 using Korvane::Selvo::ApiQuery;
 using Korvane::Selvo::BaseObject;
+using Korvane::Selvo::Exchange;
+using Korvane::Selvo::ExchangeResult;
 using Korvane::Selvo::PlayerController;
 using Korvane::Selvo::WebController;
 using Korvane::Selvo::WebRequest;
-
-// A member's text with its double quotes removed, when the member is there.
-std::optional<std::string> MemberText(const Json& data, const char* name) {
-    if (!data.is_object()) return std::nullopt;
-    auto it = data.find(name);
-    if (it == data.end()) return std::nullopt;
-    return BaseObject::TextOf(*it);
-}
 
 // The whole text as a decimal integer, or nothing.
 std::optional<std::int32_t> WholeNumber(std::string_view text) {
@@ -347,25 +341,19 @@ engine::Routine Player::FetchRecords() {
         }
     }
 
-    auto request =
-        Send(ApiQuery("FetchRecords").Add("AppUsername", Username).Add("Limit", 1000).str());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    auto response = request->GetResponse();
-    if (!response || request->isNull) {
+    Exchange exchange(
+        Send(ApiQuery("FetchRecords").Add("AppUsername", Username).Add("Limit", 1000).str()));
+    const ExchangeResult& result = co_await exchange;
+    if (!result.response || result.isNull) {
         // Statistics already in memory (from the local save while offline, or
         // changed by play since) are newer than the save: keep them.
         if (!IsLoaded) GetSurvivalStatus();
         IsLoaded = true;
         co_return;
     }
-    if (APIController::IsSessionExpired(*request)) {
-        if (engine::FindObjectOfType<APIController>()) {
-            co_await APIController::RenewSession();
-            StartCoroutine(FetchRecords());
-            co_return;
-        }
-    }
-    ReadOwnRecords(response->json);
+    if (result.expired && APIController::RenewAndRestart(*this, [this] { return FetchRecords(); }))
+        co_return;
+    ReadOwnRecords(result.response->json);
     UpdateStats();
     IsLoaded = true;
 }
@@ -373,7 +361,7 @@ engine::Routine Player::FetchRecords() {
 void Player::ReadOwnRecords(const Json& rows) {
     if (!rows.is_array()) return;
     for (const Json& row : rows) {
-        const auto name = MemberText(row, "Name");
+        const auto name = BaseObject::MemberText(row, "Name");
         if (!name) continue;
         const auto parts = SplitAtUnderscores(*name);
         const std::string_view prefix = parts.front();
@@ -385,7 +373,7 @@ void Player::ReadOwnRecords(const Json& rows) {
             if (!number) continue;
             key = *number;
         }
-        const auto valueText = MemberText(row, "Value");
+        const auto valueText = BaseObject::MemberText(row, "Value");
         const auto value = valueText ? WholeNumber(*valueText) : std::nullopt;
         if (!value) continue;
 
@@ -417,11 +405,12 @@ void Player::ReadOwnRecords(const Json& rows) {
 }
 
 engine::Routine Player::CreateAppUser(std::function<void()> onDone) {
-    auto request = Send(ApiQuery("CreateAppUser").str());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    auto response = request->GetResponse();
-    const auto name = response ? MemberText(response->json, "Username") : std::nullopt;
-    const auto passcode = response ? MemberText(response->json, "Passcode") : std::nullopt;
+    Exchange exchange(Send(ApiQuery("CreateAppUser").str()));
+    const ExchangeResult& result = co_await exchange;
+    const auto& response = result.response;
+    const auto name = response ? BaseObject::MemberText(response->json, "Username") : std::nullopt;
+    const auto passcode =
+        response ? BaseObject::MemberText(response->json, "Passcode") : std::nullopt;
     if (response && response->isSuccess && name && passcode) {
         Username = *name;
         _passcode = *passcode;
@@ -433,7 +422,7 @@ engine::Routine Player::CreateAppUser(std::function<void()> onDone) {
             api->passcode = _passcode;
         }
     } else {
-        spdlog::error("create user fail: {}", response ? response->error : request->error);
+        spdlog::error("create user fail: {}", result.error);
     }
     if (onDone) onDone();
 }
@@ -444,10 +433,11 @@ engine::Routine Player::ChangeUsername(std::string newusername, engine::Componen
 
 engine::Routine Player::ChangeUsernameFor(std::string newusername,
                                           engine::Ref<engine::Component> usernameText) {
-    auto request = Send(ApiQuery("ChangeUsername").Add("Username", newusername).str());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    auto response = request->GetResponse();
-    const auto accepted = response ? MemberText(response->json, "Username") : std::nullopt;
+    Exchange exchange(Send(ApiQuery("ChangeUsername").Add("Username", newusername).str()));
+    const ExchangeResult& result = co_await exchange;
+    const auto& response = result.response;
+    const auto accepted =
+        response ? BaseObject::MemberText(response->json, "Username") : std::nullopt;
     auto* feedback = dynamic_cast<UsernameFeedback*>(usernameText.get());
     if (response && response->isSuccess && accepted) {
         Username = *accepted;
@@ -457,31 +447,29 @@ engine::Routine Player::ChangeUsernameFor(std::string newusername,
         if (auto* api = engine::FindObjectOfType<APIController>()) api->username = Username;
         if (feedback) feedback->NameChangedSucessfully();
     } else {
-        const std::string error = response ? response->error : request->error;
+        const std::string error = result.error;
         spdlog::error("Change Username fail: {}", error);
         if (feedback) feedback->NameChangeError(error);
     }
 }
 
 engine::Routine Player::LogStartRun(std::string levelName) {
-    auto request =
-        Send(ApiQuery("AppLog").Add("Value", levelName).Add("Name", "Start").str(), RunLogData());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (APIController::IsSessionExpired(*request) && engine::FindObjectOfType<APIController>()) {
-        co_await APIController::RenewSession();
-        StartCoroutine(LogStartRun(levelName));
-    }
+    Exchange exchange(
+        Send(ApiQuery("AppLog").Add("Value", levelName).Add("Name", "Start").str(), RunLogData()));
+    const ExchangeResult& result = co_await exchange;
+    if (result.expired)
+        APIController::RenewAndRestart(*this, [this, levelName] { return LogStartRun(levelName); });
 }
 
 engine::Routine Player::LogLevelCompletion(std::int32_t levelId, std::int32_t score, Mode mode) {
     const std::string name = fmt::format("{}_{}_Win", LevelSettingsData::ModeName(mode), levelId);
-    auto request =
-        Send(ApiQuery("AppLog").Add("Name", name).Add("Value", score).str(), RunLogData());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (APIController::IsSessionExpired(*request) && engine::FindObjectOfType<APIController>()) {
-        co_await APIController::RenewSession();
-        StartCoroutine(LogLevelCompletion(levelId, score, mode));
-    }
+    Exchange exchange(
+        Send(ApiQuery("AppLog").Add("Name", name).Add("Value", score).str(), RunLogData()));
+    const ExchangeResult& result = co_await exchange;
+    if (result.expired)
+        APIController::RenewAndRestart(*this, [this, levelId, score, mode] {
+            return LogLevelCompletion(levelId, score, mode);
+        });
 }
 
 engine::Routine Player::LogRecord(const LevelSettingsData* data, StatusMap* levelRecordData) {
@@ -498,11 +486,11 @@ engine::Routine Player::LogLevelRecord(LevelSettingsData level, StatusMap* level
                                              level.Id))
                     .str();
     }
-    auto request = Send(query);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    auto response = request->GetResponse();
+    Exchange exchange(Send(query));
+    const ExchangeResult& result = co_await exchange;
+    const auto& response = result.response;
     if (response && response->isSuccess) {
-        if (const auto rank = MemberText(response->json, "Rank")) {
+        if (const auto rank = BaseObject::MemberText(response->json, "Rank")) {
             StatusMap& statuses =
                 level.LevelMode == Mode::Survival ? SurvivalStatusDatas : AdventureStatusDatas;
             if (level.LevelMode == Mode::Survival)
@@ -512,10 +500,10 @@ engine::Routine Player::LogLevelRecord(LevelSettingsData level, StatusMap* level
             statuses[level.Id].Rank = BaseObject::IntOf(Json(*rank));
         }
         if (levelRecordData) RegisterScore(level, *levelRecordData);
-    } else if (APIController::IsSessionExpired(*request) &&
-               engine::FindObjectOfType<APIController>()) {
-        co_await APIController::RenewSession();
-        StartCoroutine(LogLevelRecord(level, levelRecordData));
+    } else if (result.expired &&
+               APIController::RenewAndRestart(*this, [this, level, levelRecordData] {
+                   return LogLevelRecord(level, levelRecordData);
+               })) {
         co_return;
     }
     LogRecordFinished = true;
@@ -529,18 +517,16 @@ engine::Routine Player::LogRecord() {
     if (APIController::IsAppSessionInitialized) {
         query = ApiQuery("AppRecord").Add("Value", AllStatusData.MaxScore).Add("Name", "All").str();
     }
-    auto request = Send(query);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    auto response = request->GetResponse();
+    Exchange exchange(Send(query));
+    const ExchangeResult& result = co_await exchange;
+    const auto& response = result.response;
     if (response && response->isSuccess) {
-        if (const auto rank = MemberText(response->json, "Rank")) {
+        if (const auto rank = BaseObject::MemberText(response->json, "Rank")) {
             const std::int32_t value = BaseObject::IntOf(Json(*rank));
             if (value > 0) AllStatusData.Rank = value;
         }
-    } else if (APIController::IsSessionExpired(*request) &&
-               engine::FindObjectOfType<APIController>()) {
-        co_await APIController::RenewSession();
-        StartCoroutine(LogRecord());
+    } else if (result.expired) {
+        APIController::RenewAndRestart(*this, [this] { return LogRecord(); });
     }
 }
 
@@ -557,12 +543,11 @@ engine::Routine Player::LogEventScore(std::int32_t id, std::int32_t score) {
                     .Add("Name", fmt::format("Event_{}", id))
                     .str();
     }
-    auto request = Send(query);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (APIController::IsSessionExpired(*request) && engine::FindObjectOfType<APIController>()) {
-        co_await APIController::RenewSession();
-        StartCoroutine(LogEventScore(id, score));
-    }
+    Exchange exchange(Send(query));
+    const ExchangeResult& result = co_await exchange;
+    if (result.expired)
+        APIController::RenewAndRestart(*this,
+                                       [this, id, score] { return LogEventScore(id, score); });
 }
 
 }  // namespace Korvane::Cryptsum

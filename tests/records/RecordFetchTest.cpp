@@ -1,5 +1,6 @@
 // The shipped tables, the player's own records and the board fetches, on a
 // scripted server.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,100 @@ TEST_F(RecordsFetch, EventBoardsAndAnswersWithoutRows) {
     ASSERT_TRUE(AppController::EventRecordDict.contains(9));
     EXPECT_TRUE(AppController::EventRecordDict.at(9).empty());
     EXPECT_FALSE(player->EventStatusDatas.contains(9));
+}
+
+// Every routine of the profile and the table keeper that meets an expired
+// session renews it once and then runs again from its start, and the answer to
+// the second sending is the one taken. Without an API client to renew with, a
+// board fetch ends there and stores nothing.
+TEST_F(RecordsFetch, AnExpiredSessionIsRenewedOnceAndTheRoutineRunsAgain) {
+    Selvo::PlayerController::Set("passcode", "0123456789abcdef");
+    Launch();
+    auto* api = player->gameObject()->AddComponent<Selvo::APIController>();
+    api->baseAPIURL = "http://api.test/api?v=1";
+    // The next request with this task and Name is refused once.
+    std::string refusedTask, refusedName;
+    server = [&](const std::string& task, const Selvo::WebForm& query) -> Json {
+        if (task == "Authorize") return Ok({{"SessionId", 7}, {"AppUserId", 3}});
+        if (task == refusedTask && query.Get("Name") == refusedName) {
+            refusedTask.clear();
+            return Fail("Not Authorized");
+        }
+        if (task == "AppRecord") return Ok({{"Rank", "2"}});
+        if (task == "FetchRecords")
+            return Ok(query.Get("Name").empty() ? Json::array({Row("Survival_3", "60")})
+                                                : Board({{"A", 90}, {"Bob", 80}}));
+        return Ok();
+    };
+    ASSERT_TRUE(harness.StepUntil([&] { return player->IsLoaded; }, 200));
+    auto sent = [&](const std::string& task, const std::string& name) {
+        size_t n = 0;
+        for (const auto& query : Queries(task)) n += query.Get("Name") == name;
+        return n;
+    };
+
+    struct Case {
+        const char* task;
+        const char* name;
+        std::function<void()> start;
+        // The second answer was taken; unset for a log that stores nothing.
+        std::function<bool()> taken;
+    };
+    const Case cases[] = {
+        {"FetchRecords", "",
+         [&] {
+             player->SurvivalStatusDatas.clear();
+             player->StartCoroutine(player->FetchRecords());
+         },
+         [&] { return player->SurvivalStatusDatas[3].MaxScore == 60; }},
+        {"FetchRecords", "Survival_1", [&] { app->StartCoroutine(app->FetchSurvivalRecords(1)); },
+         [&] { return AppController::IsSurvivalFetched && player->CalcSurvivalRank(1) == 2; }},
+        {"AppLog", "Start", [&] { player->StartCoroutine(player->LogStartRun("Adventure_1")); },
+         nullptr},
+        {"AppLog", "Survival_1_Win",
+         [&] { player->StartCoroutine(player->LogLevelCompletion(1, 50, Mode::Survival)); },
+         nullptr},
+        {"AppRecord", "Survival_1",
+         [&] { player->CompleteLevel(MakeLevel(Mode::Survival, 1, 100), 0); },
+         [&] {
+             return Player::LogRecordFinished && player->SurvivalStatusDatas[1].MaxScore == 100 &&
+                    player->SurvivalStatusDatas[1].Rank == 2;
+         }},
+        {"AppRecord", "All",
+         [&] {
+             player->AllStatusData.Rank = 0;
+             player->StartCoroutine(player->LogRecord());
+         },
+         [&] { return player->AllStatusData.Rank == 2; }},
+        {"AppRecord", "Event_4",
+         [&] { player->CompleteLevel(MakeLevel(Mode::Survival, 1, 100), 4); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.task) + " " + c.name);
+        Frames(10);  // what the case before set going has ended
+        const size_t renewals = Sent("Authorize");
+        const size_t before = sent(c.task, c.name);
+        refusedTask = c.task;
+        refusedName = c.name;
+        c.start();
+        ASSERT_TRUE(harness.StepUntil(
+            [&] { return sent(c.task, c.name) == before + 2 && (!c.taken || c.taken()); }, 100));
+        Frames(10);
+        EXPECT_EQ(sent(c.task, c.name), before + 2);
+        EXPECT_EQ(Sent("Authorize") - renewals, 1u);
+    }
+
+    engine::Destroy(api);
+    Frames();
+    refusedTask = "FetchRecords";
+    refusedName = "Adventure_2";
+    const size_t renewals = Sent("Authorize");
+    app->StartCoroutine(app->FetchAdventureRecords(2));
+    Frames(10);
+    EXPECT_EQ(sent("FetchRecords", "Adventure_2"), 1u);
+    EXPECT_EQ(Sent("Authorize"), renewals);
+    EXPECT_FALSE(AppController::IsAdventureFetched);
+    EXPECT_FALSE(AppController::AdventureRecordDict.contains(2));
 }
 
 }  // namespace

@@ -1,127 +1,41 @@
-// The profile and the board fetches against the real game server library on a
-// loopback port, with its SQLite file in a temporary folder. Frames are stepped
-// with real sleeps so that libcurl's exchanges and real-time waits progress.
+// The profile and the board fetches against the real game server library (see
+// RealServerFixture).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "content/LevelSettingsData.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/PreferenceStore.h"
 #include "engine/SceneManager.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "framework/core/SceneController.h"
-#include "framework/web/CurlTransport.h"
-#include "framework/web/WebController.h"
-#include "framework/web/WebForm.h"
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "records/RecordsFixture.h"
-#include "server/EmbeddedServer.h"
-#include "server/GameServer.h"
-#include "server/ServerSettings.h"
+#include "support/RealServerFixture.h"
 
 namespace Korvane::Cryptsum::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using Mode = LevelSettingsData::Mode;
 using Selvo::APIController;
 using Selvo::PlayerController;
 
-constexpr const char* kAccount = "cryptsum-records-test";
-constexpr const char* kAccountPassword = "records-account-password";
-
-// The libcurl transport, keeping the query of every request it sends.
-class CountingTransport final : public Selvo::HttpTransport {
-  public:
-    Handle Submit(Selvo::HttpRequestSpec request) override {
-        {
-            std::lock_guard lock(mutex);
-            queries.push_back(Selvo::WebForm::Parse(request.url.substr(request.url.find('?') + 1)));
-        }
-        return curl.Submit(std::move(request));
-    }
-    std::optional<Selvo::HttpResult> Poll(Handle handle) override { return curl.Poll(handle); }
-    void Cancel(Handle handle) override { curl.Cancel(handle); }
-
-    // Requests with this task (and this Name, when given).
-    size_t Count(const std::string& task, const std::string& name = "") {
-        std::lock_guard lock(mutex);
-        size_t n = 0;
-        for (const auto& query : queries)
-            n += query.Get("task") == task && (name.empty() || query.Get("Name") == name);
-        return n;
-    }
-
-    Selvo::CurlTransport curl;
-    std::mutex mutex;
-    std::vector<Selvo::WebForm> queries;
-};
-
-class RecordsServer : public ::testing::Test {
+class RecordsServer : public engine::testing::RealServerFixture {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("cryptsum-records-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        PlayerController::UseStores(prefs, secrets);
-        ResetClassState();
-    }
-    void TearDown() override {
-        // Objects and the transport first, so that no kept-alive connection
-        // holds the server's stop up.
-        engine.reset();
-        transport.reset();
-        if (server) server->Stop();
-        PlayerController::UseMemoryStores();
-        ResetClassState();
-        fs::remove_all(dir);
-    }
-    static void ResetClassState() {
+    void ResetClassState() override {
         APIController::ResetClassState();
         AppController::ResetClassState();
         Player::LogRecordFinished = false;
     }
 
-    // Serves the database file of this test; port 0 picks a free one.
-    void StartServer(int port = 0, std::int64_t sessionExpiry = 3600) {
-        Server::ServerSettings settings;
-        settings.port = port;
-        settings.databasePath = (dir / "server.db").string();
-        settings.sessionExpirySeconds = sessionExpiry;
-        settings.threads = 2;
-        ASSERT_EQ(Server::EmbeddedServer::ProvisionAccount(settings.databasePath, kAccount,
-                                                           kAccountPassword),
-                  "");
-        server = std::make_unique<Server::GameServer>(settings);
-        ASSERT_EQ(server->Start(), "");
-        this->port = server->Port();
-    }
-
     // The long-lived controllers as the first scene makes them.
     void Launch() {
         engine::SceneManager::Register("Profile", [](engine::Scene&) {});
-        engine::GameObject* controllers = engine::GameObject::Create("Controllers");
-        web = controllers->AddComponent<Selvo::WebController>();
-        web->transport = transport;
-        web->requestTimeout = 10;
-        api = controllers->AddComponent<APIController>();
-        api->AppUsername = kAccount;
-        api->AppPassword = kAccountPassword;
-        api->baseAPIURL = "http://127.0.0.1:" + std::to_string(port) + "/api?v=1";
+        engine::GameObject* controllers = LaunchControllers();
         app = controllers->AddComponent<AppController>();
         app->_survivalData = kSurvivalTable;
         app->_adventureData = kAdventureTable;
@@ -136,23 +50,6 @@ class RecordsServer : public ::testing::Test {
         Launch();
     }
 
-    // Steps frames in real time until the condition holds or the time runs out.
-    template <class Condition>
-    bool StepUntil(Condition condition, double seconds = 10.0) {
-        auto last = std::chrono::steady_clock::now();
-        const auto end = last + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            auto now = std::chrono::steady_clock::now();
-            engine->Step(std::chrono::duration<double>(now - last).count());
-            last = now;
-        }
-        return true;
-    }
-    void StepFor(double seconds) {
-        StepUntil([] { return false; }, seconds);
-    }
     bool Loaded() {
         return StepUntil([this] { return AppController::IsInitialized && player->IsLoaded; });
     }
@@ -169,15 +66,6 @@ class RecordsServer : public ::testing::Test {
         return StepUntil([] { return AppController::IsSurvivalFetched; });
     }
 
-    fs::path dir;
-    int port = 0;
-    std::unique_ptr<Server::GameServer> server;
-    engine::MemoryPreferenceStore prefs;
-    engine::MemoryCredentialStore secrets;
-    std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
-    std::shared_ptr<CountingTransport> transport = std::make_shared<CountingTransport>();
-    Selvo::WebController* web = nullptr;
-    APIController* api = nullptr;
     AppController* app = nullptr;
     Player* player = nullptr;
 };
@@ -240,7 +128,7 @@ TEST_F(RecordsServer, AWonLevelAndItsNewBestReachTheBoardAndComeBackAtTheNextLau
 }
 
 TEST_F(RecordsServer, ARecordLogMeetingAnExpiredSessionRenewsItOnceAndIsSentAgain) {
-    StartServer(0, 1);
+    StartServer(0, "server.db", 1);
     Launch();
     ASSERT_TRUE(Loaded());
     // Renamed first: the renewal must sign in under the new name, or the server

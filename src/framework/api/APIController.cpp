@@ -14,16 +14,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A member's text with its double quotes removed, when the member is there.
-std::optional<std::string> MemberText(const Json& data, const char* name) {
-    if (!data.is_object()) return std::nullopt;
-    auto it = data.find(name);
-    if (it == data.end() || it->is_null()) return std::nullopt;
-    return BaseObject::TextOf(*it);
-}
-
 std::int32_t MemberInt(const Json& data, const char* name) {
-    auto text = MemberText(data, name);
+    auto text = BaseObject::MemberText(data, name);
     if (!text) return 0;
     return BaseObject::IntOf(Json(*text));
 }
@@ -73,11 +65,10 @@ bool APIController::StoredUserRefused(const WebResponse& response) const {
     return MemberInt(data, "SessionId") > 0 && MemberInt(data, "AppUserId") == 0;
 }
 
-void APIController::RetryLater(const std::shared_ptr<WebRequest>& request,
-                               std::function<void()> restart) {
+void APIController::RetryLater(const ExchangeResult& result, std::function<void()> restart) {
     NullResponseHandler handler(webController);
     handler.retryDelay = retryDelay;
-    handler.HandleNullResponse(request->response, "json", this, std::move(restart));
+    handler.HandleNullResponse(result.response, "json", this, std::move(restart));
 }
 
 void APIController::SessionUp() {
@@ -95,13 +86,13 @@ engine::Routine APIController::StartAppSession() {
     if (!HasIssuer()) co_return;
     if (username.empty()) username = PlayerController::GetPref("username");
     if (passcode.empty()) passcode = PlayerController::GetPref("passcode");
-    auto request = webController->Request(AuthorizeQuery(true));
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (!request->response) {
-        RetryLater(request, [this] { StartCoroutine(StartAppSession()); });
+    Exchange exchange(webController->Request(AuthorizeQuery(true)));
+    const ExchangeResult& result = co_await exchange;
+    if (!result.response) {
+        RetryLater(result, [this] { StartCoroutine(StartAppSession()); });
         co_return;
     }
-    const WebResponse& response = *request->response;
+    const WebResponse& response = *result.response;
     ReadSession(response);
     if (StoredUserRefused(response) && !storedUserReplaced_) {
         // Renewing with a user the server does not know would fail forever:
@@ -121,13 +112,13 @@ engine::Routine APIController::StartAppSession() {
 engine::Routine APIController::ReauthorizeAppSession() {
     if (!HasIssuer()) co_return;
     Reauthorized = false;
-    auto request = webController->Request(AuthorizeQuery(false));
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (!request->response) {
-        RetryLater(request, [this] { StartCoroutine(ReauthorizeAppSession()); });
+    Exchange exchange(webController->Request(AuthorizeQuery(false)));
+    const ExchangeResult& result = co_await exchange;
+    if (!result.response) {
+        RetryLater(result, [this] { StartCoroutine(ReauthorizeAppSession()); });
         co_return;
     }
-    const WebResponse& response = *request->response;
+    const WebResponse& response = *result.response;
     ReadSession(response);
     if (StoredUserRefused(response) && !storedUserReplaced_) {
         storedUserReplaced_ = true;
@@ -145,15 +136,15 @@ engine::Routine APIController::ReauthorizeAppSession() {
 
 engine::Routine APIController::CreateAppUser() {
     if (!HasIssuer()) co_return;
-    auto request = webController->Request(ApiQuery("CreateAppUser").str());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (!request->response) {
-        RetryLater(request, [this] { StartCoroutine(CreateAppUser()); });
+    Exchange exchange(webController->Request(ApiQuery("CreateAppUser").str()));
+    const ExchangeResult& result = co_await exchange;
+    if (!result.response) {
+        RetryLater(result, [this] { StartCoroutine(CreateAppUser()); });
         co_return;
     }
-    const WebResponse& response = *request->response;
-    auto newName = MemberText(response.json, "Username");
-    auto newPasscode = MemberText(response.json, "Passcode");
+    const WebResponse& response = *result.response;
+    auto newName = BaseObject::MemberText(response.json, "Username");
+    auto newPasscode = BaseObject::MemberText(response.json, "Passcode");
     if (response.isSuccess && newName && newPasscode) {
         username = *newName;
         passcode = *newPasscode;
@@ -169,15 +160,15 @@ engine::Routine APIController::CreateAppUser() {
 
 engine::Routine APIController::ChangeUsername(std::string newusername) {
     if (!HasIssuer()) co_return;
-    auto request =
-        webController->Request(ApiQuery("ChangeUsername").Add("Username", newusername).str());
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (!request->response) {
-        RetryLater(request, [this, newusername] { StartCoroutine(ChangeUsername(newusername)); });
+    Exchange exchange(
+        webController->Request(ApiQuery("ChangeUsername").Add("Username", newusername).str()));
+    const ExchangeResult& result = co_await exchange;
+    if (!result.response) {
+        RetryLater(result, [this, newusername] { StartCoroutine(ChangeUsername(newusername)); });
         co_return;
     }
-    const WebResponse& response = *request->response;
-    auto accepted = MemberText(response.json, "Username");
+    const WebResponse& response = *result.response;
+    auto accepted = BaseObject::MemberText(response.json, "Username");
     if (response.isSuccess && accepted) {
         username = *accepted;
         PlayerController::Set("username", username);
@@ -190,11 +181,11 @@ engine::Routine APIController::GenerateNames(std::string urlappend) {
     if (!HasIssuer()) co_return;
     APIResponse = nullptr;
     co_await engine::WaitUntil([this] { return apiSessionId > 0; });
-    auto request = webController->Request(nullptr, "&task=GenerateNames&" + urlappend, "json", 100,
-                                          "default", true);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (request->response && request->response->HasData()) {
-        const Json& data = request->response->json;
+    Exchange exchange(webController->Request(nullptr, "&task=GenerateNames&" + urlappend, "json",
+                                             100, "default", true));
+    const ExchangeResult& result = co_await exchange;
+    if (result.response && result.response->HasData()) {
+        const Json& data = result.response->json;
         APIResponse = data.is_object() ? data : Json();
     } else {
         APIResponse = Json::object();
@@ -205,12 +196,13 @@ engine::Routine APIController::FetchRecords(std::string name, engine::Transform*
     if (!HasIssuer()) co_return;
     typeRecords.reset();
     const std::string query = ApiQuery("FetchRecords").Add("Name", name).Add("Limit", limit);
-    auto request = webController->Request(t ? t : transform(), query, "json", 0, "default", true);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (request->isNull) co_await engine::NextFrame{};
+    Exchange exchange(
+        webController->Request(t ? t : transform(), query, "json", 0, "default", true));
+    const ExchangeResult& result = co_await exchange;
+    if (result.isNull) co_await engine::NextFrame{};
     Records records;
-    if (request->response && request->response->json.is_array()) {
-        for (const Json& row : request->response->json) {
+    if (result.response && result.response->json.is_array()) {
+        for (const Json& row : result.response->json) {
             AppRecordData record;
             record.Set(row);
             records[record.Username] = record;
@@ -224,12 +216,13 @@ engine::Routine APIController::FetchRecords(engine::Transform* t, int limit) {
     userRecords.reset();
     const std::string query =
         ApiQuery("FetchRecords").Add("AppUsername", username).Add("Limit", limit);
-    auto request = webController->Request(t ? t : transform(), query, "json", 0, "default", true);
-    co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-    if (request->isNull) co_await engine::NextFrame{};
+    Exchange exchange(
+        webController->Request(t ? t : transform(), query, "json", 0, "default", true));
+    const ExchangeResult& result = co_await exchange;
+    if (result.isNull) co_await engine::NextFrame{};
     Records records;
-    if (request->response && request->response->json.is_array()) {
-        for (const Json& row : request->response->json) {
+    if (result.response && result.response->json.is_array()) {
+        for (const Json& row : result.response->json) {
             AppRecordData record;
             record.Set(row);
             records[record.Name] = record;
@@ -263,16 +256,24 @@ void APIController::ResetAppUser() {
     PlayerController::Set("passcode", "");
 }
 
-bool APIController::IsSessionExpired(const WebRequest& request) {
-    return request.response && !request.response->isSuccess &&
-           request.response->error == "Not Authorized";
-}
-
 engine::Routine APIController::RenewSession() {
     APIController* api = engine::FindObjectOfType<APIController>();
     if (!api) co_return;
     api->StartCoroutine(api->ReauthorizeAppSession());
     co_await engine::WaitUntil([] { return Reauthorized; });
+}
+
+bool APIController::RenewAndRestart(engine::Behaviour& owner,
+                                    std::function<engine::Routine()> restart) {
+    if (!engine::FindObjectOfType<APIController>()) return false;
+    owner.StartCoroutine(RenewThenStart(&owner, std::move(restart)));
+    return true;
+}
+
+engine::Routine APIController::RenewThenStart(engine::Behaviour* owner,
+                                              std::function<engine::Routine()> restart) {
+    co_await RenewSession();
+    owner->StartCoroutine(restart());
 }
 
 }  // namespace Korvane::Selvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "framework/core/BaseMonoController.h"
 #include "framework/data/AppRecordData.h"
 #include "framework/util/OrderedMap.h"
+#include "framework/web/Exchange.h"
 #include "framework/web/WebController.h"
 #include "framework/web/WebRequest.h"
 
@@ -64,12 +66,13 @@ class APIController : public BaseMonoController {
     void LogData(const std::string& value, const std::string& key);
     void ResetAppUser();
 
-    // The renewal rule for callers: true when the request's answer says the
-    // session has expired ("Not Authorized").
-    static bool IsSessionExpired(const WebRequest& request);
-    // Starts a renewal on the live API controller and ends when it has finished;
-    // a caller co_awaits it, then starts its own routine again.
-    static engine::Routine RenewSession();
+    // The renewal rule of a routine whose exchange found the session expired.
+    // With an API controller there, starts on `owner` a routine that renews the
+    // session and then starts `restart()` (the caller's routine again, from the
+    // beginning) on `owner`, and returns true: the caller then ends. Returns
+    // false and starts nothing when there is no API controller. Both stop with
+    // `owner`.
+    static bool RenewAndRestart(engine::Behaviour& owner, std::function<engine::Routine()> restart);
 
   protected:
     void Start() override;
@@ -81,10 +84,14 @@ class APIController : public BaseMonoController {
     // The server opened a session but refused the stored app user (its
     // database no longer knows it): the user has to be replaced.
     bool StoredUserRefused(const WebResponse& response) const;
-    void RetryLater(const std::shared_ptr<WebRequest>& request, std::function<void()> restart);
+    void RetryLater(const ExchangeResult& result, std::function<void()> restart);
     void SessionUp();
     // Finds the issuer when it is not known yet; false (logged) when there is none.
     bool HasIssuer();
+    // Starts a renewal on the live API controller and ends when it has finished.
+    static engine::Routine RenewSession();
+    static engine::Routine RenewThenStart(engine::Behaviour* owner,
+                                          std::function<engine::Routine()> restart);
 
     bool storedUserReplaced_ = false;
 };

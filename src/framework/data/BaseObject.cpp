@@ -75,6 +75,13 @@ std::string BaseObject::TextOf(const Json& node) {
     return text;
 }
 
+std::optional<std::string> BaseObject::MemberText(const Json& data, const char* name) {
+    if (!data.is_object()) return std::nullopt;
+    auto it = data.find(name);
+    if (it == data.end() || it->is_null()) return std::nullopt;
+    return TextOf(*it);
+}
+
 std::optional<double> BaseObject::NumberOf(const Json& node) {
     if (node.is_number()) return node.get<double>();
     if (node.is_string()) return ParseNumber(node.get_ref<const std::string&>());

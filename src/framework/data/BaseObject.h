@@ -33,6 +33,9 @@ class BaseObject {
     static std::optional<double> NumberOf(const Json& node);
     // NumberOf truncated toward zero and held within int32; 0 when it is no number.
     static std::int32_t IntOf(const Json& node);
+    // TextOf the member `name` of an object; nothing when data is no object, has
+    // no such member or holds null there (null is "no value", never the text "null").
+    static std::optional<std::string> MemberText(const Json& data, const char* name);
 
   protected:
     // Lists the record's mapped properties in declaration order.

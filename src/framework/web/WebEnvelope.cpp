@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/TextUtils.h"
 #include "framework/web/LogMasking.h"
 
 namespace Korvane::Selvo {
@@ -34,16 +35,8 @@ bool TruthOf(const nlohmann::ordered_json& envelope, const char* name) {
     return false;
 }
 
-std::string Trim(std::string_view text) {
-    const char* space = " \t\r\n\v\f";
-    const size_t begin = text.find_first_not_of(space);
-    if (begin == std::string_view::npos) return {};
-    const size_t end = text.find_last_not_of(space);
-    return std::string(text.substr(begin, end - begin + 1));
-}
-
 void ReadXml(WebEnvelope::Outcome& out) {
-    std::string text = Trim(out.rawText);
+    std::string text(engine::Trim(out.rawText));
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.find("UTF-8") != std::string::npos && text.starts_with(kBom)) {
         text.erase(0, kBom.size());

@@ -1,64 +1,23 @@
-// The API client against the real game server library on a loopback port,
-// with its SQLite file in a temporary folder. Frames are stepped with real
-// sleeps so that libcurl's exchanges and the real-time retry delay progress.
+// The API client against the real game server library (see RealServerFixture).
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/PreferenceStore.h"
 #include "framework/api/APIController.h"
 #include "framework/api/ApiQuery.h"
 #include "framework/core/PlayerController.h"
-#include "framework/web/CurlTransport.h"
 #include "framework/web/WebController.h"
-#include "server/EmbeddedServer.h"
 #include "server/GameServer.h"
-#include "server/ServerSettings.h"
 #include "server/admin/AdminCommands.h"
+#include "support/RealServerFixture.h"
 
 namespace Korvane::Selvo {
 namespace {
 
-namespace fs = std::filesystem;
-using Server = Cryptsum::Server::GameServer;
-
-constexpr const char* kAccount = "cryptsum-test";
-constexpr const char* kAccountPassword = "test-account-password";
-
-// The libcurl transport, keeping the task of every request it sends.
-class CountingTransport final : public HttpTransport {
-  public:
-    Handle Submit(HttpRequestSpec request) override {
-        {
-            std::lock_guard lock(mutex);
-            urls.push_back(request.url);
-        }
-        return curl.Submit(std::move(request));
-    }
-    std::optional<HttpResult> Poll(Handle handle) override { return curl.Poll(handle); }
-    void Cancel(Handle handle) override { curl.Cancel(handle); }
-
-    size_t Count(const std::string& task) {
-        std::lock_guard lock(mutex);
-        size_t n = 0;
-        for (const auto& url : urls)
-            if (url.find("&task=" + task + "&") != std::string::npos ||
-                url.ends_with("&task=" + task))
-                ++n;
-        return n;
-    }
-
-    CurlTransport curl;
-    std::mutex mutex;
-    std::vector<std::string> urls;
-};
+using engine::testing::CountingTransport;
 
 // A caller that follows the renewal rule, as the player profile's logs do.
 class RunLogger : public engine::Behaviour {
@@ -69,101 +28,24 @@ class RunLogger : public engine::Behaviour {
     std::string error;
 
     engine::Routine LogRun() {
-        auto request =
-            web->Request(ApiQuery("AppLog").Add("Value", "Adventure_1").Add("Name", "Start"));
-        co_await engine::WaitUntil([r = request.get()] { return r->isComplete(); });
-        if (APIController::IsSessionExpired(*request)) {
-            co_await APIController::RenewSession();
-            StartCoroutine(LogRun());
+        Exchange exchange(
+            web->Request(ApiQuery("AppLog").Add("Value", "Adventure_1").Add("Name", "Start")));
+        const ExchangeResult& result = co_await exchange;
+        if (result.expired && APIController::RenewAndRestart(*this, [this] { return LogRun(); }))
             co_return;
-        }
         done = true;
-        success = request->response && request->response->isSuccess;
-        error = request->response ? request->response->error : request->error;
+        success = result.response && result.response->isSuccess;
+        error = result.error;
     }
 };
 
-class SelvoApiServer : public testing::Test {
+class SelvoApiServer : public engine::testing::RealServerFixture {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("selvo-api-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        PlayerController::UseStores(prefs, secrets);
-        APIController::ResetClassState();
-    }
-    void TearDown() override {
-        // Objects and the transport first, so that no kept-alive connection
-        // holds the server's stop up.
-        engine.reset();
-        transport.reset();
-        if (server) server->Stop();
-        PlayerController::UseMemoryStores();
-        APIController::ResetClassState();
-        fs::remove_all(dir);
-    }
-
-    // Serves a database file of this test; port 0 picks a free one.
-    void StartServer(int port = 0, const std::string& dbName = "server.db",
-                     std::int64_t sessionExpiry = 3600) {
-        Cryptsum::Server::ServerSettings settings;
-        settings.port = port;
-        settings.databasePath = (dir / dbName).string();
-        settings.sessionExpirySeconds = sessionExpiry;
-        settings.threads = 2;
-        ASSERT_EQ(Cryptsum::Server::EmbeddedServer::ProvisionAccount(settings.databasePath,
-                                                                     kAccount, kAccountPassword),
-                  "");
-        server = std::make_unique<Server>(settings);
-        ASSERT_EQ(server->Start(), "");
-        this->port = server->Port();
-    }
-    std::string ApiUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/api?v=1"; }
-
     // The controllers as the first scene makes them; Start runs on the next frame.
-    void Launch() {
-        engine::GameObject* controllers = engine::GameObject::Create("Controllers");
-        web = controllers->AddComponent<WebController>();
-        web->transport = transport;
-        web->requestTimeout = 10;
-        api = controllers->AddComponent<APIController>();
-        api->AppUsername = kAccount;
-        api->AppPassword = kAccountPassword;
-        api->baseAPIURL = ApiUrl();
-    }
-
-    // Steps frames in real time until the condition holds or the time runs out.
-    template <class Condition>
-    bool StepUntil(Condition condition, double seconds = 10.0) {
-        auto last = std::chrono::steady_clock::now();
-        const auto end = last + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            auto now = std::chrono::steady_clock::now();
-            engine->Step(std::chrono::duration<double>(now - last).count());
-            last = now;
-        }
-        return true;
-    }
-    void StepFor(double seconds) {
-        StepUntil([] { return false; }, seconds);
-    }
+    void Launch() { LaunchControllers(); }
     bool SessionUp() {
         return StepUntil([] { return APIController::IsAppSessionInitialized; });
     }
-
-    fs::path dir;
-    int port = 0;
-    std::unique_ptr<Server> server;
-    engine::MemoryPreferenceStore prefs;
-    engine::MemoryCredentialStore secrets;
-    std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
-    std::shared_ptr<CountingTransport> transport = std::make_shared<CountingTransport>();
-    WebController* web = nullptr;
-    APIController* api = nullptr;
 };
 
 TEST_F(SelvoApiServer, FirstLaunchCreatesAndStoresTheAppUser) {

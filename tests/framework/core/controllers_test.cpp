@@ -13,7 +13,7 @@
 #include "framework/core/PlayerController.h"
 #include "framework/core/SceneButton.h"
 #include "framework/core/SceneController.h"
-#include "platform/desktop/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 
 namespace Korvane::Selvo {
@@ -73,7 +73,7 @@ TEST_F(SelvoControllers, ASecondCopyDestroysItselfAndTheFirstKeepsItsState) {
 TEST_F(SelvoControllers, SceneButtonOpensScenesAndQuitsOnExit) {
     Load("RoomMenu");
     auto* button = engine::GameObject::Create("Play")->AddComponent<SceneButton>();
-    platform::desktop::LogCapture log;
+    engine::testing::LogCapture log;
     button->Bind("GameScene");
     button->Press();
     harness.StepFrames(1);

@@ -120,6 +120,24 @@ TEST(BaseObject, ListsOptionalsAndOtherTypes) {
     EXPECT_TRUE(From(R"({"Ints": 5})").Ints.empty()) << "a scalar holds no elements";
 }
 
+// The member reader the server answers go through: a present value gives its
+// text form, while null, a missing member or a non-object give nothing, so that
+// an answer with "Username": null never stores the name "null".
+TEST(BaseObject, MemberTextGivesNothingForNullMissingOrNonObjects) {
+    struct Case {
+        const char* json;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {R"({"Name": "Sam"})", "Sam"},     {R"({"Name": 12})", "12"},
+        {R"({"Name": ""})", ""},           {R"({"Name": null})", std::nullopt},
+        {R"({"Other": 1})", std::nullopt}, {R"(["Name"])", std::nullopt},
+        {R"("Name")", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BaseObject::MemberText(Json::parse(c.json), "Name"), c.text) << c.json;
+}
+
 TEST(BaseObject, MissingMembersAndNonObjectsChangeNothing) {
     Sample s;
     s.Text = "before";

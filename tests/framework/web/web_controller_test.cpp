@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "framework/util/UtilityController.h"
+#include "framework/web/Exchange.h"
 #include "framework/web/LogMasking.h"
 #include "framework/web/ScriptedTransport.h"
 #include "framework/web/WebController.h"
 #include "framework/web/WebEnvelope.h"
-#include "platform/desktop/LogCapture.h"
 #include "services/Loading.h"
+#include "support/LogCapture.h"
 #include "support/SceneHarness.h"
 
 namespace Korvane::Selvo {
@@ -56,7 +58,7 @@ TEST_F(SelvoWebController, AddressesAreCompletedFromTheBaseOfTheirAnswerType) {
 }
 
 TEST_F(SelvoWebController, BaseFieldsAreBuiltOnceAndNeverCarryARequestsOwnFields) {
-    platform::desktop::LogCapture log;
+    engine::testing::LogCapture log;
     Json extra = {{"Data", {{"firebase_token", "tok en&1"}}}, {"n", 5}, {"plain", "p"}};
     auto first = web->Request(nullptr, "&task=AppLog", "json", 0, "default", true, std::nullopt,
                               "form", extra);
@@ -133,7 +135,7 @@ TEST_F(SelvoWebController, LogLinesNeverShowCredentials) {
         return ScriptedTransport::Envelope(
             R"({"Success":true,"Payload":{"Username":"Bob","Passcode":"pc-9911"}})");
     };
-    platform::desktop::LogCapture log;
+    engine::testing::LogCapture log;
     auto request = web->Request(
         "&task=Authorize&Username=game&Password=pw-4242&AppUsername=Bob&AppPasscode=ac-7777&r=");
     Finish(request);
@@ -179,6 +181,52 @@ TEST_F(SelvoWebController, TheSpinnerTurnsWhileShown) {
     harness.StepFrames(10);  // half a second
     EXPECT_NEAR(request->loading->transform()->localEulerAngles().z, 360.0f - 100.0f, 1.0f);
     EXPECT_NEAR(spinner->transform()->localEulerAngles().z, 200.0f, 1.0f);
+}
+
+// A routine that waits for one exchange and keeps what it came to.
+class ExchangeCaller : public engine::Behaviour {
+  public:
+    std::optional<ExchangeResult> outcome;
+    engine::Routine Run(std::shared_ptr<WebRequest> request) {
+        Exchange exchange(std::move(request));
+        outcome = co_await exchange;
+    }
+};
+
+TEST_F(SelvoWebController, AnExchangeResumesItsRoutineWithWhatTheRequestCameTo) {
+    struct Case {
+        const char* name;
+        HttpResult answer;
+        bool answered;
+        bool expired;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"success", ScriptedTransport::Envelope(R"({"Success":true,"Payload":{"ok":1}})"), true,
+         false, ""},
+        {"expired", ScriptedTransport::Envelope(R"({"Success":false,"Error":"Not Authorized"})"),
+         true, true, "Not Authorized"},
+        {"refused", ScriptedTransport::Envelope(R"({"Success":false,"Error":"Bad Name"})"), true,
+         false, "Bad Name"},
+        {"no answer", ScriptedTransport::ConnectionError("connection refused"), false, false,
+         "connection refused"},
+    };
+    auto* caller = engine::GameObject::Create("Caller")->AddComponent<ExchangeCaller>();
+    transport->pollsBeforeDone = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport->responder = [&](const HttpRequestSpec&) { return c.answer; };
+        caller->outcome.reset();
+        auto request = web->Request("&task=AppLog");
+        caller->StartCoroutine(caller->Run(request));
+        harness.StepFrames(1);
+        EXPECT_FALSE(caller->outcome) << "resumed before the request was complete";
+        ASSERT_TRUE(harness.StepUntil([&] { return caller->outcome.has_value(); }, 10));
+        EXPECT_TRUE(request->isComplete());
+        EXPECT_EQ(caller->outcome->response != nullptr, c.answered);
+        EXPECT_EQ(caller->outcome->expired, c.expired);
+        EXPECT_EQ(caller->outcome->error, c.error);
+    }
 }
 
 }  // namespace

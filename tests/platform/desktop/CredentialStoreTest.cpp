@@ -6,10 +6,12 @@
 #include "TestSupport.h"
 #include "platform/desktop/CredentialStoreFactory.h"
 #include "platform/desktop/FileCredentialStore.h"
-#include "platform/desktop/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace platform::desktop {
 namespace {
+
+using engine::testing::LogCapture;
 
 TEST(FileCredentialStoreTest, PrivateFileRoundTripsAcrossReopening) {
     TempDir dir;

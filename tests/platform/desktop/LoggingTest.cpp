@@ -4,10 +4,12 @@
 #include <spdlog/spdlog.h>
 
 #include "TestSupport.h"
-#include "platform/desktop/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace platform::desktop {
 namespace {
+
+using engine::testing::LogCapture;
 
 TEST(DesktopLoggingTest, WritesTimedLinesToTheFileAndCaptureSeesThem) {
     TempDir dir;

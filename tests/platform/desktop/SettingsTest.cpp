@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/desktop/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace platform::desktop {
 namespace {
+
+using engine::testing::LogCapture;
 
 // Every variable the settings read, cleared for the test unless it sets one.
 class DesktopSettingsTest : public ::testing::Test {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/desktop/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace platform::desktop {
 namespace {
+
+using engine::testing::LogCapture;
 
 class SqlitePreferenceStoreTest : public ::testing::Test {
   protected:

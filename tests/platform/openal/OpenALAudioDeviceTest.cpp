@@ -110,7 +110,7 @@ TEST_F(OpenALAudioDeviceTest, MissingOrUnsafeClipsPlayNothingAndWarnOnce) {
     EXPECT_EQ(device_->Play({{"nothing-here"}, 1.0f, 1.0f, false}), 0u);
     EXPECT_EQ(device_->Play({{"../sounds/blip"}, 1.0f, 1.0f, false}), 0u);
     EXPECT_EQ(device_->Play({{}, 1.0f, 1.0f, false}), 0u);
-    const auto lines = log.lines();
+    const auto lines = log.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("nothing-here") != l.npos; }),
               1);

@@ -22,11 +22,11 @@ class SilentFallbackTest : public ::testing::Test {
 };
 
 TEST_F(SilentFallbackTest, NoOutputGivesTheSilentDeviceWithOneWarning) {
-    engine::testing::LogCapture log;
+    engine::testing::LogCapture log{"%l %v"};
     auto device = CreateAudioDevice("/nonexistent");
     ASSERT_NE(device, nullptr);
     EXPECT_NE(dynamic_cast<platform::openal::SilentAudioDevice*>(device.get()), nullptr);
-    const auto lines = log.lines();
+    const auto lines = log.Lines();
     const auto warnings = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("warning", 0) == 0 || line.rfind("error", 0) == 0;
     });
@@ -36,7 +36,7 @@ TEST_F(SilentFallbackTest, NoOutputGivesTheSilentDeviceWithOneWarning) {
     // The game then plays through it as usual, without further complaints.
     const engine::VoiceId voice = device->Play({{"Damage_1", 0.02f}, 0.8f, 1.0f, false});
     EXPECT_NE(voice, 0u);
-    EXPECT_EQ(log.lines().size(), lines.size());
+    EXPECT_EQ(log.Lines().size(), lines.size());
 }
 
 TEST_F(SilentFallbackTest, SilentVoicesEndAfterTheirClipsLength) {
