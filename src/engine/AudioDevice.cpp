@@ -1,24 +1,18 @@
 #include "engine/AudioDevice.h"
 
+#include "engine/DeviceSlot.h"
+
 #include <algorithm>
 
 namespace engine {
 
-namespace {
-
-std::shared_ptr<AudioDevice>& Slot() {
-    static std::shared_ptr<AudioDevice> device = std::make_shared<NullAudioDevice>();
-    return device;
-}
-
-}  // namespace
 
 AudioDevice& AudioDevice::Current() {
-    return *Slot();
+    return DeviceSlot<AudioDevice, NullAudioDevice>::Current();
 }
 
 void AudioDevice::SetCurrent(std::shared_ptr<AudioDevice> device) {
-    Slot() = device ? std::move(device) : std::make_shared<NullAudioDevice>();
+    DeviceSlot<AudioDevice, NullAudioDevice>::SetCurrent(std::move(device));
 }
 
 VoiceId NullAudioDevice::Play(const VoiceRequest& request) {

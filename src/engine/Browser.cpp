@@ -1,5 +1,7 @@
 #include "engine/Browser.h"
 
+#include "engine/DeviceSlot.h"
+
 namespace engine {
 
 namespace {
@@ -9,19 +11,14 @@ class NoBrowser final : public Browser {
     bool Open(const std::string&) override { return false; }
 };
 
-std::shared_ptr<Browser>& Slot() {
-    static std::shared_ptr<Browser> browser = std::make_shared<NoBrowser>();
-    return browser;
-}
-
 }  // namespace
 
 Browser& Browser::Current() {
-    return *Slot();
+    return DeviceSlot<Browser, NoBrowser>::Current();
 }
 
 void Browser::SetCurrent(std::shared_ptr<Browser> browser) {
-    Slot() = browser ? std::move(browser) : std::make_shared<NoBrowser>();
+    DeviceSlot<Browser, NoBrowser>::SetCurrent(std::move(browser));
 }
 
 }  // namespace engine

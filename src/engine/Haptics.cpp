@@ -1,5 +1,7 @@
 #include "engine/Haptics.h"
 
+#include "engine/DeviceSlot.h"
+
 namespace engine {
 
 namespace {
@@ -10,19 +12,14 @@ class SilentHaptics final : public Haptics {
     void Vibrate() override {}
 };
 
-std::shared_ptr<Haptics>& Slot() {
-    static std::shared_ptr<Haptics> haptics = std::make_shared<SilentHaptics>();
-    return haptics;
-}
-
 }  // namespace
 
 Haptics& Haptics::Current() {
-    return *Slot();
+    return DeviceSlot<Haptics, SilentHaptics>::Current();
 }
 
 void Haptics::SetCurrent(std::shared_ptr<Haptics> haptics) {
-    Slot() = haptics ? std::move(haptics) : std::make_shared<SilentHaptics>();
+    DeviceSlot<Haptics, SilentHaptics>::SetCurrent(std::move(haptics));
 }
 
 }  // namespace engine

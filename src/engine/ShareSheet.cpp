@@ -1,5 +1,7 @@
 #include "engine/ShareSheet.h"
 
+#include "engine/DeviceSlot.h"
+
 namespace engine {
 
 namespace {
@@ -12,19 +14,14 @@ class NoShareSheet final : public ShareSheet {
     }
 };
 
-std::shared_ptr<ShareSheet>& Slot() {
-    static std::shared_ptr<ShareSheet> sheet = std::make_shared<NoShareSheet>();
-    return sheet;
-}
-
 }  // namespace
 
 ShareSheet& ShareSheet::Current() {
-    return *Slot();
+    return DeviceSlot<ShareSheet, NoShareSheet>::Current();
 }
 
 void ShareSheet::SetCurrent(std::shared_ptr<ShareSheet> sheet) {
-    Slot() = sheet ? std::move(sheet) : std::make_shared<NoShareSheet>();
+    DeviceSlot<ShareSheet, NoShareSheet>::SetCurrent(std::move(sheet));
 }
 
 }  // namespace engine
