@@ -7,6 +7,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/sdl/Hash.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -28,11 +30,7 @@ vec2 Mix(vec2 a, vec2 b, float t) {
 }
 
 float Hash(uint32_t a, uint32_t b) {
-    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return float(h & 0xFFFFFFu) / float(0x1000000);
+    return Hash01(a, b, kFigureSalt);
 }
 
 // The figure's joints for one frame.
@@ -52,7 +50,7 @@ Skeleton Pose(const MonsterLook& look) {
     const float t = look.poseTime;
     const float sn = std::sin(phase);
     switch (look.pose) {
-        case MonsterPose::Walk:
+        case engine::FigurePose::Walk:
         default: {
             const float bob = std::abs(sn) * 0.05f, sway = sn * 0.03f;
             s.foot[0] = {-0.2f, 0.08f + std::max(0.0f, sn) * 0.15f};
@@ -71,7 +69,7 @@ Skeleton Pose(const MonsterLook& look) {
             s.handScale[0] = s.handScale[1] = 1.35f;
             break;
         }
-        case MonsterPose::Knockback: {
+        case engine::FigurePose::Knockback: {
             const float k = std::sin(glm::pi<float>() * Clamp01(t / 0.45f));
             s.foot[0] = {-0.22f, 0.08f + k * 0.12f};
             s.foot[1] = {0.22f, 0.08f + k * 0.18f};
@@ -87,7 +85,7 @@ Skeleton Pose(const MonsterLook& look) {
             s.hand[1] = Mix({0.47f, 1.36f}, {0.72f, 1.95f}, k);
             break;
         }
-        case MonsterPose::Attack: {
+        case engine::FigurePose::Attack: {
             const float a = 0.5f - 0.5f * std::cos(glm::two_pi<float>() * t / 0.8f);
             s.foot[0] = {-0.24f, 0.08f};
             s.foot[1] = {0.24f, 0.08f};
@@ -104,7 +102,7 @@ Skeleton Pose(const MonsterLook& look) {
             s.handScale[0] = s.handScale[1] = 1.2f + a * 0.7f;
             break;
         }
-        case MonsterPose::Victory: {
+        case engine::FigurePose::Victory: {
             const float jump = std::abs(std::sin(glm::two_pi<float>() * t / 0.7f)) * 0.18f;
             const float wave = std::sin(glm::two_pi<float>() * t / 0.35f) * 0.06f;
             s.foot[0] = {-0.2f, 0.08f + jump};
@@ -121,7 +119,7 @@ Skeleton Pose(const MonsterLook& look) {
             s.hand[1] = {0.62f, 2.15f + jump - wave};
             break;
         }
-        case MonsterPose::Defeated: {
+        case engine::FigurePose::Defeated: {
             const float d = Smooth(t / 0.6f);
             s.foot[0] = {-0.2f - d * 0.14f, 0.08f};
             s.foot[1] = {0.2f + d * 0.14f, 0.08f};

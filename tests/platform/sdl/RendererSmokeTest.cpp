@@ -151,6 +151,7 @@ TEST_P(RendererSmokeTest, MonsterShowsItsOutlineColourAndGlowingEyes) {
         monster->transform()->setPosition({0.0f, -1.0f, 4.0f});
         auto* r = monster->AddComponent<engine::MeshRenderer>();
         r->setMesh("Monster");
+        r->setRole(engine::RenderRole::MonsterBody);
         auto body = std::make_shared<engine::Material>("Standard", "Body");
         auto outline = std::make_shared<engine::Material>("Outline", "Outline");
         outline->setColor(Color(1, 0, 1, 1));
