@@ -410,7 +410,6 @@ void BaseMonster::ResetMonster() {
     isShieldOpen = false;
     currentShield_.reset();
     if (animator) animator->SetBool(kIsDefeated, false);
-    SetPose(engine::FigurePose::Walk);
     if (outlineMaterial) outlineMaterial->SetFloat(kAlphaClip, 0.5f);
     if (mummyEyes) mummyEyes->SetActive(true);
     if (meshRenderer && initialMaterial) {
