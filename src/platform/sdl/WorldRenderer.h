@@ -86,6 +86,8 @@ class WorldRenderer {
         bool unlit = false;
         float variation = 0.04f;
     };
+    // What one renderer's faces share in a frame: its surface colours, the
+    // flame's flicker, its tiles' scroll and the seed that shades them.
     struct FaceStyle {
         Surface surface;
         float flicker = 1.0f;
