@@ -152,6 +152,7 @@ void BaseMonster::Update() {
         if (defeated) return;
         StopZigZag();
         if (animator) animator->SetTrigger(victoryTrigger);
+        SetPose(engine::FigurePose::Victory);
         reachTarget = true;
         return;
     }
@@ -167,6 +168,7 @@ void BaseMonster::Update() {
         reachTarget = true;
         if (ability == Abilities::ZigZag) StopZigZag();
         if (animator) animator->SetTrigger(attackTrigger);
+        SetPose(engine::FigurePose::Attack);
         if (GameManager* manager = GameManager::Instance()) manager->GameOver();
         return;
     }
@@ -253,6 +255,7 @@ void BaseMonster::ReceiveDamage() {
         outlineMaterial->SetFloat(kThickness,
                                   outlineThicknessLevel[static_cast<size_t>(monsterLife - 1)]);
     if (animator) animator->SetTrigger(knockbackTrigger);
+    SetPose(engine::FigurePose::Knockback);
     StartCoroutine(DamageMonsterFeedback());
     ++BattleSetup::Outcome().shields;
 
@@ -295,13 +298,15 @@ engine::Routine BaseMonster::DamageMonsterFeedback() {
     if (engine::Material* body = BodyMaterial()) body->DisableKeyword(kEmission);
     if (monsterLife <= 0) {
         co_await MonsterDeathSequence();
-    } else if (animator) {
-        animator->SetTrigger(walkTrigger);
+    } else {
+        if (animator) animator->SetTrigger(walkTrigger);
+        SetPose(engine::FigurePose::Walk);
     }
 }
 
 engine::Routine BaseMonster::MonsterDeathSequence() {
     if (animator) animator->SetBool(kIsDefeated, true);
+    SetPose(engine::FigurePose::Defeated);
     BattleSounds::Play(BattleClip::MonsterDeath);
     co_await engine::WaitForSecondsRealtime(delayBeforeDeath);
 
@@ -386,6 +391,10 @@ void BaseMonster::OpenShield() {
 void BaseMonster::MultipleSelectionSpeed(bool enable, float engagementMultiple, int monsterAmount) {
     currentEngagementMultiple =
         enable ? static_cast<float>(monsterAmount) * engagementMultiple + 1.0f : 1.0f;
+}
+
+void BaseMonster::SetPose(engine::FigurePose pose) {
+    if (meshRenderer) meshRenderer->setFigurePose(pose);
 }
 
 void BaseMonster::ResetMonster() {

@@ -133,6 +133,8 @@ class BaseMonster : public engine::Behaviour {
     void SubscribeToAnswers();
     void UnsubscribeFromAnswers();
     engine::Material* BodyMaterial();
+    // The pose the figure is drawn in, set with the animator's matching state.
+    void SetPose(engine::FigurePose pose);
 
     std::shared_ptr<Shield> currentShield_;
     std::uint64_t shieldSubscription_ = 0;

@@ -14,7 +14,8 @@ namespace engine {
 // current state, and after every frame's updates (LateUpdate) takes the first
 // transition whose conditions hold: from the current state first, then from
 // any state. A taken transition consumes the triggers it tested. The renderer
-// reads currentState() and stateTime() to pose the mesh.
+// reads stateTime() to time a figure's motion within its pose, and whether a
+// door's animator has left its entry state; it never reads state names.
 //
 // Unknown parameter names are added on first set with the kind the setter
 // implies, so game code works before an asset defines them; reads of unknown

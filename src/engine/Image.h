@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/DrawRoles.h"
 #include "engine/Graphic.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ class Image : public Graphic {
     void setFillClockwise(bool v) { fillClockwise_ = v; }
     bool preserveAspect() const { return preserveAspect_; }
     void setPreserveAspect(bool v) { preserveAspect_ = v; }
+    // How the interface draws it (see ImageRole); by its sprite unless declared.
+    ImageRole role() const { return role_; }
+    void setRole(ImageRole role) { role_ = role; }
 
   private:
     std::string sprite_;
@@ -40,6 +44,7 @@ class Image : public Graphic {
     int fillOrigin_ = 0;
     bool fillClockwise_ = true;
     bool preserveAspect_ = false;
+    ImageRole role_ = ImageRole::Sprite;
 };
 
 }  // namespace engine

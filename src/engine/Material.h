@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,14 @@ namespace engine {
 // instance (Renderer::material()). Unknown names read as 0, black, no texture.
 class Material {
   public:
+    // How the world renderer shades surfaces of this material: declared where
+    // the material is made, never read from the shader's or material's name.
+    enum class Shading : uint8_t {
+        Lit,        // by the scene's lights and ambient colour (the default)
+        Unlit,      // its own colour, only fogged
+        Particles,  // colours a particle effect; not drawn as a surface
+    };
+
     explicit Material(std::string shader = "Standard", std::string name = "");
     // A copy under a new name; used when a renderer instantiates a shared material.
     std::shared_ptr<Material> Clone() const;
@@ -27,6 +36,8 @@ class Material {
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& shader() const { return shader_; }
     void setShader(std::string shader) { shader_ = std::move(shader); }
+    Shading shading() const { return shading_; }
+    void setShading(Shading shading) { shading_ = shading; }
 
     void SetFloat(std::string_view property, float value);
     float GetFloat(std::string_view property) const;
@@ -71,6 +82,7 @@ class Material {
 
     std::string shader_;
     std::string name_;
+    Shading shading_ = Shading::Lit;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, glm::vec4, std::less<>> vectors_;

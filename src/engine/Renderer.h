@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/DrawRoles.h"
 #include "engine/Material.h"
 
 namespace engine {
@@ -36,10 +37,23 @@ class Renderer : public Component {
     // Drawn when enabled and on an active object.
     bool isVisible() const;
 
+    // What the world renderer draws this as (see RenderRole); a plain surface
+    // unless declared otherwise.
+    RenderRole role() const { return role_; }
+    void setRole(RenderRole role) { role_ = role; }
+    // The pose of a MonsterBody, set by the monster's own code.
+    FigurePose figurePose() const { return pose_; }
+    void setFigurePose(FigurePose pose) { pose_ = pose; }
+
+  protected:
+    explicit Renderer(RenderRole role = RenderRole::Surface) : role_(role) {}
+
   private:
     void Own(size_t slot);
 
     bool enabled_ = true;
+    RenderRole role_;
+    FigurePose pose_ = FigurePose::Walk;
     std::vector<std::shared_ptr<Material>> slots_;
     std::vector<bool> owned_;
 };

@@ -245,6 +245,7 @@ engine::Prefab MummyPrefab(const OutlineColorsData* colours) {
             eyes->transform()->setLocalScale({0.35f, 0.08f, 0.05f});
             auto* eyesMesh = eyes->AddComponent<engine::MeshRenderer>();
             eyesMesh->setMesh("Cube");
+            eyesMesh->setRole(engine::RenderRole::MonsterEyes);
             auto glow = std::make_shared<engine::Material>("Unlit", "MummyEyes");
             glow->SetColor("_Color", Color(1.0f, 0.85f, 0.2f, 1.0f));
             eyesMesh->setSharedMaterial(glow);
@@ -434,6 +435,7 @@ void GameScene::Build(engine::Scene&) {
 
     engine::GameObject* door = MakeSurface("Door", {0.0f, 1.5f, 12.0f}, {2.4f, 3.0f, 0.2f}, nullptr,
                                            Color(0.35f, 0.25f, 0.15f, 1.0f), 0.0f);
+    door->GetComponent<engine::MeshRenderer>()->setRole(engine::RenderRole::Door);
     door->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetColor(
         "_AccentColor", Color(0.42f, 0.38f, 0.34f, 1.0f));
     auto* doorAnimator = door->AddComponent<engine::Animator>();
@@ -616,8 +618,10 @@ void GameScene::Build(engine::Scene&) {
                        position, clear ? kClearKeyColor : kKeyColor, 64.0f);
         engine::Image* press = MakeImage(key->transform(), "Press", {0.0f, 0.0f}, {1.0f, 1.0f},
                                          Color(1.0f, 1.0f, 1.0f, 0.0f), false);
+        press->setRole(engine::ImageRole::Overlay);
         engine::Image* flash = MakeImage(key->transform(), "Flash", {0.0f, 0.0f}, {1.0f, 1.0f},
                                          Color(kAccent.r, kAccent.g, kAccent.b, 0.0f), false);
+        flash->setRole(engine::ImageRole::Overlay);
         auto* animation = key->gameObject()->AddComponent<InterfaceKeyboardAnimation>();
         animation->buttonPressVFXImage = press;
         animation->flashVFXImage = flash;

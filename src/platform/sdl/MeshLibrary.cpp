@@ -185,6 +185,7 @@ Mesh MakeTorch() {
     b.Quad(base + glm::vec3(0, 0, 0), base + glm::vec3(0, h * 0.35f, w), base + glm::vec3(0, h, 0),
            base + glm::vec3(0, h * 0.35f, -w), {1, 0, 0});
     b.mesh.grouped = true;
+    b.mesh.flameHalo = true;
     return b.mesh;
 }
 
@@ -288,14 +289,8 @@ bool MeshLibrary::Has(std::string_view name) {
     return Meshes().count(Key(name)) > 0;
 }
 
-bool MeshLibrary::IsMonster(std::string_view name) {
-    const std::string key = Lower(name);
-    return key == "monster" || key == "mummy";
-}
-
-bool MeshLibrary::IsMonsterEyes(std::string_view name) {
-    const std::string key = Lower(name);
-    return key == "monstereyes" || key == "mummyeyes";
+bool MeshLibrary::IsBox(std::string_view name) {
+    return &Get(name) == &Meshes().at("cube");
 }
 
 }  // namespace platform::sdl

@@ -37,6 +37,8 @@ struct Mesh {
     // A small object drawn as one unit at its centre's depth (doors, torches),
     // instead of face by face among the rest of the world.
     bool grouped = false;
+    // A torch's flame: drawn with a soft halo facing the camera.
+    bool flameHalo = false;
 };
 
 // The built-in meshes the world renderer draws by the mesh name of a
@@ -45,11 +47,10 @@ struct Mesh {
 class MeshLibrary {
   public:
     static const Mesh& Get(std::string_view name);
-    // True for the names drawn as monster figures instead of meshes.
-    static bool IsMonster(std::string_view name);
     // True when the name (or an alias) is one of the built-in meshes.
     static bool Has(std::string_view name);
-    static bool IsMonsterEyes(std::string_view name);
+    // True when the name gives the box (the cube, an alias of it, or unknown).
+    static bool IsBox(std::string_view name);
 };
 
 }  // namespace platform::sdl

@@ -7,6 +7,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/sdl/Hash.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -28,11 +30,7 @@ vec2 Mix(vec2 a, vec2 b, float t) {
 }
 
 float Hash(uint32_t a, uint32_t b) {
-    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return float(h & 0xFFFFFFu) / float(0x1000000);
+    return Hash01(a, b, kFigureSalt);
 }
 
 // The figure's joints for one frame.
@@ -46,100 +44,125 @@ struct Skeleton {
     float handScale[2] = {1.0f, 1.0f};
 };
 
-Skeleton Pose(const MonsterLook& look) {
+// Walking toward the player, bobbing and swaying with the walk cycle.
+Skeleton WalkPose(const MonsterLook& look) {
     Skeleton s;
-    const float phase = look.walkPhase;
-    const float t = look.poseTime;
-    const float sn = std::sin(phase);
-    switch (look.pose) {
-        case MonsterPose::Walk:
-        default: {
-            const float bob = std::abs(sn) * 0.05f, sway = sn * 0.03f;
-            s.foot[0] = {-0.2f, 0.08f + std::max(0.0f, sn) * 0.15f};
-            s.foot[1] = {0.2f, 0.08f + std::max(0.0f, -sn) * 0.15f};
-            s.hip[0] = {-0.15f, 0.9f + bob};
-            s.hip[1] = {0.15f, 0.9f + bob};
-            s.pelvis = {sway, 0.98f + bob};
-            s.chest = {sway * 1.5f, 1.42f + bob};
-            s.head = {sway * 2.0f, 1.8f + bob};
-            s.headTilt = sn * 0.06f;
-            s.shoulder[0] = {-0.3f + sway, 1.52f + bob};
-            s.shoulder[1] = {0.3f + sway, 1.52f + bob};
-            // Arms reach out toward the player, bobbing out of step.
-            s.hand[0] = {-0.47f + sway, 1.36f + bob + sn * 0.05f};
-            s.hand[1] = {0.47f + sway, 1.36f + bob - sn * 0.05f};
-            s.handScale[0] = s.handScale[1] = 1.35f;
-            break;
-        }
-        case MonsterPose::Knockback: {
-            const float k = std::sin(glm::pi<float>() * Clamp01(t / 0.45f));
-            s.foot[0] = {-0.22f, 0.08f + k * 0.12f};
-            s.foot[1] = {0.22f, 0.08f + k * 0.18f};
-            s.hip[0] = {-0.15f, 0.9f + k * 0.15f};
-            s.hip[1] = {0.15f, 0.9f + k * 0.15f};
-            s.pelvis = {0.0f, 0.98f + k * 0.15f};
-            s.chest = {0.0f, 1.42f + k * 0.12f};
-            s.head = {0.0f, 1.8f + k * 0.16f};
-            s.headTilt = -k * 0.25f;
-            s.shoulder[0] = {-0.3f, 1.52f + k * 0.12f};
-            s.shoulder[1] = {0.3f, 1.52f + k * 0.12f};
-            s.hand[0] = Mix({-0.47f, 1.36f}, {-0.72f, 1.95f}, k);
-            s.hand[1] = Mix({0.47f, 1.36f}, {0.72f, 1.95f}, k);
-            break;
-        }
-        case MonsterPose::Attack: {
-            const float a = 0.5f - 0.5f * std::cos(glm::two_pi<float>() * t / 0.8f);
-            s.foot[0] = {-0.24f, 0.08f};
-            s.foot[1] = {0.24f, 0.08f};
-            s.hip[0] = {-0.15f, 0.88f};
-            s.hip[1] = {0.15f, 0.88f};
-            s.pelvis = {0.0f, 0.96f};
-            s.chest = {0.0f, 1.4f};
-            s.head = {0.0f, 1.78f - a * 0.05f};
-            s.shoulder[0] = {-0.31f, 1.52f};
-            s.shoulder[1] = {0.31f, 1.52f};
-            // Arms high, then clawing down at the player.
-            s.hand[0] = {-0.38f + a * 0.12f, 2.1f - a * 0.8f};
-            s.hand[1] = {0.38f - a * 0.12f, 2.1f - a * 0.8f};
-            s.handScale[0] = s.handScale[1] = 1.2f + a * 0.7f;
-            break;
-        }
-        case MonsterPose::Victory: {
-            const float jump = std::abs(std::sin(glm::two_pi<float>() * t / 0.7f)) * 0.18f;
-            const float wave = std::sin(glm::two_pi<float>() * t / 0.35f) * 0.06f;
-            s.foot[0] = {-0.2f, 0.08f + jump};
-            s.foot[1] = {0.2f, 0.08f + jump};
-            s.hip[0] = {-0.15f, 0.9f + jump};
-            s.hip[1] = {0.15f, 0.9f + jump};
-            s.pelvis = {0.0f, 0.98f + jump};
-            s.chest = {0.0f, 1.42f + jump};
-            s.head = {wave * 0.5f, 1.8f + jump};
-            s.headTilt = wave;
-            s.shoulder[0] = {-0.3f, 1.52f + jump};
-            s.shoulder[1] = {0.3f, 1.52f + jump};
-            s.hand[0] = {-0.62f, 2.15f + jump + wave};
-            s.hand[1] = {0.62f, 2.15f + jump - wave};
-            break;
-        }
-        case MonsterPose::Defeated: {
-            const float d = Smooth(t / 0.6f);
-            s.foot[0] = {-0.2f - d * 0.14f, 0.08f};
-            s.foot[1] = {0.2f + d * 0.14f, 0.08f};
-            s.hip[0] = {-0.15f, 0.9f - d * 0.35f};
-            s.hip[1] = {0.15f, 0.9f - d * 0.35f};
-            s.pelvis = {0.0f, 0.98f - d * 0.38f};
-            s.chest = {d * 0.04f, 1.42f - d * 0.45f};
-            s.head = {d * 0.12f, 1.8f - d * 0.55f};
-            s.headTilt = d * 0.45f;
-            s.shoulder[0] = {-0.3f + d * 0.03f, 1.52f - d * 0.46f};
-            s.shoulder[1] = {0.3f + d * 0.03f, 1.52f - d * 0.46f};
-            s.hand[0] = Mix({-0.47f, 1.36f}, {-0.42f, 0.55f}, d);
-            s.hand[1] = Mix({0.47f, 1.36f}, {0.46f, 0.5f}, d);
-            s.handScale[0] = s.handScale[1] = 1.35f - d * 0.35f;
-            break;
-        }
-    }
+    const float sn = std::sin(look.walkPhase);
+    const float bob = std::abs(sn) * 0.05f, sway = sn * 0.03f;
+    s.foot[0] = {-0.2f, 0.08f + std::max(0.0f, sn) * 0.15f};
+    s.foot[1] = {0.2f, 0.08f + std::max(0.0f, -sn) * 0.15f};
+    s.hip[0] = {-0.15f, 0.9f + bob};
+    s.hip[1] = {0.15f, 0.9f + bob};
+    s.pelvis = {sway, 0.98f + bob};
+    s.chest = {sway * 1.5f, 1.42f + bob};
+    s.head = {sway * 2.0f, 1.8f + bob};
+    s.headTilt = sn * 0.06f;
+    s.shoulder[0] = {-0.3f + sway, 1.52f + bob};
+    s.shoulder[1] = {0.3f + sway, 1.52f + bob};
+    // Arms reach out toward the player, bobbing out of step.
+    s.hand[0] = {-0.47f + sway, 1.36f + bob + sn * 0.05f};
+    s.hand[1] = {0.47f + sway, 1.36f + bob - sn * 0.05f};
+    s.handScale[0] = s.handScale[1] = 1.35f;
     return s;
+}
+
+// Thrown back by a hit: up and arms flung high, then down again.
+Skeleton KnockbackPose(const MonsterLook& look) {
+    Skeleton s;
+    const float t = look.poseTime;
+    const float k = std::sin(glm::pi<float>() * Clamp01(t / 0.45f));
+    s.foot[0] = {-0.22f, 0.08f + k * 0.12f};
+    s.foot[1] = {0.22f, 0.08f + k * 0.18f};
+    s.hip[0] = {-0.15f, 0.9f + k * 0.15f};
+    s.hip[1] = {0.15f, 0.9f + k * 0.15f};
+    s.pelvis = {0.0f, 0.98f + k * 0.15f};
+    s.chest = {0.0f, 1.42f + k * 0.12f};
+    s.head = {0.0f, 1.8f + k * 0.16f};
+    s.headTilt = -k * 0.25f;
+    s.shoulder[0] = {-0.3f, 1.52f + k * 0.12f};
+    s.shoulder[1] = {0.3f, 1.52f + k * 0.12f};
+    s.hand[0] = Mix({-0.47f, 1.36f}, {-0.72f, 1.95f}, k);
+    s.hand[1] = Mix({0.47f, 1.36f}, {0.72f, 1.95f}, k);
+    return s;
+}
+
+// Arms raised high, then clawing down at the player.
+Skeleton AttackPose(const MonsterLook& look) {
+    Skeleton s;
+    const float t = look.poseTime;
+    const float a = 0.5f - 0.5f * std::cos(glm::two_pi<float>() * t / 0.8f);
+    s.foot[0] = {-0.24f, 0.08f};
+    s.foot[1] = {0.24f, 0.08f};
+    s.hip[0] = {-0.15f, 0.88f};
+    s.hip[1] = {0.15f, 0.88f};
+    s.pelvis = {0.0f, 0.96f};
+    s.chest = {0.0f, 1.4f};
+    s.head = {0.0f, 1.78f - a * 0.05f};
+    s.shoulder[0] = {-0.31f, 1.52f};
+    s.shoulder[1] = {0.31f, 1.52f};
+    // Arms high, then clawing down at the player.
+    s.hand[0] = {-0.38f + a * 0.12f, 2.1f - a * 0.8f};
+    s.hand[1] = {0.38f - a * 0.12f, 2.1f - a * 0.8f};
+    s.handScale[0] = s.handScale[1] = 1.2f + a * 0.7f;
+    return s;
+}
+
+// Jumping and waving over a won battle.
+Skeleton VictoryPose(const MonsterLook& look) {
+    Skeleton s;
+    const float t = look.poseTime;
+    const float jump = std::abs(std::sin(glm::two_pi<float>() * t / 0.7f)) * 0.18f;
+    const float wave = std::sin(glm::two_pi<float>() * t / 0.35f) * 0.06f;
+    s.foot[0] = {-0.2f, 0.08f + jump};
+    s.foot[1] = {0.2f, 0.08f + jump};
+    s.hip[0] = {-0.15f, 0.9f + jump};
+    s.hip[1] = {0.15f, 0.9f + jump};
+    s.pelvis = {0.0f, 0.98f + jump};
+    s.chest = {0.0f, 1.42f + jump};
+    s.head = {wave * 0.5f, 1.8f + jump};
+    s.headTilt = wave;
+    s.shoulder[0] = {-0.3f, 1.52f + jump};
+    s.shoulder[1] = {0.3f, 1.52f + jump};
+    s.hand[0] = {-0.62f, 2.15f + jump + wave};
+    s.hand[1] = {0.62f, 2.15f + jump - wave};
+    return s;
+}
+
+// Collapsing onto its knees.
+Skeleton DefeatedPose(const MonsterLook& look) {
+    Skeleton s;
+    const float t = look.poseTime;
+    const float d = Smooth(t / 0.6f);
+    s.foot[0] = {-0.2f - d * 0.14f, 0.08f};
+    s.foot[1] = {0.2f + d * 0.14f, 0.08f};
+    s.hip[0] = {-0.15f, 0.9f - d * 0.35f};
+    s.hip[1] = {0.15f, 0.9f - d * 0.35f};
+    s.pelvis = {0.0f, 0.98f - d * 0.38f};
+    s.chest = {d * 0.04f, 1.42f - d * 0.45f};
+    s.head = {d * 0.12f, 1.8f - d * 0.55f};
+    s.headTilt = d * 0.45f;
+    s.shoulder[0] = {-0.3f + d * 0.03f, 1.52f - d * 0.46f};
+    s.shoulder[1] = {0.3f + d * 0.03f, 1.52f - d * 0.46f};
+    s.hand[0] = Mix({-0.47f, 1.36f}, {-0.42f, 0.55f}, d);
+    s.hand[1] = Mix({0.47f, 1.36f}, {0.46f, 0.5f}, d);
+    s.handScale[0] = s.handScale[1] = 1.35f - d * 0.35f;
+    return s;
+}
+
+Skeleton Pose(const MonsterLook& look) {
+    switch (look.pose) {
+        case engine::FigurePose::Knockback:
+            return KnockbackPose(look);
+        case engine::FigurePose::Attack:
+            return AttackPose(look);
+        case engine::FigurePose::Victory:
+            return VictoryPose(look);
+        case engine::FigurePose::Defeated:
+            return DefeatedPose(look);
+        case engine::FigurePose::Walk:
+        default:
+            return WalkPose(look);
+    }
 }
 
 constexpr int kMaxPoints = 40;
@@ -225,83 +248,99 @@ void Wrap(Painter& painter, vec2 a, vec2 b, float ra, float rb, float t, float s
 
 }  // namespace
 
-void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out) {
-    out.clear();
-    if (look.dissolve >= 1.0f) return;
-    const Skeleton s = Pose(look);
-    Painter painter(look, out);
-    Polygon poly;
+namespace {
 
-    vec4 body = look.body;
+constexpr float kLeg = 0.12f, kFoot = 0.11f, kArm = 0.085f, kHand = 0.075f;
+constexpr float kHeadX = 0.21f, kHeadY = 0.25f;
+
+// The figure's colours for one frame: the bandages (with any hit glow), their
+// wraps, shade, core light and the dark slit of the eyes.
+struct FigureColours {
+    vec4 body, wrap, shadow, gap, light;
     bool bodyEmissive = false;
+};
+
+FigureColours ColoursOf(const MonsterLook& look) {
+    FigureColours c;
+    c.body = look.body;
     if (look.glow > 0.0f) {
-        body = glm::mix(body, look.glowColor, Clamp01(look.glow) * 0.8f);
-        bodyEmissive = look.glow > 0.5f;
+        c.body = glm::mix(c.body, look.glowColor, Clamp01(look.glow) * 0.8f);
+        c.bodyEmissive = look.glow > 0.5f;
     }
-    body.a = look.body.a;
-    const vec4 wrap{body.r * 0.66f, body.g * 0.62f, body.b * 0.55f, body.a};
-    const vec4 shadow{body.r * 0.82f, body.g * 0.78f, body.b * 0.72f, body.a};
-    const vec4 gap{0.10f, 0.08f, 0.07f, body.a};
+    const vec4& body = c.body;
+    c.body.a = look.body.a;
+    c.wrap = {body.r * 0.66f, body.g * 0.62f, body.b * 0.55f, body.a};
+    c.shadow = {body.r * 0.82f, body.g * 0.78f, body.b * 0.72f, body.a};
+    c.gap = {0.10f, 0.08f, 0.07f, body.a};
+    c.light = {std::min(1.0f, body.r * 1.06f), std::min(1.0f, body.g * 1.06f),
+               std::min(1.0f, body.b * 1.06f), body.a};
+    return c;
+}
 
-    constexpr float kLeg = 0.12f, kFoot = 0.11f, kArm = 0.085f, kHand = 0.075f;
-    constexpr float kHeadX = 0.21f, kHeadY = 0.25f;
-
-    // Outline: every part grown by the outline width, drawn behind the body.
-    if (look.outlineVisible && look.outlineWidth > 0.0f && look.dissolve < 0.6f) {
-        const float o = look.outlineWidth;
-        vec4 oc = look.outline;
-        oc.a *= 1.0f - Clamp01(look.dissolve / 0.6f);
-        for (int i = 0; i < 2; ++i) {
-            painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg + o, kFoot + o, poly), oc, true);
-            painter.Fan(
-                poly, Capsule(s.shoulder[i], s.hand[i], kArm + o, kHand * s.handScale[i] + o, poly),
-                oc, true);
-        }
-        painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius + o, s.chestRadius + o, poly),
-                    oc, true);
-        painter.Fan(poly, Ellipse(s.head, kHeadX + o, kHeadY + o, s.headTilt, poly), oc, true);
-    }
-
-    // Legs, then the trunk, arms and head in front.
+// Every part grown by the outline width, drawn behind the body.
+void PaintOutline(Painter& painter, const MonsterLook& look, const Skeleton& s, Polygon& poly) {
+    if (!look.outlineVisible || look.outlineWidth <= 0.0f || look.dissolve >= 0.6f) return;
+    const float o = look.outlineWidth;
+    vec4 oc = look.outline;
+    oc.a *= 1.0f - Clamp01(look.dissolve / 0.6f);
     for (int i = 0; i < 2; ++i) {
-        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg, kFoot, poly), shadow, bodyEmissive);
-        for (float t : {0.2f, 0.5f, 0.8f})
-            Wrap(painter, s.hip[i], s.foot[i], kLeg, kFoot, t, i ? 0.03f : -0.03f, wrap);
+        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg + o, kFoot + o, poly), oc, true);
+        painter.Fan(poly,
+                    Capsule(s.shoulder[i], s.hand[i], kArm + o, kHand * s.handScale[i] + o, poly),
+                    oc, true);
     }
-    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, poly), body,
-                bodyEmissive);
+    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius + o, s.chestRadius + o, poly), oc,
+                true);
+    painter.Fan(poly, Ellipse(s.head, kHeadX + o, kHeadY + o, s.headTilt, poly), oc, true);
+}
+
+// Legs, then the trunk with its wraps.
+void PaintLegsAndTrunk(Painter& painter, const FigureColours& c, const Skeleton& s, Polygon& poly) {
+    for (int i = 0; i < 2; ++i) {
+        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg, kFoot, poly), c.shadow,
+                    c.bodyEmissive);
+        for (float t : {0.2f, 0.5f, 0.8f})
+            Wrap(painter, s.hip[i], s.foot[i], kLeg, kFoot, t, i ? 0.03f : -0.03f, c.wrap);
+    }
+    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, poly), c.body,
+                c.bodyEmissive);
     // A lighter core gives the trunk some roundness; the wraps are wound
     // round it, all leaning the same way.
-    const vec4 light{std::min(1.0f, body.r * 1.06f), std::min(1.0f, body.g * 1.06f),
-                     std::min(1.0f, body.b * 1.06f), body.a};
     painter.Fan(poly,
                 Capsule(s.pelvis + vec2(-0.05f, 0.03f), s.chest + vec2(-0.06f, -0.02f),
                         s.pelvisRadius * 0.55f, s.chestRadius * 0.55f, poly),
-                light, bodyEmissive);
+                c.light, c.bodyEmissive);
     for (int k = 0; k < 5; ++k) {
         const float t = 0.06f + 0.22f * float(k);
         Wrap(painter, s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, t, k % 2 ? 0.04f : 0.07f,
-             wrap);
+             c.wrap);
     }
+}
+
+// Arms and hands, and a loose bandage end trailing from the left hand.
+void PaintArms(Painter& painter, const MonsterLook& look, const FigureColours& c, const Skeleton& s,
+               Polygon& poly) {
     for (int i = 0; i < 2; ++i) {
         const float rh = kHand * s.handScale[i];
-        painter.Fan(poly, Capsule(s.shoulder[i], s.hand[i], kArm, rh, poly), body, bodyEmissive);
-        Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.3f, 0.02f, wrap);
-        Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.65f, -0.02f, wrap);
-        painter.Fan(poly, Ellipse(s.hand[i], rh * 1.05f, rh * 0.95f, 0.0f, poly, 12), shadow,
-                    bodyEmissive);
+        painter.Fan(poly, Capsule(s.shoulder[i], s.hand[i], kArm, rh, poly), c.body,
+                    c.bodyEmissive);
+        Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.3f, 0.02f, c.wrap);
+        Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.65f, -0.02f, c.wrap);
+        painter.Fan(poly, Ellipse(s.hand[i], rh * 1.05f, rh * 0.95f, 0.0f, poly, 12), c.shadow,
+                    c.bodyEmissive);
     }
-    {
-        // A loose bandage end trailing from the left hand.
-        const vec2 from = s.hand[0] + vec2(0.0f, -0.03f);
-        const vec2 to = from + vec2(-0.06f + std::sin(look.walkPhase * 0.5f) * 0.05f, -0.34f);
-        const vec2 across{0.022f, 0.0f};
-        painter.QuadShape(from - across, from + across, to + across * 0.7f, to - across * 0.7f,
-                          shadow, bodyEmissive);
-    }
-    painter.Fan(poly, Ellipse(s.head, kHeadX, kHeadY, s.headTilt, poly), body, bodyEmissive);
+    const vec2 from = s.hand[0] + vec2(0.0f, -0.03f);
+    const vec2 to = from + vec2(-0.06f + std::sin(look.walkPhase * 0.5f) * 0.05f, -0.34f);
+    const vec2 across{0.022f, 0.0f};
+    painter.QuadShape(from - across, from + across, to + across * 0.7f, to - across * 0.7f,
+                      c.shadow, c.bodyEmissive);
+}
 
-    // Head wraps and the dark slit the eyes glow out of, turned with the head.
+// The head, its wraps and the dark slit the eyes glow out of, turned with
+// the head.
+void PaintHead(Painter& painter, const MonsterLook& look, const FigureColours& c, const Skeleton& s,
+               Polygon& poly) {
+    painter.Fan(poly, Ellipse(s.head, kHeadX, kHeadY, s.headTilt, poly), c.body, c.bodyEmissive);
     const float cs = std::cos(s.headTilt), sn = std::sin(s.headTilt);
     auto H = [&](float x, float y) { return s.head + vec2(x * cs - y * sn, x * sn + y * cs); };
     auto Chord = [&](float y) {
@@ -310,37 +349,53 @@ void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& ou
     for (float y : {0.14f, -0.09f, -0.17f}) {
         const float w = Chord(y), slant = y > 0 ? 0.02f : -0.015f;
         painter.QuadShape(H(-w, y - 0.022f - slant), H(w, y - 0.022f + slant),
-                          H(w, y + 0.022f + slant), H(-w, y + 0.022f - slant), wrap);
+                          H(w, y + 0.022f + slant), H(-w, y + 0.022f - slant), c.wrap);
     }
     const float eyeY = 0.03f, slitW = Chord(eyeY) * 0.92f;
     painter.QuadShape(H(-slitW, eyeY - 0.045f), H(slitW, eyeY - 0.045f), H(slitW, eyeY + 0.045f),
-                      H(-slitW, eyeY + 0.045f), gap);
-    if (look.eyesVisible) {
-        for (float x : {-0.08f, 0.08f}) {
-            vec4 halo = look.eyes;
-            halo.a *= 0.35f * (1.0f - look.dissolve);
-            painter.Fan(poly, Ellipse(H(x, eyeY), 0.085f, 0.06f, s.headTilt, poly, 12), halo, true,
-                        false);
-            vec4 core = glm::mix(look.eyes, vec4(1.0f), 0.35f);
-            core.a = look.eyes.a * (1.0f - look.dissolve);
-            painter.Fan(poly, Ellipse(H(x, eyeY), 0.045f, 0.028f, s.headTilt, poly, 10), core, true,
-                        false);
-        }
+                      H(-slitW, eyeY + 0.045f), c.gap);
+    if (!look.eyesVisible) return;
+    for (float x : {-0.08f, 0.08f}) {
+        vec4 halo = look.eyes;
+        halo.a *= 0.35f * (1.0f - look.dissolve);
+        painter.Fan(poly, Ellipse(H(x, eyeY), 0.085f, 0.06f, s.headTilt, poly, 12), halo, true,
+                    false);
+        vec4 core = glm::mix(look.eyes, vec4(1.0f), 0.35f);
+        core.a = look.eyes.a * (1.0f - look.dissolve);
+        painter.Fan(poly, Ellipse(H(x, eyeY), 0.045f, 0.028f, s.headTilt, poly, 10), core, true,
+                    false);
     }
+}
 
-    // Embers rising off a dissolving body.
-    if (look.dissolve > 0.0f) {
-        vec4 ember = look.dissolveEdge;
-        ember.a *= 1.0f - look.dissolve;
-        for (uint32_t i = 0; i < 26; ++i) {
-            const float x = (Hash(look.seed + 7u, i) - 0.5f) * 0.9f;
-            const float y = Hash(look.seed + 13u, i) * 1.9f + look.dissolve * (0.6f + Hash(i, 3u));
-            const float r = 0.025f + Hash(i, look.seed) * 0.03f;
-            const vec2 c{x + std::sin(look.dissolve * 6.0f + float(i)) * 0.05f, y};
-            painter.Tri(c + vec2(0, r), c + vec2(r, 0), c + vec2(0, -r), ember, true, false);
-            painter.Tri(c + vec2(0, r), c + vec2(0, -r), c + vec2(-r, 0), ember, true, false);
-        }
+// Embers rising off a dissolving body.
+void PaintEmbers(Painter& painter, const MonsterLook& look) {
+    if (look.dissolve <= 0.0f) return;
+    vec4 ember = look.dissolveEdge;
+    ember.a *= 1.0f - look.dissolve;
+    for (uint32_t i = 0; i < 26; ++i) {
+        const float x = (Hash(look.seed + 7u, i) - 0.5f) * 0.9f;
+        const float y = Hash(look.seed + 13u, i) * 1.9f + look.dissolve * (0.6f + Hash(i, 3u));
+        const float r = 0.025f + Hash(i, look.seed) * 0.03f;
+        const vec2 c{x + std::sin(look.dissolve * 6.0f + float(i)) * 0.05f, y};
+        painter.Tri(c + vec2(0, r), c + vec2(r, 0), c + vec2(0, -r), ember, true, false);
+        painter.Tri(c + vec2(0, r), c + vec2(0, -r), c + vec2(-r, 0), ember, true, false);
     }
+}
+
+}  // namespace
+
+void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out) {
+    out.clear();
+    if (look.dissolve >= 1.0f) return;
+    const Skeleton s = Pose(look);
+    const FigureColours colours = ColoursOf(look);
+    Painter painter(look, out);
+    Polygon poly;
+    PaintOutline(painter, look, s, poly);
+    PaintLegsAndTrunk(painter, colours, s, poly);
+    PaintArms(painter, look, colours, s, poly);
+    PaintHead(painter, look, colours, s, poly);
+    PaintEmbers(painter, look);
 }
 
 }  // namespace platform::sdl

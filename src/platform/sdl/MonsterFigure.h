@@ -6,13 +6,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/DrawRoles.h"
+
 namespace platform::sdl {
 
-// The poses a monster figure is drawn in, picked from its animator's state.
-enum class MonsterPose : uint8_t { Walk, Knockback, Attack, Victory, Defeated };
-
 // Everything the figure needs from the scene, already read off the monster's
-// materials and animator by the world renderer.
+// renderer, materials and animator by the world renderer.
 struct MonsterLook {
     glm::vec4 body{0.80f, 0.74f, 0.60f, 1.0f};  // bandage colour
     glm::vec4 outline{1.0f, 1.0f, 1.0f, 1.0f};
@@ -24,7 +23,7 @@ struct MonsterLook {
     glm::vec4 glowColor{1.0f, 1.0f, 1.0f, 1.0f};
     float dissolve = 0.0f;  // 0 whole, 1 gone
     glm::vec4 dissolveEdge{1.0f, 0.55f, 0.15f, 1.0f};
-    MonsterPose pose = MonsterPose::Walk;
+    engine::FigurePose pose = engine::FigurePose::Walk;
     float poseTime = 0.0f;   // seconds in the pose
     float walkPhase = 0.0f;  // radians of the walk cycle
     uint32_t seed = 0;       // varies the dissolve pattern and sparks per monster

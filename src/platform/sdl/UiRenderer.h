@@ -12,13 +12,17 @@
 
 #include "engine/Color.h"
 #include "engine/Rect.h"
+#include "platform/sdl/SpriteShape.h"
 
 namespace engine {
 class Canvas;
 class InputField;
 class GameObject;
 class Image;
+class RectTransform;
+class Selectable;
 class Text;
+struct TextRun;
 }  // namespace engine
 
 namespace platform::sdl {
@@ -27,7 +31,8 @@ class FontLibrary;
 
 // Draws the loaded scenes' interface canvases over the world: images as shapes
 // (plain, rounded, pill, circle, ring; see docs/RENDERING.md for the sprite
-// names) with their colour and fill (horizontal, vertical and radial fills as
+// names, each parsed once, and the images' declared roles) with their colour
+// and fill (horizontal, vertical and radial fills as
 // real sectors), rich text laid out with word wrap, sizes, bold, italic,
 // colours, superscript and links, rectangle masks, pressed buttons and the
 // caret of a focused text input. It only reads the scene, except that it
@@ -46,6 +51,9 @@ class UiRenderer {
 
     // Installs the text measurer the engine's layouts use (until destroyed).
     void InstallMeasurer();
+
+    // How many sprite names have been parsed into shapes (for tests).
+    size_t spriteParses() const { return sprites_.parses(); }
 
   private:
     // One laid-out piece of text: a stretch of one style on one line, in
@@ -92,12 +100,81 @@ class UiRenderer {
         uint64_t lastFrame = 0;
     };
 
+    // Where an image lands on screen: its corners (bottom-left, top-left,
+    // top-right, bottom-right, in pixels with y up), its axes, its size and
+    // pixels per canvas unit.
+    struct ImageFrame {
+        std::array<glm::vec2, 4> corners;
+        glm::vec2 ux{1.0f, 0.0f}, uy{0.0f, 1.0f};
+        float w = 0.0f, h = 0.0f, unit = 1.0f;
+    };
+    // Where a text's box lands on screen: its top-left corner, its axes, the
+    // scale beyond the canvas's and whether (and by how many degrees) it is
+    // turned.
+    struct TextFrame {
+        glm::vec2 topLeft{0.0f}, ux{1.0f, 0.0f}, uy{0.0f, 1.0f};
+        float k = 1.0f;
+        bool turned = false;
+        double angle = 0.0;
+    };
+    // Where LayOut is in the text: the current line and the block so far.
+    struct LineCursor {
+        float scale = 1.0f, baseSize = 0.0f, maxWidth = 0.0f;
+        bool wrap = false;
+        float x = 0.0f, y = 0.0f, blockWidth = 0.0f;
+        size_t lineStart = 0;
+        int lineIndex = 0;
+    };
+
     void DrawObject(engine::GameObject& object, const engine::Canvas& canvas);
+
     void DrawImage(const engine::Image& image, const engine::GameObject& object);
+    // The shape an image is drawn in, by its role (and sprite).
+    Shape ShapeOf(const engine::Image& image, const engine::GameObject& object, int depth = 0);
+    // The image's colour, greyed on a disabled control it is the face of.
+    static engine::Color ImageColour(const engine::Image& image, const engine::Selectable* control);
+    // False when the image has no area on screen.
+    static bool PlaceImage(const engine::RectTransform& rect, bool pressed, ImageFrame& frame);
+    void FillUprightRect(const ImageFrame& frame, const engine::Color& color);
+    // Fills a polygon given in the image's own pixel space, moved by offset.
+    void Emit(const ImageFrame& frame, const std::vector<glm::vec2>& local,
+              const engine::Color& color, glm::vec2 offset);
+    // Fills the part of a polygon a filled image shows.
+    void EmitFilled(const engine::Image& image, const ImageFrame& frame,
+                    const std::vector<glm::vec2>& base, const engine::Color& color);
+    void DrawRing(const engine::Image& image, const ImageFrame& frame, float width, bool filled,
+                  const engine::Color& color);
+    void DrawCheck(const ImageFrame& frame, const engine::Color& color);
+    void DrawFinger(const ImageFrame& frame, const engine::Color& color);
+
     void DrawText(engine::Text& text, const engine::Canvas& canvas);
+    bool LayoutIsCurrent(const Layout& layout, const engine::Text& text, float boxW, float boxH,
+                         float base, int alignment) const;
+    // Lays the text out again when it or its box changed.
+    void RefreshLayout(const engine::Text& text, float base, float boxW, float boxH,
+                       Layout& layout);
+    // The font size a text that sizes itself takes in its box.
+    float FitFontSize(const engine::Text& text, float base, float boxW, float boxH, Layout& layout);
+    void AlignLayout(const engine::Text& text, float boxW, float boxH, Layout& layout);
+    void WriteLinkRegions(engine::Text& text, const Layout& layout, const engine::Rect& own,
+                          float base);
+    TextFrame PlaceText(const engine::RectTransform& rect, float boxW) const;
+    void DrawPieces(const engine::Text& text, const Layout& layout, const TextFrame& frame);
+    void DrawPiece(const Piece& piece, const TextFrame& frame, SDL_Color color);
+    void DrawCaret(const engine::Text& text, const Layout& layout, const TextFrame& frame,
+                   float base);
+
     // Lays out `text` at `scale` pixels per canvas unit within maxWidth pixels
     // (<= 0: unbounded) into `out`.
     void LayOut(const engine::Text& text, float scale, float fontSize, float maxWidth, Layout& out);
+    // Adds one run of one style to the lines, breaking them where they wrap.
+    void AppendRun(const engine::Text& text, const engine::TextRun& run, LineCursor& at,
+                   Layout& out);
+    // The style a run's pieces take.
+    Piece StyleOf(const engine::Text& text, const engine::TextRun& run, const LineCursor& at) const;
+    // Places the pieces of the current line on a shared baseline and starts
+    // the next line.
+    void FinishLine(const engine::Text& text, LineCursor& at, Layout& out);
 
     // Fills the convex polygon poly_ (screen pixels, y down) with one colour.
     void FillPolygon(const engine::Color& color);
@@ -120,6 +197,7 @@ class UiRenderer {
     std::unordered_map<uint64_t, Layout> layouts_;
     Layout measureLayout_;
     std::unordered_map<uint64_t, Measured> measured_;
+    SpriteShapes sprites_;
 };
 
 }  // namespace platform::sdl

@@ -25,6 +25,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/VisualEffect.h"
+#include "platform/sdl/Hash.h"
 #include "platform/sdl/SpanFill.h"
 
 namespace platform::sdl {
@@ -56,42 +57,19 @@ Uint8 Byte(float v) {
     return static_cast<Uint8>(std::min(v, 1.0f) * 255.0f + 0.5f);
 }
 
-float Hash01(uint32_t a, uint32_t b) {
-    uint32_t h = a * 0x9E3779B1u ^ (b + 0x632BE5ABu) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return float(h & 0xFFFFFFu) / float(0x1000000);
+float WorldHash(uint32_t a, uint32_t b) {
+    return Hash01(a, b, kWorldSalt);
 }
 
-// The pose a monster's animator state stands for; names are matched loosely so
-// that controllers built with other state names still pose sensibly.
-MonsterPose PoseFor(const engine::Animator* animator) {
-    if (!animator) return MonsterPose::Walk;
-    if (animator->GetBool("IsDefeated")) return MonsterPose::Defeated;
-    const std::string& state = animator->currentState();
-    if (ContainsNoCase(state, "defeat") || ContainsNoCase(state, "death") ||
-        ContainsNoCase(state, "die") || ContainsNoCase(state, "dead"))
-        return MonsterPose::Defeated;
-    if (ContainsNoCase(state, "knock") || ContainsNoCase(state, "hit"))
-        return MonsterPose::Knockback;
-    if (ContainsNoCase(state, "attack")) return MonsterPose::Attack;
-    if (ContainsNoCase(state, "victory") || ContainsNoCase(state, "dance") ||
-        ContainsNoCase(state, "celebrat"))
-        return MonsterPose::Victory;
-    return MonsterPose::Walk;
-}
-
-// The monster's eyes object: a descendant named like "eyes", or one drawing
-// the "MonsterEyes" mesh.
-engine::GameObject* FindEyes(engine::GameObject* object, int depth = 0) {
+// The renderer of a monster's eyes among the children of `object` and their
+// descendants (a few levels deep).
+const engine::MeshRenderer* FindEyes(const engine::GameObject* object, int depth = 0) {
     if (!object || depth > 6) return nullptr;
     for (size_t i = 0; i < object->childCount(); ++i) {
-        engine::GameObject* child = object->child(i);
-        if (ContainsNoCase(child->name(), "eye")) return child;
+        const engine::GameObject* child = object->child(i);
         if (auto* mr = child->GetComponent<engine::MeshRenderer>();
-            mr && MeshLibrary::IsMonsterEyes(mr->mesh()))
-            return child;
+            mr && mr->role() == engine::RenderRole::MonsterEyes)
+            return mr;
         if (auto* found = FindEyes(child, depth + 1)) return found;
     }
     return nullptr;
@@ -99,45 +77,38 @@ engine::GameObject* FindEyes(engine::GameObject* object, int depth = 0) {
 
 // Eyes beside the body (the renderer on a child of the monster's root): the
 // siblings of the body only, never another monster's.
-engine::GameObject* FindSiblingEyes(engine::GameObject* object) {
-    engine::GameObject* parent = object->parent();
+const engine::MeshRenderer* FindSiblingEyes(const engine::GameObject* object) {
+    const engine::GameObject* parent = object->parent();
     if (!parent) return nullptr;
     for (size_t i = 0; i < parent->childCount(); ++i) {
-        engine::GameObject* sibling = parent->child(i);
+        const engine::GameObject* sibling = parent->child(i);
         if (sibling == object) continue;
-        if (ContainsNoCase(sibling->name(), "eye")) return sibling;
         if (auto* mr = sibling->GetComponent<engine::MeshRenderer>();
-            mr && MeshLibrary::IsMonsterEyes(mr->mesh()))
-            return sibling;
+            mr && mr->role() == engine::RenderRole::MonsterEyes)
+            return mr;
     }
     return nullptr;
 }
 
-bool IsMonsterRenderer(const engine::GameObject* object) {
-    if (!object) return false;
-    if (object->GetComponent<engine::SkinnedMeshRenderer>()) return true;
-    const auto* mr = object->GetComponent<engine::MeshRenderer>();
-    return mr && MeshLibrary::IsMonster(mr->mesh());
-}
-
-// Renderers the world does not draw as meshes: a monster's eyes (drawn by its
-// figure) and the renderers of particle and visual effects (their materials
-// colour the effect).
-bool DrawnByOthers(const engine::MeshRenderer& r) {
+// A surface that only colours an effect: on the object of a particle or
+// visual effect, or with a particles material. The effect draws instead.
+bool ColoursAnEffect(const engine::Renderer& r) {
     const engine::GameObject* object = r.gameObject();
-    if (MeshLibrary::IsMonsterEyes(r.mesh())) return true;
-    if (ContainsNoCase(object->name(), "eye") && IsMonsterRenderer(object->parent())) return true;
     if (object->GetComponent<engine::VisualEffect>() ||
         object->GetComponent<engine::ParticleSystem>())
         return true;
     const auto material = r.sharedMaterial();
-    return material && ContainsNoCase(material->shader(), "particle");
+    return material && material->shading() == engine::Material::Shading::Particles;
 }
 
-// The exit door may be a plain box named as a door; it is drawn as the door.
-bool IsDoorBox(const engine::MeshRenderer& r) {
-    const std::string& name = r.gameObject()->name();
-    return (ContainsNoCase(r.mesh(), "cube") && name.size() <= 12 && ContainsNoCase(name, "door"));
+// How far a door has opened, 0..1: it opens once its animator leaves the
+// entry (closed) state, over 1.2 seconds.
+float OpenAmount(const engine::Renderer& door) {
+    const auto* animator = door.gameObject()->GetComponent<engine::Animator>();
+    if (!animator || !animator->controller() ||
+        animator->currentState() == animator->controller()->entryState())
+        return 0.0f;
+    return std::clamp(animator->stateTime() / 1.2f, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -269,7 +240,7 @@ WorldRenderer::Surface WorldRenderer::ReadSurface(const engine::Material* m) con
         s.emission =
             m->HasProperty("_EmissionColor") ? ToVec(m->GetColor("_EmissionColor")) : s.body;
     }
-    s.unlit = m && ContainsNoCase(m->shader(), "unlit");
+    s.unlit = m && m->shading() == engine::Material::Shading::Unlit;
     if (m && m->HasProperty("_Variation")) {
         s.variation = m->GetFloat("_Variation");
     } else if (m && !m->GetTexture("_MainTex").empty()) {
@@ -308,24 +279,10 @@ void WorldRenderer::Draw(int outputWidth, int outputHeight, engine::Camera* came
 
     const engine::LayerMask mask = camera->cullingMask();
     for (engine::MeshRenderer* r : found_.meshes) {
-        if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
-        if (DrawnByOthers(*r)) continue;
-        if (MeshLibrary::IsMonster(r->mesh())) {
-            DrawMonster(*r);
-        } else if (IsDoorBox(*r)) {
-            DrawMesh(*r, "DoorBox");
-        } else {
-            DrawMesh(*r, r->mesh());
-        }
+        if (r->isVisible() && mask.Contains(r->gameObject()->layer())) DrawRenderer(*r, r->mesh());
     }
     for (engine::SkinnedMeshRenderer* r : found_.skinned) {
-        if (!r->isVisible() || !mask.Contains(r->gameObject()->layer())) continue;
-        if (r->mesh().empty() || MeshLibrary::IsMonster(r->mesh()) ||
-            !MeshLibrary::Has(r->mesh())) {
-            DrawMonster(*r);
-        } else {
-            DrawMesh(*r, r->mesh());
-        }
+        if (r->isVisible() && mask.Contains(r->gameObject()->layer())) DrawRenderer(*r, r->mesh());
     }
     for (engine::ParticleSystem* ps : found_.particles) {
         if (ps->isActiveAndEnabled() && mask.Contains(ps->gameObject()->layer()))
@@ -346,6 +303,26 @@ void WorldRenderer::Draw(int outputWidth, int outputHeight, engine::Camera* came
         }
     }
     Flush();
+}
+
+void WorldRenderer::DrawRenderer(engine::Renderer& renderer, const std::string& meshName) {
+    switch (renderer.role()) {
+        case engine::RenderRole::MonsterEyes:  // drawn by the monster's figure
+        case engine::RenderRole::Effect:       // drawn by the effect it colours
+            return;
+        case engine::RenderRole::MonsterBody:
+            DrawMonster(renderer);
+            return;
+        case engine::RenderRole::Door:
+            if (ColoursAnEffect(renderer)) return;
+            DrawMesh(renderer, MeshLibrary::IsBox(meshName) ? std::string_view("DoorBox")
+                                                            : std::string_view(meshName));
+            return;
+        case engine::RenderRole::Surface:
+        default:
+            if (!ColoursAnEffect(renderer)) DrawMesh(renderer, meshName);
+            return;
+    }
 }
 
 const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Mesh& mesh) {
@@ -402,86 +379,118 @@ const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, co
     return placed;
 }
 
-void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& meshName) {
-    const Mesh& mesh = MeshLibrary::Get(meshName);
-    const Placed& placed = Place(renderer, mesh);
+WorldRenderer::FaceStyle WorldRenderer::StyleFor(engine::Renderer& renderer) const {
+    FaceStyle style;
     const std::shared_ptr<engine::Material> material = renderer.sharedMaterial();
-    Surface s = ReadSurface(material.get());
+    style.surface = ReadSurface(material.get());
     // An opening door shows the light beyond it.
-    if (mesh.grouped && (ContainsNoCase(meshName, "door"))) {
-        if (auto* animator = renderer.gameObject()->GetComponent<engine::Animator>();
-            animator && ContainsNoCase(animator->currentState(), "open")) {
-            const float open = std::clamp(animator->stateTime() / 1.2f, 0.0f, 1.0f);
+    if (renderer.role() == engine::RenderRole::Door) {
+        if (const float open = OpenAmount(renderer); open > 0.0f) {
             const vec4 light{1.0f, 0.9f, 0.7f, 1.0f};
-            s.body = glm::mix(s.body, light * 1.4f, open);
-            s.dark = glm::mix(s.dark, light, open);
-            s.unlit = open > 0.5f;
+            style.surface.body = glm::mix(style.surface.body, light * 1.4f, open);
+            style.surface.dark = glm::mix(style.surface.dark, light, open);
+            style.surface.unlit = open > 0.5f;
         }
     }
-    const float flicker = 0.85f + 0.15f *
-                                      std::sin(engine::Time::realtimeSinceStartup() * 13.0f +
-                                               float(renderer.serial() % 97)) *
-                                      std::sin(engine::Time::realtimeSinceStartup() * 7.3f);
-
+    style.flicker = 0.85f + 0.15f *
+                                std::sin(engine::Time::realtimeSinceStartup() * 13.0f +
+                                         float(renderer.serial() % 97)) *
+                                std::sin(engine::Time::realtimeSinceStartup() * 7.3f);
     // Tiles scroll with the main texture offset (ParallaxMaterial): one
     // texture unit is the whole face.
-    const glm::vec2 offset = material ? material->mainTextureOffset() : glm::vec2(0.0f);
-    const uint32_t seed = static_cast<uint32_t>(renderer.serial());
-    auto Shift = [](float o, int cells) {
-        const float f = o - std::floor(o);
-        return int(std::floor(f * float(cells)));
-    };
-    int shiftU = 0, shiftV = 0;
-    auto EmitFace = [&](const PlacedFace& f, bool group) {
-        if (f.nu * f.nv > 1) {
-            shiftU = Shift(offset.x, f.nu) + f.nu * 32;
-            shiftV = Shift(offset.y, f.nv) + f.nv * 32;
-        }
-        const vec3 toCamera = view_.position - f.p[0];
-        const bool facing = glm::dot(f.normal, toCamera) > 0.0f;
-        if (!facing && !f.twoSided) return;
-        const vec3 n = facing ? f.normal : -f.normal;
-        vec4 albedo;
-        bool lit = !s.unlit;
-        vec4 emission = s.emission;
-        switch (f.role) {
-            case SurfaceRole::Body:
-                albedo = s.body;
-                break;
-            case SurfaceRole::Accent:
-                albedo = s.accent;
-                break;
-            case SurfaceRole::Dark:
-                albedo = s.dark;
-                emission = vec4(0.0f);
-                break;
-            case SurfaceRole::Flame:
-            default:
-                albedo = vec4(vec3(s.flame) * flicker, s.flame.a);
-                lit = false;
-                emission = vec4(0.0f);
-                break;
-        }
-        if (f.role != SurfaceRole::Flame && f.nu * f.nv > 1) {
-            // The cells' tiles; a scrolling texture offset moves them along.
-            const int u = (int(f.cu) + shiftU) % std::max<int>(1, f.nu * 64);
-            const int v = (int(f.cv) + shiftV) % std::max<int>(1, f.nv * 64);
-            const float shade = Hash01(seed + f.face * 7919u, uint32_t(u * 977 + v)) * 2.0f - 1.0f;
-            const float k = 1.0f + shade * s.variation;
-            albedo = vec4(vec3(albedo) * k, albedo.a);
-        }
-        // One colour per face, taken at the centre of its cell: the software
-        // rasteriser fills flat triangles several times faster than shaded
-        // ones, and the corridor's cells read as stone tiles.
-        const vec4 shaded = Shade(albedo, f.centre, n, lit, emission);
-        const vec4 c[3] = {shaded, shaded, shaded};
-        // Scenery sorts by its farthest point, so that whatever stands on a
-        // floor cell or in front of a wall cell is painted after it.
-        Triangle(f.p, c, group, true);
-    };
+    style.offset = material ? material->mainTextureOffset() : glm::vec2(0.0f);
+    style.seed = static_cast<uint32_t>(renderer.serial());
+    return style;
+}
 
+vec4 WorldRenderer::FaceAlbedo(const PlacedFace& f, const FaceStyle& style, bool& lit,
+                               vec4& emission) const {
+    const Surface& s = style.surface;
+    vec4 albedo;
+    lit = !s.unlit;
+    emission = s.emission;
+    switch (f.role) {
+        case SurfaceRole::Body:
+            albedo = s.body;
+            break;
+        case SurfaceRole::Accent:
+            albedo = s.accent;
+            break;
+        case SurfaceRole::Dark:
+            albedo = s.dark;
+            emission = vec4(0.0f);
+            break;
+        case SurfaceRole::Flame:
+        default:
+            albedo = vec4(vec3(s.flame) * style.flicker, s.flame.a);
+            lit = false;
+            emission = vec4(0.0f);
+            break;
+    }
+    if (f.role != SurfaceRole::Flame && f.nu * f.nv > 1) {
+        // The cells' tiles; a scrolling texture offset moves them along.
+        auto Shift = [](float o, int cells) {
+            const float frac = o - std::floor(o);
+            return int(std::floor(frac * float(cells)));
+        };
+        const int shiftU = Shift(style.offset.x, f.nu) + f.nu * 32;
+        const int shiftV = Shift(style.offset.y, f.nv) + f.nv * 32;
+        const int u = (int(f.cu) + shiftU) % std::max<int>(1, f.nu * 64);
+        const int v = (int(f.cv) + shiftV) % std::max<int>(1, f.nv * 64);
+        const float shade =
+            WorldHash(style.seed + f.face * 7919u, uint32_t(u * 977 + v)) * 2.0f - 1.0f;
+        const float k = 1.0f + shade * s.variation;
+        albedo = vec4(vec3(albedo) * k, albedo.a);
+    }
+    return albedo;
+}
+
+void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool group) {
+    const vec3 toCamera = view_.position - f.p[0];
+    const bool facing = glm::dot(f.normal, toCamera) > 0.0f;
+    if (!facing && !f.twoSided) return;
+    const vec3 n = facing ? f.normal : -f.normal;
+    bool lit = true;
+    vec4 emission;
+    const vec4 albedo = FaceAlbedo(f, style, lit, emission);
+    // One colour per face, taken at the centre of its cell: the software
+    // rasteriser fills flat triangles several times faster than shaded
+    // ones, and the corridor's cells read as stone tiles.
+    const vec4 shaded = Shade(albedo, f.centre, n, lit, emission);
+    const vec4 c[3] = {shaded, shaded, shaded};
+    // Scenery sorts by its farthest point, so that whatever stands on a
+    // floor cell or in front of a wall cell is painted after it.
+    Triangle(f.p, c, group, true);
+}
+
+void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) {
+    // The flame's halo: two soft discs facing the camera.
+    const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
+    const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * style.flicker);
+    const float fog = FogFactor(glm::length(flame - view_.position));
+    const vec3 camRight = view_.rotation * vec3(1, 0, 0);
+    const vec3 camUp = view_.rotation * vec3(0, 1, 0);
+    for (const auto& [radius, alpha] : {std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
+        const vec4 c{vec3(style.surface.flame) * style.flicker, alpha * fog};
+        const vec4 cs[3] = {c, c, c};
+        constexpr int kSides = 10;
+        for (int i = 0; i < kSides; ++i) {
+            const float a0 = glm::two_pi<float>() * float(i) / kSides;
+            const float a1 = glm::two_pi<float>() * float(i + 1) / kSides;
+            const vec3 p[3] = {
+                flame, flame + (camRight * std::cos(a0) + camUp * std::sin(a0)) * radius * size,
+                flame + (camRight * std::cos(a1) + camUp * std::sin(a1)) * radius * size};
+            Triangle(p, cs, true);
+        }
+    }
+}
+
+void WorldRenderer::DrawMesh(engine::Renderer& renderer, std::string_view meshName) {
+    const Mesh& mesh = MeshLibrary::Get(meshName);
+    const Placed& placed = Place(renderer, mesh);
+    const FaceStyle style = StyleFor(renderer);
     if (!mesh.grouped) {
-        for (const PlacedFace& f : placed.faces) EmitFace(f, false);
+        for (const PlacedFace& f : placed.faces) EmitFace(f, style, false);
         return;
     }
     // Small objects: one span at the object's depth, their faces ordered by
@@ -495,35 +504,14 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, const std::string& mesh
     }
     std::sort(groupOrder_.begin(), groupOrder_.end());
     BeginGroup();
-    for (const auto& [key, index] : groupOrder_) EmitFace(placed.faces[index], true);
-    if (ContainsNoCase(meshName, "torch")) {
-        // The flame's halo: two soft discs facing the camera.
-        const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
-        const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * flicker);
-        const float fog = FogFactor(glm::length(flame - view_.position));
-        const vec3 camRight = view_.rotation * vec3(1, 0, 0);
-        const vec3 camUp = view_.rotation * vec3(0, 1, 0);
-        for (const auto& [radius, alpha] : {std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
-            const vec4 c{vec3(s.flame) * flicker, alpha * fog};
-            const vec4 cs[3] = {c, c, c};
-            constexpr int kSides = 10;
-            for (int i = 0; i < kSides; ++i) {
-                const float a0 = glm::two_pi<float>() * float(i) / kSides;
-                const float a1 = glm::two_pi<float>() * float(i + 1) / kSides;
-                const vec3 p[3] = {
-                    flame, flame + (camRight * std::cos(a0) + camUp * std::sin(a0)) * radius * size,
-                    flame + (camRight * std::cos(a1) + camUp * std::sin(a1)) * radius * size};
-                Triangle(p, cs, true);
-            }
-        }
-    }
+    for (const auto& [key, index] : groupOrder_) EmitFace(placed.faces[index], style, true);
+    if (mesh.flameHalo) DrawFlameHalo(placed, style);
     const vec3 centre = vec3(placed.matrix[3]);
     EndGroup((worldToCamera_ * vec4(centre, 1.0f)).z);
 }
 
-void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
+MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
     engine::GameObject* object = renderer.gameObject();
-    const engine::Transform* transform = object->transform();
     const auto& slots = renderer.sharedMaterials();
     const engine::Material* body = !slots.empty() ? slots[0].get() : nullptr;
     const engine::Material* outline = slots.size() > 1 ? slots[1].get() : nullptr;
@@ -550,29 +538,33 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         look.outlineVisible = false;
     }
 
+    // The pose is the renderer's; its animator times the motion in it.
     engine::Animator* animator = nullptr;
     if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(&renderer))
         animator = skinned->animator();
     if (!animator) animator = object->GetComponentInParent<engine::Animator>();
-    look.pose = PoseFor(animator);
+    look.pose = renderer.figurePose();
     look.poseTime = animator ? animator->stateTime() : 0.0f;
     const float speed = animator ? animator->speed() : 1.0f;
     look.seed = static_cast<uint32_t>(renderer.serial() * 2654435761u);
     look.walkPhase = time_ * speed * glm::two_pi<float>() / 0.9f + float(look.seed % 628) * 0.01f;
 
-    engine::GameObject* eyes = FindEyes(object);
+    const engine::MeshRenderer* eyes = FindEyes(object);
     if (!eyes) eyes = FindSiblingEyes(object);
     if (eyes) {
-        look.eyesVisible = eyes->activeInHierarchy();
-        if (auto* mr = eyes->GetComponent<engine::MeshRenderer>();
-            mr && mr->sharedMaterial() && mr->sharedMaterial()->HasProperty("_Color"))
-            look.eyes = ToVec(mr->sharedMaterial()->color());
+        look.eyesVisible = eyes->gameObject()->activeInHierarchy();
+        if (auto m = eyes->sharedMaterial(); m && m->HasProperty("_Color"))
+            look.eyes = ToVec(m->color());
     }
-    if (look.pose == MonsterPose::Defeated && look.dissolve > 0.0f) look.eyesVisible = false;
+    if (look.pose == engine::FigurePose::Defeated && look.dissolve > 0.0f) look.eyesVisible = false;
+    return look;
+}
 
-    BuildMonsterFigure(look, figure_);
+void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
+    BuildMonsterFigure(LookOf(renderer), figure_);
     if (figure_.empty()) return;
 
+    const engine::Transform* transform = renderer.transform();
     const vec3 base = transform->position();
     const float scale = std::abs(transform->lossyScale().y);
     vec3 toCamera = view_.position - base;
@@ -683,12 +675,13 @@ void WorldRenderer::DrawEffect(std::string_view styleA, std::string_view styleB,
         const vec3 camUp = view_.rotation * vec3(0, 1, 0);
         BeginGroup();
         for (uint32_t i = 0; i < 28; ++i) {
-            const float phase = std::fmod(life + Hash01(seed, i), 1.0f);
-            const vec3 p = at + vec3((Hash01(seed, i + 40u) - 0.5f) * 1.0f +
-                                         std::sin(time * 3.0f + float(i)) * 0.1f,
-                                     -0.9f + phase * 2.6f, (Hash01(seed, i + 80u) - 0.5f) * 0.4f) *
-                                    scale;
-            const float r = (0.03f + Hash01(seed, i + 120u) * 0.04f) * scale;
+            const float phase = std::fmod(life + WorldHash(seed, i), 1.0f);
+            const vec3 p =
+                at + vec3((WorldHash(seed, i + 40u) - 0.5f) * 1.0f +
+                              std::sin(time * 3.0f + float(i)) * 0.1f,
+                          -0.9f + phase * 2.6f, (WorldHash(seed, i + 80u) - 0.5f) * 0.4f) *
+                         scale;
+            const float r = (0.03f + WorldHash(seed, i + 120u) * 0.04f) * scale;
             vec4 c = ember;
             c.a *= (1.0f - phase) * (1.0f - life * 0.6f);
             const vec3 t1[3] = {p + camUp * r, p + camRight * r, p - camUp * r};
@@ -721,9 +714,9 @@ void WorldRenderer::DrawLightning(const vec3& at, float time, float lifetime, co
     const float life = std::clamp(time / lifetime, 0.0f, 1.0f);
     float alpha = life < 0.6f ? 1.0f : 1.0f - (life - 0.6f) / 0.4f;
     const uint32_t step = static_cast<uint32_t>(time / 0.06f);
-    alpha *= 0.75f + 0.25f * Hash01(seed, step + 991u);
+    alpha *= 0.75f + 0.25f * WorldHash(seed, step + 991u);
     if (alpha <= 0.0f) return;
-    const vec3 top = at + vec3((Hash01(seed, step) - 0.5f) * 1.2f, 4.5f, 0.3f) * scale;
+    const vec3 top = at + vec3((WorldHash(seed, step) - 0.5f) * 1.2f, 4.5f, 0.3f) * scale;
     const vec3 bottom = at + vec3(0.0f, 1.1f, 0.0f) * scale;
     constexpr int kSegments = 10;
     vec3 points[kSegments + 1];
@@ -731,8 +724,8 @@ void WorldRenderer::DrawLightning(const vec3& at, float time, float lifetime, co
         const float t = float(i) / kSegments;
         vec3 p = top + (bottom - top) * t;
         if (i > 0 && i < kSegments) {
-            p.x += (Hash01(seed + step * 31u, uint32_t(i)) - 0.5f) * 0.55f * scale;
-            p.z += (Hash01(seed + step * 17u, uint32_t(i)) - 0.5f) * 0.3f * scale;
+            p.x += (WorldHash(seed + step * 31u, uint32_t(i)) - 0.5f) * 0.55f * scale;
+            p.z += (WorldHash(seed + step * 17u, uint32_t(i)) - 0.5f) * 0.3f * scale;
         }
         points[i] = p;
     }
@@ -742,11 +735,11 @@ void WorldRenderer::DrawLightning(const vec3& at, float time, float lifetime, co
     for (int i = 0; i < kSegments; ++i) Beam(points[i], points[i + 1], 0.34f * scale, glow);
     // Two forks from the upper half.
     for (uint32_t b = 0; b < 2; ++b) {
-        const int from = 2 + int(Hash01(seed + step, 50u + b) * 4.0f);
+        const int from = 2 + int(WorldHash(seed + step, 50u + b) * 4.0f);
         vec3 p = points[from];
         const float dir = b ? 1.0f : -1.0f;
         for (uint32_t k = 0; k < 3; ++k) {
-            const vec3 q = p + vec3(dir * (0.2f + Hash01(seed + step, 60u + k + b * 7u) * 0.3f),
+            const vec3 q = p + vec3(dir * (0.2f + WorldHash(seed + step, 60u + k + b * 7u) * 0.3f),
                                     -0.45f, 0.0f) *
                                    scale;
             Beam(p, q, 0.05f * scale, core);
@@ -757,7 +750,7 @@ void WorldRenderer::DrawLightning(const vec3& at, float time, float lifetime, co
     // The flash where it strikes.
     const vec3 camRight = view_.rotation * vec3(1, 0, 0);
     const vec3 camUp = view_.rotation * vec3(0, 1, 0);
-    const float r = (0.55f + 0.2f * Hash01(seed, step + 7u)) * scale;
+    const float r = (0.55f + 0.2f * WorldHash(seed, step + 7u)) * scale;
     vec4 flash{vec3(color), 0.45f * alpha};
     for (int i = 0; i < 12; ++i) {
         const float a0 = glm::two_pi<float>() * float(i) / 12.0f;
@@ -799,12 +792,12 @@ void WorldRenderer::DrawSparks(const vec3& at, float time, float lifetime, const
     const vec3 camUp = view_.rotation * vec3(0, 1, 0);
     BeginGroup();
     for (uint32_t i = 0; i < 18; ++i) {
-        const float a = Hash01(seed, i) * glm::two_pi<float>();
-        const float up = 0.4f + Hash01(seed, i + 100u) * 1.2f;
-        const float speed = 1.0f + Hash01(seed, i + 200u) * 2.0f;
+        const float a = WorldHash(seed, i) * glm::two_pi<float>();
+        const float up = 0.4f + WorldHash(seed, i + 100u) * 1.2f;
+        const float speed = 1.0f + WorldHash(seed, i + 200u) * 2.0f;
         const vec3 v{std::cos(a) * speed, up * 2.0f, std::sin(a) * speed * 0.5f};
         const vec3 p = at + (v * time + vec3(0.0f, -2.5f * time * time, 0.0f)) * scale;
-        const float r = (0.05f + Hash01(seed, i + 300u) * 0.05f) * scale * (1.0f - life * 0.5f);
+        const float r = (0.05f + WorldHash(seed, i + 300u) * 0.05f) * scale * (1.0f - life * 0.5f);
         vec4 c = color;
         c.a *= 1.0f - life;
         const vec3 t1[3] = {p + camUp * r, p + camRight * r, p - camUp * r};

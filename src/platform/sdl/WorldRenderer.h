@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -34,9 +35,10 @@ namespace platform::sdl {
 // the renderers' built-in meshes lit per vertex by the scene's lights and
 // ambient colour, fogged by distance, clipped at the near plane and painted
 // back to front; monsters as figures facing the camera; particle and visual
-// effects. It only reads the scene. Placed geometry is cached per renderer
-// until its transform changes, and the vertex buffers are kept between frames,
-// so steady play allocates nothing.
+// effects. What a renderer is drawn as comes from its declared role and its
+// material's declared shading, never from names. It only reads the scene. Placed geometry is cached
+// per renderer until its transform changes, and the vertex buffers are kept between frames, so
+// steady play allocates nothing.
 class WorldRenderer {
   public:
     explicit WorldRenderer(SDL_Renderer* renderer);
@@ -84,6 +86,14 @@ class WorldRenderer {
         bool unlit = false;
         float variation = 0.04f;
     };
+    // What one renderer's faces share in a frame: its surface colours, the
+    // flame's flicker, its tiles' scroll and the seed that shades them.
+    struct FaceStyle {
+        Surface surface;
+        float flicker = 1.0f;
+        glm::vec2 offset{0.0f};
+        uint32_t seed = 0;
+    };
     struct EffectClock {
         size_t events = 0;
         float start = 0.0f;
@@ -101,8 +111,22 @@ class WorldRenderer {
                     const glm::vec4& emission) const;
     Surface ReadSurface(const engine::Material* material) const;
 
-    void DrawMesh(engine::Renderer& renderer, const std::string& meshName);
+    // Draws a renderer as its role declares: a mesh, a door, a monster figure,
+    // or nothing (what the figure or an effect draws instead).
+    void DrawRenderer(engine::Renderer& renderer, const std::string& meshName);
+    void DrawMesh(engine::Renderer& renderer, std::string_view meshName);
     const Placed& Place(engine::Renderer& renderer, const Mesh& mesh);
+    // The colours, flicker and tile scroll of one renderer's faces this frame.
+    FaceStyle StyleFor(engine::Renderer& renderer) const;
+    // A face's colour before light (tile shade included), whether light
+    // touches it and what it emits.
+    glm::vec4 FaceAlbedo(const PlacedFace& face, const FaceStyle& style, bool& lit,
+                         glm::vec4& emission) const;
+    void EmitFace(const PlacedFace& face, const FaceStyle& style, bool group);
+    void DrawFlameHalo(const Placed& placed, const FaceStyle& style);
+    // What the monster figure shows, read off the renderer, its materials,
+    // its animator and its eyes.
+    MonsterLook LookOf(engine::Renderer& renderer) const;
     void DrawMonster(engine::Renderer& renderer);
     void DrawParticles(engine::ParticleSystem& system);
     void DrawVisualEffect(engine::VisualEffect& effect);

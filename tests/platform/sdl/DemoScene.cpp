@@ -58,6 +58,15 @@ std::shared_ptr<engine::AnimatorController> MonsterController() {
     return c;
 }
 
+// The figure's pose for each of the demo controller's states.
+engine::FigurePose PoseOf(const std::string& state) {
+    if (state == "Knockback") return engine::FigurePose::Knockback;
+    if (state == "Attack") return engine::FigurePose::Attack;
+    if (state == "Victory") return engine::FigurePose::Victory;
+    if (state == "Defeated") return engine::FigurePose::Defeated;
+    return engine::FigurePose::Walk;
+}
+
 void Monster(vec3 position, Color outline, int shields, const std::string& state, bool glow,
              float dissolve) {
     static const auto controller = MonsterController();
@@ -69,6 +78,8 @@ void Monster(vec3 position, Color outline, int shields, const std::string& state
     animator->Play(state);
     auto* r = o->AddComponent<engine::MeshRenderer>();
     r->setMesh("Monster");
+    r->setRole(engine::RenderRole::MonsterBody);
+    r->setFigurePose(PoseOf(state));
     auto body = std::make_shared<engine::Material>("Standard", "MummyBody");
     if (glow) body->EnableKeyword("_EMISSION");
     body->SetFloat("DissolveAmount", dissolve);
@@ -79,7 +90,9 @@ void Monster(vec3 position, Color outline, int shields, const std::string& state
     line->SetFloat("NewAlphaClip", 0.5f);
     r->setSharedMaterials({body, line});
     engine::GameObject* eyes = engine::GameObject::Create("MummyEyes", o->transform());
-    eyes->AddComponent<engine::MeshRenderer>()->setMesh("MonsterEyes");
+    auto* eyesMesh = eyes->AddComponent<engine::MeshRenderer>();
+    eyesMesh->setMesh("MonsterEyes");
+    eyesMesh->setRole(engine::RenderRole::MonsterEyes);
 }
 
 void Effect(const std::string& name, vec3 position, Color color, float duration) {
@@ -147,6 +160,7 @@ void Interface() {
     auto* toggleImage = Panel(toggleBox, Color(0.25f, 0.23f, 0.3f), "ui/rounded:12");
     auto* tick = Panel(Element(toggleBox->transform(), "Checkmark", {0.15f, 0.15f}, {0.85f, 0.85f}),
                        Color(0.4f, 0.9f, 0.45f), "");
+    tick->setRole(engine::ImageRole::Check);
     auto* toggle = toggleBox->gameObject()->AddComponent<engine::Toggle>();
     toggle->setTargetGraphic(toggleImage);
     toggle->setGraphic(tick);
@@ -221,6 +235,7 @@ void BuildDemoScene(engine::Scene&, int monsters) {
     }
     auto* door =
         Mesh("ExitDoor", "Door", {0, 0, 27.0f}, {1.25f, 1.2f, 1.0f}, Color(0.45f, 0.28f, 0.15f));
+    door->setRole(engine::RenderRole::Door);
     door->sharedMaterial()->SetColor("_AccentColor", Color(0.5f, 0.47f, 0.44f));
     PointLight({0, 3.0f, 25.5f}, Color(0.5f, 0.75f, 1.0f), 2.2f, 7.0f);
 

@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -20,6 +23,7 @@
 #include "engine/Text.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SpanFill.h"
+#include "platform/sdl/UiRenderer.h"
 #include "support/SceneHarness.h"
 
 namespace {
@@ -65,6 +69,21 @@ class RendererSmokeTest : public ::testing::TestWithParam<bool> {
             scene_->SaveScreenshot(std::string(dump) + "/" + info->name() + ".png", kWidth,
                                    kHeight);
         }
+    }
+    // Draws the current scene again.
+    void Redraw() {
+        scene_->Draw(kWidth, kHeight);
+        SDL_RenderFlush(renderer_);
+    }
+    // Every pixel of the picture, to compare two pictures exactly.
+    std::vector<Uint32> Picture() const {
+        std::vector<Uint32> out;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+            out.insert(out.end(), reinterpret_cast<const Uint32*>(row),
+                       reinterpret_cast<const Uint32*>(row) + kWidth);
+        }
+        return out;
     }
     // x from the left, y from the top.
     Rgb Pixel(int x, int y) const {
@@ -151,6 +170,7 @@ TEST_P(RendererSmokeTest, MonsterShowsItsOutlineColourAndGlowingEyes) {
         monster->transform()->setPosition({0.0f, -1.0f, 4.0f});
         auto* r = monster->AddComponent<engine::MeshRenderer>();
         r->setMesh("Monster");
+        r->setRole(engine::RenderRole::MonsterBody);
         auto body = std::make_shared<engine::Material>("Standard", "Body");
         auto outline = std::make_shared<engine::Material>("Outline", "Outline");
         outline->setColor(Color(1, 0, 1, 1));
@@ -239,6 +259,161 @@ TEST_P(RendererSmokeTest, InterfaceDrawsTextFillsAndLinksAndHonoursGroupAlpha) {
     EXPECT_GT(oneLine.x, width);
     EXPECT_LE(inBox.x, width + 1.0f);
     EXPECT_GT(inBox.y, oneLine.y * 2.5f);
+}
+
+// A controller with two states whose names mean nothing to the renderer.
+std::shared_ptr<engine::AnimatorController> TwoStates(const std::string& entry,
+                                                      const std::string& other) {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->AddState(entry).AddState(other);
+    return c;
+}
+
+// A monster figure (with its eyes as a child) and a door and a plain box beside it.
+struct World {
+    engine::MeshRenderer* block = nullptr;
+    engine::MeshRenderer* door = nullptr;
+    engine::MeshRenderer* monster = nullptr;
+    engine::MeshRenderer* eyes = nullptr;
+};
+
+World BuildWorld() {
+    Camera();
+    engine::RenderSettings::setFog(false);
+    // Half the light, so that lit and unlit surfaces differ.
+    engine::RenderSettings::setAmbientLight(Color(0.5f, 0.5f, 0.5f, 1));
+    World w;
+    w.block = Mesh("Cube", {-1.6f, 1.0f, 6.0f}, {1, 1, 1}, Color(0.2f, 0.5f, 0.3f, 1));
+    w.door = Mesh("Cube", {1.6f, 1.0f, 6.0f}, {1.2f, 2.0f, 0.2f}, Color(0.3f, 0.2f, 0.1f, 1));
+    w.door->setRole(engine::RenderRole::Door);
+    w.door->gameObject()->AddComponent<engine::Animator>()->setController(
+        TwoStates("Shut", "Swung"));
+    w.monster = Mesh("Monster", {0.0f, -1.0f, 4.0f}, {1, 1, 1}, Color(0.8f, 0.7f, 0.6f, 1));
+    w.monster->setRole(engine::RenderRole::MonsterBody);
+    w.monster->gameObject()->AddComponent<engine::Animator>()->setController(
+        TwoStates("Walk", "Defeated"));
+    engine::GameObject* eyes = engine::GameObject::Create("Eyes", w.monster->transform());
+    w.eyes = eyes->AddComponent<engine::MeshRenderer>();
+    w.eyes->setRole(engine::RenderRole::MonsterEyes);
+    auto glow = std::make_shared<engine::Material>("Standard", "Glow");
+    glow->setColor(Color(0.2f, 0.9f, 1.0f, 1));
+    w.eyes->setSharedMaterial(glow);
+    return w;
+}
+
+TEST_P(RendererSmokeTest, RenamingObjectsShadersAndAnimatorStatesLeavesThePictureAlone) {
+    World w;
+    Load([&](engine::Scene&) { w = BuildWorld(); });
+    const std::vector<Uint32> before = Picture();
+    // Names that once decided how things were drawn, each on the wrong object.
+    const std::pair<engine::MeshRenderer*, const char*> renames[] = {
+        {w.block, "Door"}, {w.door, "Wall"}, {w.monster, "particle cube"}, {w.eyes, "Body"}};
+    for (const auto& [renderer, name] : renames) {
+        renderer->gameObject()->setName(name);
+        for (const auto& material : renderer->sharedMaterials()) {
+            material->setShader("Unlit/Particles");
+            material->setName("MummyEyes open");
+        }
+    }
+    // The monster's animator enters a state named like a pose; its pose is its own.
+    w.monster->gameObject()->GetComponent<engine::Animator>()->Play("Defeated");
+    Redraw();
+    EXPECT_TRUE(Picture() == before) << "the picture changed with names alone";
+
+    // What is declared does change it.
+    w.monster->setFigurePose(engine::FigurePose::Defeated);
+    Redraw();
+    EXPECT_FALSE(Picture() == before);
+}
+
+TEST_P(RendererSmokeTest, ADoorShowsTheLightBeyondOnceItsAnimatorLeavesItsEntryState) {
+    World w;
+    Load([&](engine::Scene&) { w = BuildWorld(); });
+    const vec2 door = OnScreen({1.6f, 1.0f, 5.9f});
+    const vec2 block = OnScreen({-1.6f, 1.0f, 5.5f});
+    const Rgb closed = Pixel(int(door.x), int(door.y));
+    EXPECT_LT(closed.r, 120);
+    // A plain box with an animator in the same state is not a door.
+    w.block->gameObject()->AddComponent<engine::Animator>()->setController(
+        TwoStates("Shut", "Swung"));
+    const Rgb box = Pixel(int(block.x), int(block.y));
+    for (auto* r : {w.door, w.block})
+        r->gameObject()->GetComponent<engine::Animator>()->Play("Swung");
+    harness_->StepSeconds(1.5);
+    Redraw();
+    const Rgb open = Pixel(int(door.x), int(door.y));
+    EXPECT_GT(open.r, 240);
+    EXPECT_GT(open.g, 200);
+    const Rgb boxAfter = Pixel(int(block.x), int(block.y));
+    EXPECT_EQ(boxAfter.r, box.r);
+    EXPECT_EQ(boxAfter.g, box.g);
+}
+
+TEST_P(RendererSmokeTest, ImagesTakeTheShapeTheirRoleDeclaresWhateverTheirPlace) {
+    // Probes in the image's own fractions (y up): a corner, the centre, and
+    // the bottom of a tick's stroke.
+    struct Case {
+        const char* what;
+        engine::ImageRole role;
+        const char* sprite;
+        bool corner, centre, tick;
+    };
+    const Case cases[] = {
+        // Without a sprite a plain rectangle, even over a round parent.
+        {"plain", engine::ImageRole::Sprite, "", true, true, true},
+        {"sprite", engine::ImageRole::Sprite, "ui/circle", false, true, true},
+        {"key", engine::ImageRole::Key, "", false, true, true},
+        {"overlay", engine::ImageRole::Overlay, "ui/rect", false, true, true},
+        {"check", engine::ImageRole::Check, "ui/rounded", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::RectTransform* placed = nullptr;
+        Load([&](engine::Scene&) {
+            Camera();
+            engine::GameObject* canvas = engine::RectTransform::CreateObject("Canvas");
+            canvas->AddComponent<engine::Canvas>();
+            auto* parent = Element(canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f});
+            parent->setSizeDelta({200, 200});
+            auto* under = parent->gameObject()->AddComponent<engine::Image>();
+            under->setSprite("ui/circle");
+            under->setColor(Color(0, 0, 0, 0));  // invisible: only its shape counts
+            auto* image =
+                Element(parent, {0, 0}, {1, 1})->gameObject()->AddComponent<engine::Image>();
+            image->setColor(Color(1, 1, 1, 1));
+            image->setSprite(c.sprite);
+            image->setRole(c.role);
+            placed = image->rectTransform();
+        });
+        const auto corners = placed->GetWorldCorners();  // y up, from the bottom left
+        auto Painted = [&](float fx, float fy) {
+            const vec2 p =
+                corners[0] + (corners[3] - corners[0]) * fx + (corners[1] - corners[0]) * fy;
+            return Pixel(int(p.x), int(float(kHeight) - p.y)).r > 200;
+        };
+        EXPECT_EQ(Painted(0.01f, 0.01f), c.corner);
+        EXPECT_EQ(Painted(0.5f, 0.5f), c.centre);
+        EXPECT_EQ(Painted(0.4f, 0.2f), c.tick);
+    }
+}
+
+TEST_P(RendererSmokeTest, EachSpriteNameIsParsedOnceHoweverOftenItIsDrawn) {
+    Load([](engine::Scene&) {
+        Camera();
+        engine::GameObject* canvas = engine::RectTransform::CreateObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        const char* sprites[] = {"ui/rounded:20", "ui/pill", "ui/rounded:20", "ui/rounded:20"};
+        float x = 0.0f;
+        for (const char* sprite : sprites) {
+            auto* image = Element(canvas->transform(), {x, 0.4f}, {x + 0.2f, 0.5f})
+                              ->gameObject()
+                              ->AddComponent<engine::Image>();
+            image->setSprite(sprite);
+            x += 0.25f;
+        }
+    });
+    for (int frame = 0; frame < 3; ++frame) Redraw();
+    EXPECT_EQ(scene_->ui().spriteParses(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, RendererSmokeTest, ::testing::Values(false, true),
