@@ -410,6 +410,9 @@ void BaseMonster::ResetMonster() {
     isShieldOpen = false;
     currentShield_.reset();
     if (animator) animator->SetBool(kIsDefeated, false);
+    // A monster back from the pool walks: its figure must not keep the pose it
+    // died in.
+    SetPose(engine::FigurePose::Walk);
     if (outlineMaterial) outlineMaterial->SetFloat(kAlphaClip, 0.5f);
     if (mummyEyes) mummyEyes->SetActive(true);
     if (meshRenderer && initialMaterial) {

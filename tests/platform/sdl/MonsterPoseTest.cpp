@@ -32,6 +32,22 @@ TEST_F(BattleSceneTest, AHitThrowsTheMonsterBackThenItWalksOnAndTheLastHitDefeat
     EXPECT_EQ(PoseOf(m), FigurePose::Defeated);
 }
 
+// A monster the pool hands out again walks from its first frame, whatever pose
+// it was put away in.
+TEST_F(BattleSceneTest, AMonsterResetForThePoolWalks) {
+    room_.MonsterWaves = {Wave(Kind(1), 1)};
+    StartBattle();
+    BaseMonster* m = WaitForMonsters(1).front();
+    TapMonster(*m);
+    Answer(*m);
+    ASSERT_TRUE(StepUntil([&] { return !m->gameObject()->activeSelf(); }, 600));
+    ASSERT_EQ(PoseOf(m), FigurePose::Defeated);
+    MonstersData again;
+    again.Life = 1;
+    m->Setup(again, m->finishTarget, /*resetMonster=*/true);
+    EXPECT_EQ(PoseOf(m), FigurePose::Walk);
+}
+
 TEST_F(BattleSceneTest, TheMonsterThatReachesThePlayerAttacksAndTheOthersCelebrate) {
     room_.MonsterWaves = {Wave(Kind(5), 2, 2.0f)};
     StartBattle();
