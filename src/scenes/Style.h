@@ -45,6 +45,7 @@ struct Type {
     static constexpr float kKey = 64.0f;  // keyboard keys, popup buttons, badges
     static constexpr float kAction = 56.0f;
     static constexpr float kName = 54.0f;
+    static constexpr float kTimer = 60.0f;  // the battle's timer
     static constexpr float kLarge = 52.0f;
     static constexpr float kHeader = 50.0f;
     static constexpr float kTab = 48.0f;
