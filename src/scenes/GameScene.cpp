@@ -180,7 +180,8 @@ void GameScene::Build(engine::Scene&) {
     GameData* data = GameData::Shared();
     static const LayoutData defaultLayout;
     const BattleInputs in{data ? &data->OutlineColors() : &FallbackColours(),
-                          SceneryFor(BattleSetup::levelName()), &defaultLayout};
+                          SceneryFor(BattleSetup::levelName()),
+                          data ? &data->Layout() : &defaultLayout};
     MonsterDifficulty& difficulty = MonsterDifficulty::Shared();
     if (data) difficulty.LoadTuning(data->MonsterDifficulty());
 

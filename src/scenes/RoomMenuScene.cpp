@@ -39,22 +39,25 @@ using kit::Palette;
 using kit::Type;
 
 constexpr const char* kTrainingLevelName = "Training";
-// Height of a training slider row in canvas units: 48 px at the 450 x 800 window.
-constexpr float kSliderRow = 115.5f;
-// The space between cards of a level list, and where the first card's centre sits
-// below the top of the list, in canvas units.
-constexpr float kCardStep = 250.0f;
-constexpr float kFirstCard = 120.0f;
+
+// The menu's measures: the data set's, else the shipped defaults. The training
+// slider row is 48 px tall at the 450 x 800 window, a finger's tap.
+const LayoutData::MenuLayout& MenuLayout(const GameData* data) {
+    static const LayoutData defaults;
+    return data ? data->Layout().menu : defaults.menu;
+}
 
 // One level's button: a raised rounded card with the level's number, its name,
 // its stars and, while it is locked, a lock band over it.
 LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, int number, float y,
-                           const std::string& subtitle, bool bestTime) {
+                           const std::string& subtitle, bool bestTime,
+                           const LayoutData::MenuLayout& layout) {
     const bool locked = !LevelManager::IsUnlocked(*level);
     const Color text = locked ? Palette::kMuted : Palette::kText;
-    engine::Image* card = kit::AddPanel(
-        parent, "Level_" + level->name, Box::At({0.5f, 1.0f}, {900.0f, 200.0f}, {0.0f, y}),
-        locked ? Palette::kLocked : Palette::kPanelRaised, "ui/rounded:36", true);
+    engine::Image* card =
+        kit::AddPanel(parent, "Level_" + level->name,
+                      Box::At({0.5f, 1.0f}, {layout.CardSize.x, layout.CardSize.y}, {0.0f, y}),
+                      locked ? Palette::kLocked : Palette::kPanelRaised, "ui/rounded:36", true);
     auto* button = card->gameObject()->AddComponent<engine::Button>();
     button->setTargetGraphic(card);
     engine::Selectable::ColorBlock colours = button->colors();
@@ -97,9 +100,11 @@ LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, 
 
 // The list of a mode's cards under the panel's heading; it scrolls when the cards
 // do not fit.
-engine::Transform* MakeCardList(engine::Transform* panel, size_t cards) {
-    const float height =
-        kFirstCard + kCardStep * static_cast<float>(cards > 0 ? cards - 1 : 0) + kFirstCard + 30.0f;
+engine::Transform* MakeCardList(engine::Transform* panel, size_t cards,
+                                const LayoutData::MenuLayout& layout) {
+    const float height = layout.FirstCard +
+                         layout.CardStep * static_cast<float>(cards > 0 ? cards - 1 : 0) +
+                         layout.FirstCard + 30.0f;
     return kit::AddScrollList(panel, "List", Box::Span({0.0f, 0.0f}, {1.0f, 0.91f}), height)
         .content;
 }
@@ -145,10 +150,11 @@ void BuildAdventurePanel(engine::Transform* panel, GameData* data) {
                                         "Clear every room to open the next crypt",
                                         "No Adventure levels in this build");
     if (levels.empty()) return;
-    engine::Transform* list = MakeCardList(panel, levels.size());
-    const float step = kCardStep;
+    const LayoutData::MenuLayout& layout = MenuLayout(data);
+    engine::Transform* list = MakeCardList(panel, levels.size(), layout);
+    const float step = layout.CardStep;
     for (size_t i = 0; i < levels.size(); ++i) {
-        const float y = -kFirstCard - step * static_cast<float>(i);
+        const float y = -layout.FirstCard - step * static_cast<float>(i);
         if (i + 1 < levels.size())
             kit::AddPanel(list, "Link",
                           Box::At({0.5f, 1.0f}, {16.0f, step - 190.0f}, {-345.0f, y - step / 2.0f}),
@@ -156,7 +162,8 @@ void BuildAdventurePanel(engine::Transform* panel, GameData* data) {
         const LevelSettingsData* level = levels[i];
         const int rooms = level->TotalRooms + 1;
         MakeLevelCard(list, levels[i], static_cast<int>(i) + 1, y,
-                      rooms == 1 ? std::string("1 room") : fmt::format("{} rooms", rooms), false);
+                      rooms == 1 ? std::string("1 room") : fmt::format("{} rooms", rooms), false,
+                      layout);
     }
 }
 
@@ -165,16 +172,18 @@ void BuildSurvivalPanel(engine::Transform* panel, GameData* data) {
                                         "One endless room. Last as long as you can",
                                         "No Survival levels in this build");
     if (levels.empty()) return;
-    engine::Transform* list = MakeCardList(panel, levels.size());
+    const LayoutData::MenuLayout& layout = MenuLayout(data);
+    engine::Transform* list = MakeCardList(panel, levels.size(), layout);
     for (size_t i = 0; i < levels.size(); ++i)
         MakeLevelCard(list, levels[i], static_cast<int>(i) + 1,
-                      -kFirstCard - kCardStep * static_cast<float>(i), "", true);
+                      -layout.FirstCard - layout.CardStep * static_cast<float>(i), "", true,
+                      layout);
 }
 
 // The training screen's eleven slider rows, from the top of the area down, each as
 // tall as a finger's tap (48 px on the smallest window); returns where the next row
 // would go.
-float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training) {
+float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training, float rowHeight) {
     auto seconds = [](float v) { return fmt::format("{} s", static_cast<int>(v)); };
     auto percent = [](float v) { return fmt::format("+{}%", static_cast<int>(v)); };
     auto typeLevel = [](float v) {
@@ -186,12 +195,12 @@ float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training)
     auto pattern = [](float v) {
         return v == 0.0f ? std::string("Straight") : std::string("Zig-zag");
     };
-    float y = kSliderRow / 2.0f;
+    float y = rowHeight / 2.0f;
     auto row = [&](const char* name, const char* title, float min, float max,
                    std::function<std::string(float)> format) {
-        y -= kSliderRow;
+        y -= rowHeight;
         return kit::AddSliderRow(panel, name, title,
-                                 Box::At({0.5f, 1.0f}, {940.0f, kSliderRow}, {0.0f, y}), min, max,
+                                 Box::At({0.5f, 1.0f}, {940.0f, rowHeight}, {0.0f, y}), min, max,
                                  std::move(format))
             .slider;
     };
@@ -219,7 +228,7 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
     auto* training = panel->gameObject()->AddComponent<TrainingSettings>();
     training->trainingSettings = level;
     // The start button sits below the rows, where the footer is elsewhere.
-    const float y = BuildTrainingSliders(panel, *training);
+    const float y = BuildTrainingSliders(panel, *training, MenuLayout(data).SliderRow);
     engine::Button* start = kit::AddButton(
         panel, "StartTraining", "<b>Start training</b>",
         Box::At({0.5f, 1.0f}, {620.0f, 140.0f}, {0.0f, y - 150.0f}), kit::Styles::kMainAction);
