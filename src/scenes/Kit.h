@@ -14,7 +14,6 @@ class Button;
 class Dropdown;
 class GameObject;
 class Image;
-class InputField;
 class RectTransform;
 class ScrollRect;
 class Slider;

@@ -33,7 +33,6 @@ namespace Korvane::Cryptsum {
 namespace {
 
 using engine::Color;
-using glm::vec2;
 using kit::Box;
 using kit::Palette;
 using kit::Type;
