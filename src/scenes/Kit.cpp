@@ -50,6 +50,19 @@ engine::GameObject* AddCanvas(const std::string& name, int sortingOrder) {
     return object;
 }
 
+ScreenParts AddScreen(const std::string& backTo) {
+    ScreenParts parts;
+    parts.camera = AddScreenCamera(Palette::kBackground);
+    if (backTo.empty())
+        EscapeQuits(*parts.camera);
+    else
+        EscapeGoesBack(*parts.camera, backTo);
+    parts.canvas = AddCanvas("Canvas");
+    parts.ui = parts.canvas->transform();
+    AddPanel(parts.ui, "Background", Box::Fill(), Palette::kBackground);
+    return parts;
+}
+
 engine::RectTransform* AddRect(engine::Transform* parent, const std::string& name, const Box& box) {
     engine::GameObject* object = engine::RectTransform::CreateObject(name, parent);
     auto* rect = object->GetComponent<engine::RectTransform>();

@@ -58,6 +58,16 @@ void EscapeQuits(engine::GameObject& host);
 // Makes Escape (or the back key) load the scene `target`, on `host`: a sub-screen's way back.
 void EscapeGoesBack(engine::GameObject& host, const std::string& target);
 
+// The base of an interface screen: its camera, its root canvas and the canvas's transform.
+struct ScreenParts {
+    engine::GameObject* camera = nullptr;
+    engine::GameObject* canvas = nullptr;
+    engine::Transform* ui = nullptr;
+};
+// Makes an interface screen's base: the camera, Escape going back to `backTo` (quitting the
+// game when it is empty: the main menu), a root "Canvas" and its full-screen "Background".
+ScreenParts AddScreen(const std::string& backTo);
+
 // Makes a root canvas (a new screen layer) drawn in `sortingOrder`; returns its object.
 engine::GameObject* AddCanvas(const std::string& name, int sortingOrder = 0);
 // Makes an empty interface rectangle: a container, a row, a layout area.

@@ -258,9 +258,8 @@ GameData* EnsureData() {
     return GameData::Shared();
 }
 
-// The background, the torchlit band and the game's name at the top.
+// The torchlit band and the game's name at the top.
 void BuildTitle(engine::Transform* ui) {
-    kit::AddPanel(ui, "Background", Box::Fill(), Palette::kBackground);
     kit::AddPanel(ui, "TitleBand", Box::Span({0.0f, 0.855f}, {1.0f, 0.975f}), Palette::kBand);
     kit::AddLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle},
                   Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}));
@@ -334,11 +333,10 @@ void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs) {
 void RoomMenuScene::Build(engine::Scene&) {
     GameData* data = EnsureData();
     EnsureLongLivedObjects();
-    kit::EscapeQuits(*kit::AddScreenCamera(Palette::kBackground));
-    engine::GameObject* canvas = kit::AddCanvas("Canvas");
-    BuildTitle(canvas->transform());
-    const MenuTabs* tabs = BuildTabs(*canvas, data);
-    BuildScreenButtons(*canvas, *tabs);
+    const kit::ScreenParts screen = kit::AddScreen("");  // Escape quits from the menu
+    BuildTitle(screen.ui);
+    const MenuTabs* tabs = BuildTabs(*screen.canvas, data);
+    BuildScreenButtons(*screen.canvas, *tabs);
 }
 
 }  // namespace Korvane::Cryptsum

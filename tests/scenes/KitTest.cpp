@@ -146,12 +146,8 @@ TEST(SceneKit, ControlsLayOutInsideTheirParentAndAnswerTaps) {
 
 TEST(SceneKit, EscapeGoesBackFromASubScreenAndQuitsFromTheMenu) {
     engine::testing::SceneHarness harness;
-    harness.Register("Menu", [](engine::Scene&) {
-        kit::EscapeQuits(*kit::AddScreenCamera(kit::Palette::kBackground));
-    });
-    harness.Register("Scores", [](engine::Scene&) {
-        kit::EscapeGoesBack(*kit::AddScreenCamera(kit::Palette::kBackground), "Menu");
-    });
+    harness.Register("Menu", [](engine::Scene&) { kit::AddScreen(""); });
+    harness.Register("Scores", [](engine::Scene&) { kit::AddScreen("Menu"); });
     harness.Load("Scores");
     harness.PressKey(engine::KeyCode::Escape);
     harness.StepFrames(2);
