@@ -320,6 +320,7 @@ class GameDataLoader {
         LoadLevels();
         LoadOutlineColors();
         LoadMonsterDifficulty();
+        LoadLayout();
         data_->rankNamesText_ = LoadTable(GameData::kRankNamesFile, false, nullptr);
         data_->survivalLevelsText_ =
             LoadTable(GameData::kSurvivalLevelsFile, true, &data_->survivalLevels_);
@@ -712,6 +713,116 @@ class GameDataLoader {
         reader.Int(o, "", "hard", d.hard, true);
         reader.Float(o, "", "none", d.none, true);
         reader.Float(o, "", "zigZag", d.zigZag, true);
+    }
+
+    // One section of the layout file: an object whose fields are all required.
+    const Json* LayoutSection(FileReader& reader, const Json& document, const char* key,
+                              std::initializer_list<std::string_view> fields) {
+        reader.record = "";
+        const Json* section = reader.Member(document, "", key, true);
+        if (section == nullptr) return nullptr;
+        reader.record = key;
+        if (!section->is_object()) {
+            reader.WrongType("", "an object", *section);
+            return nullptr;
+        }
+        reader.CheckKeys(*section, "", fields);
+        return section;
+    }
+
+    // A measure that must be above `min` (or at least `min` when `orEqual`).
+    void Measure(FileReader& reader, const Json& section, const char* key, float& out, float min,
+                 bool orEqual) {
+        if (!reader.Float(section, "", key, out, true)) return;
+        if (orEqual ? out < min : out <= min)
+            reader.Fail(key,
+                        fmt::format("{} must be {} {}", out, orEqual ? "at least" : "above", min));
+    }
+
+    // A fraction of the screen's height, 0-1.
+    void Fraction(FileReader& reader, const Json& section, const char* key, float& out) {
+        if (reader.Float(section, "", key, out, true) && (out < 0.0f || out > 1.0f))
+            reader.Fail(key, fmt::format("{} is outside 0-1", out));
+    }
+
+    // A size: a list of two numbers (width, height), each above 0.
+    void Size(FileReader& reader, const Json& section, const char* key, LayoutData::Size& out) {
+        const Json* node = reader.Member(section, "", key, true);
+        if (node == nullptr) return;
+        if (!node->is_array() || node->size() != 2) {
+            reader.Fail(key, fmt::format("expected a list of two numbers (width, height), found {}",
+                                         TypeName(*node)));
+            return;
+        }
+        float* parts[2] = {&out.x, &out.y};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string field = Index(key, i);
+            if (reader.FloatValue((*node)[i], field, *parts[i]) && *parts[i] <= 0.0f)
+                reader.Fail(field, fmt::format("{} must be above 0", *parts[i]));
+        }
+    }
+
+    void LoadLayout() {
+        FileReader reader(std::string(GameData::kLayoutFile), problems_);
+        auto document = Open(reader, GameData::kLayoutFile);
+        if (!document) return;
+        if (!document->is_object()) {
+            reader.WrongType("", "an object", *document);
+            return;
+        }
+        reader.CheckKeys(*document, "", {"Battle", "Corridor", "Menu"});
+        LayoutData& layout = data_->layout_;
+        if (const Json* s = LayoutSection(
+                reader, *document, "Battle",
+                {"Margin", "HeaderBottom", "QuestionRowBottom", "QuestionRowTop", "QuestionSpacing",
+                 "QuestionCardSize", "KeyboardTop", "KeySize", "KeySpacing"}))
+            LoadBattleLayout(reader, *s, layout.battle);
+        if (const Json* s =
+                LayoutSection(reader, *document, "Corridor",
+                              {"EndWallZ", "FirstTorchZ", "TorchSpacing", "MaxFogDensity"})) {
+            LayoutData::CorridorLayout& c = layout.corridor;
+            const bool endOk = reader.Float(*s, "", "EndWallZ", c.EndWallZ, true);
+            const bool firstOk = reader.Float(*s, "", "FirstTorchZ", c.FirstTorchZ, true);
+            if (endOk && firstOk && c.FirstTorchZ >= c.EndWallZ)
+                reader.Fail("FirstTorchZ", fmt::format("{} must be before EndWallZ {}",
+                                                       c.FirstTorchZ, c.EndWallZ));
+            Measure(reader, *s, "TorchSpacing", c.TorchSpacing, 0.0f, false);
+            Measure(reader, *s, "MaxFogDensity", c.MaxFogDensity, 0.0f, false);
+        }
+        if (const Json* s = LayoutSection(reader, *document, "Menu",
+                                          {"CardStep", "FirstCard", "CardSize", "SliderRow"})) {
+            LayoutData::MenuLayout& m = layout.menu;
+            Measure(reader, *s, "CardStep", m.CardStep, 0.0f, false);
+            Measure(reader, *s, "FirstCard", m.FirstCard, 0.0f, true);
+            Size(reader, *s, "CardSize", m.CardSize);
+            Measure(reader, *s, "SliderRow", m.SliderRow, 0.0f, false);
+        }
+    }
+
+    void LoadBattleLayout(FileReader& reader, const Json& s, LayoutData::BattleLayout& b) {
+        Measure(reader, s, "Margin", b.Margin, 0.0f, true);
+        Fraction(reader, s, "HeaderBottom", b.HeaderBottom);
+        Fraction(reader, s, "QuestionRowBottom", b.QuestionRowBottom);
+        Fraction(reader, s, "QuestionRowTop", b.QuestionRowTop);
+        Fraction(reader, s, "KeyboardTop", b.KeyboardTop);
+        // The bands stack up the screen: keyboard, question row, header.
+        if (b.QuestionRowBottom >= b.QuestionRowTop)
+            reader.Fail("QuestionRowTop", "must be above QuestionRowBottom");
+        if (b.QuestionRowTop > b.HeaderBottom)
+            reader.Fail("QuestionRowTop", "must not be above HeaderBottom");
+        if (b.KeyboardTop > b.QuestionRowBottom)
+            reader.Fail("KeyboardTop", "must not be above QuestionRowBottom");
+        Measure(reader, s, "QuestionSpacing", b.QuestionSpacing, 0.0f, true);
+        Size(reader, s, "QuestionCardSize", b.QuestionCardSize);
+        Size(reader, s, "KeySize", b.KeySize);
+        Size(reader, s, "KeySpacing", b.KeySpacing);
+        // Neighbouring keys must not overlap.
+        if (b.KeySpacing.x < b.KeySize.x)
+            reader.Fail("KeySpacing[0]",
+                        fmt::format("{} is below the key width {}", b.KeySpacing.x, b.KeySize.x));
+        if (b.KeySpacing.y < b.KeySize.y)
+            reader.Fail("KeySpacing[1]",
+                        fmt::format("{} is below the key height {}", b.KeySpacing.y, b.KeySize.y));
     }
 
     // A shipped text table: a JSON list of records (an object's values also count).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/DataProblem.h"
+#include "content/LayoutData.h"
 #include "content/LevelData.h"
 #include "content/LevelSettingsData.h"
 #include "content/MonsterDifficultyData.h"
@@ -17,11 +18,11 @@
 namespace Korvane::Cryptsum {
 
 // The authored data set of the game: rooms with their waves and monster kinds, level
-// settings, scenery, outline colours, difficulty tuning and the three shipped text
-// tables. Loaded and checked as a whole from an assets folder; a set with any problem is
-// never handed out. The set owns every room, level and scenery object, and the pointers
-// between them stay valid for its lifetime. The shared set lives for the whole process,
-// and changes made to it at run time (the training room) last until the process ends.
+// settings, scenery, outline colours, difficulty tuning, the screen layout and the three shipped
+// text tables. Loaded and checked as a whole from an assets folder; a set with any problem is never
+// handed out. The set owns every room, level and scenery object, and the pointers between them stay
+// valid for its lifetime. The shared set lives for the whole process, and changes made to it at run
+// time (the training room) last until the process ends.
 class GameData {
   public:
     struct LoadResult {
@@ -36,6 +37,7 @@ class GameData {
     static constexpr std::string_view kSceneryFile = "data/scenery.json";
     static constexpr std::string_view kOutlineColorsFile = "data/outline_colors.json";
     static constexpr std::string_view kMonsterDifficultyFile = "data/monster_difficulty.json";
+    static constexpr std::string_view kLayoutFile = "data/layout.json";
     static constexpr std::string_view kRankNamesFile = "tables/rank_names.json";
     static constexpr std::string_view kSurvivalLevelsFile = "tables/survival_levels.json";
     static constexpr std::string_view kAdventureLevelsFile = "tables/adventure_levels.json";
@@ -61,6 +63,8 @@ class GameData {
     const std::vector<std::unique_ptr<SceneryData>>& Sceneries() const { return sceneries_; }
     OutlineColorsData& OutlineColors() { return outlineColors_; }
     MonsterDifficultyData& MonsterDifficulty() { return monsterDifficulty_; }
+    // The screens' and the corridor's tunable measures.
+    const LayoutData& Layout() const { return layout_; }
 
     // The three shipped text tables as their JSON text, for the code that fills the
     // rank and level dictionaries from them.
@@ -80,6 +84,7 @@ class GameData {
     std::vector<std::unique_ptr<SceneryData>> sceneries_;
     OutlineColorsData outlineColors_;
     MonsterDifficultyData monsterDifficulty_;
+    LayoutData layout_;
     std::string rankNamesText_;
     std::string survivalLevelsText_;
     std::string adventureLevelsText_;

@@ -9,8 +9,10 @@ class Scene;
 namespace Korvane::Cryptsum {
 
 // "GameScene": one room of the battle, built in code. The room, mode and level name
-// come from BattleSetup (set before the load); every tuning value of the battle's
-// components is chosen here and explained in docs/TUNING.md.
+// come from BattleSetup (set before the load). Build composes the parts made by the
+// builders of BattleParts.h (BattleWorld.cpp, BattleHud.cpp) and wires them; the
+// tuning values are explained in docs/TUNING.md, the tunable measures come from
+// the data set's layout (LayoutData).
 class GameScene {
   public:
     static constexpr const char* kName = "GameScene";

@@ -7,7 +7,8 @@
 namespace Korvane::Cryptsum {
 
 // Registers every scene of the game with the current engine. Scenes are built
-// in code; every configured value of a scene lives in its builder.
+// in code from the scene kit (Kit.h); a screen's tunable measures come from the
+// data set's layout, every other configured value lives in its builders.
 class Scenes {
   public:
     // The scene the game opens with: it holds the long-lived controllers and

@@ -274,6 +274,38 @@ TEST_F(DataValidation, EveryFaultIsNamedByFileRecordAndField) {
               ": maxMoveSpeedMultiplier: must not be below minMoveSpeedMultiplier",
           std::string(GameData::kMonsterDifficultyFile) +
               ": easy: expected a whole number, found a number with a fraction"}},
+        {"layout measures",
+         GameData::kLayoutFile,
+         [](Json& d) {
+             d["Battle"]["KeySize"] = {320, 0};
+             d["Battle"]["KeySpacing"] = {300, 135};
+             d["Battle"]["HeaderBottom"] = 1.2;
+             d["Corridor"]["TorchSpacing"] = 0;
+             d["Menu"]["CardSize"] = "wide";
+             d["Menu"].erase("SliderRow");
+             d["Menu"]["Gap"] = 4;
+         },
+         {std::string(GameData::kLayoutFile) + ": Battle: KeySize[1]: 0 must be above 0",
+          std::string(GameData::kLayoutFile) +
+              ": Battle: KeySpacing[0]: 300 is below the key width 320",
+          std::string(GameData::kLayoutFile) + ": Battle: HeaderBottom: 1.2 is outside 0-1",
+          std::string(GameData::kLayoutFile) + ": Corridor: TorchSpacing: 0 must be above 0",
+          std::string(GameData::kLayoutFile) +
+              ": Menu: CardSize: expected a list of two numbers (width, height), found a text",
+          std::string(GameData::kLayoutFile) + ": Menu: SliderRow: missing",
+          std::string(GameData::kLayoutFile) + ": Menu: Gap: unknown field"}},
+        {"layout bands out of order",
+         GameData::kLayoutFile,
+         [](Json& d) {
+             d["Battle"]["KeyboardTop"] = 0.85;
+             d["Battle"]["QuestionRowTop"] = 0.7;
+             d.erase("Corridor");
+         },
+         {std::string(GameData::kLayoutFile) +
+              ": Battle: QuestionRowTop: must be above QuestionRowBottom",
+          std::string(GameData::kLayoutFile) +
+              ": Battle: KeyboardTop: must not be above QuestionRowBottom",
+          std::string(GameData::kLayoutFile) + ": Corridor: missing"}},
         {"level table rows",
          GameData::kSurvivalLevelsFile,
          [](Json& d) {

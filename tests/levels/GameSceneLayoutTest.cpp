@@ -1,13 +1,22 @@
 // The battle scene's interface at window shapes other than the phone's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "battle/BattleKeyboard.h"
 #include "battle/BattleSetup.h"
+#include "content/AssetPaths.h"
+#include "content/GameData.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "framework/core/PlayerController.h"
 #include "scenes/GameScene.h"
@@ -56,6 +65,46 @@ TEST(GameSceneLayout, KeyboardKeysStayInsideTheirPanelAtAnyAspect) {
             }
         }
     }
+}
+
+// The measures of data/layout.json reach the battle screen: a data set whose
+// keyboard band and header are moved lays the screen out there.
+TEST(GameSceneLayout, LayoutDataPlacesTheKeyboardAndHeader) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("cryptsum-layout-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(AssetPaths::AssetsDirectory() / "data", dir / "data", fs::copy_options::recursive);
+    fs::copy(AssetPaths::AssetsDirectory() / "tables", dir / "tables", fs::copy_options::recursive);
+    const fs::path file = dir / fs::path(GameData::kLayoutFile);
+    nlohmann::ordered_json layout = nlohmann::ordered_json::parse(std::ifstream(file));
+    layout["Battle"]["KeyboardTop"] = 0.25;
+    layout["Battle"]["HeaderBottom"] = 0.95;
+    std::ofstream(file) << layout.dump(2);
+    auto loaded = GameData::Load(dir);
+    fs::remove_all(dir);
+    ASSERT_TRUE(loaded.Ok());
+    GameData::SetShared(std::move(loaded.data));
+
+    Selvo::PlayerController::UseMemoryStores();
+    BattleSetup::Configure(nullptr, LevelSettingsData::Mode::Adventure, "");
+    engine::testing::SceneHarness harness(1.0 / 60.0, {450.0f, 800.0f});
+    harness.Load(GameScene::kName, GameScene::Build);
+    harness.StepFrames(2);
+    auto* keyboard = engine::FindObjectOfType<BattleKeyboard>();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_NEAR(keyboard->GetComponent<engine::RectTransform>()->screenRect().yMax(), 200.0f, 0.5f);
+    engine::RectTransform* header = nullptr;
+    for (auto* image : engine::FindObjectsOfType<engine::Image>())
+        if (image->gameObject()->name() == "Header")
+            header = image->GetComponent<engine::RectTransform>();
+    ASSERT_NE(header, nullptr);
+    // The header's band starts at 95% of the height (plus its small inset), above
+    // where the shipped 93% puts it.
+    EXPECT_GT(header->screenRect().yMin(), 0.94f * 800.0f);
+
+    GameData::SetShared(nullptr);
 }
 
 }  // namespace Korvane::Cryptsum::testing

@@ -1,0 +1,326 @@
+// The battle's interface: header, question row, keyboard, banners, tutorial and
+// the end popups, built with the scene kit.
+#include <string>
+
+#include "battle/BattleKeyboard.h"
+#include "battle/GameManager.h"
+#include "battle/InterfaceKeyboardAnimation.h"
+#include "battle/KeyboardFit.h"
+#include "battle/TintFrame.h"
+#include "battle/Tutorial.h"
+#include "battle/UIShield.h"
+#include "battle/UISum.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/HorizontalLayoutGroup.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "scenes/BattleParts.h"
+#include "scenes/GameScene.h"
+#include "scenes/Kit.h"
+
+namespace Korvane::Cryptsum::battle_scene {
+
+namespace {
+
+using engine::Color;
+using glm::vec2;
+using kit::Box;
+using kit::Palette;
+using kit::Type;
+
+constexpr Color kInvisibleTint{0.4f, 0.0f, 0.0f, 0.0f};
+constexpr Color kAnswered{0.3f, 0.85f, 0.4f, 1.0f};
+
+// A keyboard key or popup button: bold label on a rounded face.
+engine::Button* AddHudButton(engine::Transform* parent, const std::string& name,
+                             const std::string& label, const Box& box, Color color, float fontSize,
+                             Color labelColor = Palette::kHudText,
+                             const std::string& sprite = "ui/rounded:28") {
+    return kit::AddButton(parent, name, "<b>" + label + "</b>", box,
+                          {color, {fontSize, labelColor}, sprite});
+}
+
+// One question card: a card in its monster's outline colour (set by UISum) with a
+// dark face inside, so the colour frames white text that stays readable whatever
+// the question type.
+UISum* AddQuestionCard(engine::Transform* row, int index, vec2 size) {
+    engine::Image* background =
+        kit::AddPanel(row, "Sum" + std::to_string(index), Box::At({0.5f, 0.5f}, size),
+                      Color(1.0f, 1.0f, 1.0f, 1.0f), "ui/rounded:30", true);
+    engine::Transform* entry = background->transform();
+    kit::AddPanel(entry, "Face", Box::Fill({-14.0f, -14.0f}), Palette::kHudInset, "ui/rounded:24");
+    engine::Image* active = kit::AddPanel(entry, "Active", Box::Span({0.2f, 0.05f}, {0.8f, 0.11f}),
+                                          Palette::kHudAccent, "ui/pill");
+    // Answered: a green badge with a tick on the card's top-right corner, clear
+    // of the question text.
+    engine::Image* answered =
+        kit::AddPanel(entry, "Answered", Box::At({1.0f, 1.0f}, {64.0f, 64.0f}, {-16.0f, -16.0f}),
+                      kAnswered, "ui/circle");
+    kit::AddPanel(answered->transform(), "Tick", Box::Fill({-22.0f, -22.0f}), Palette::kHudDarkText,
+                  "ui/check");
+    engine::Text* question = kit::AddLabel(entry, "Question", "", {Type::kLarge, Palette::kHudText},
+                                           Box::Span({0.0f, 0.5f}, {1.0f, 0.92f}, {-28.0f, 0.0f}));
+    question->setWordWrapping(false);
+    question->setAutoSize(true);
+    question->setFontSizeMin(28.0f);
+    question->setFontSizeMax(Type::kLarge);
+    engine::Text* answer = kit::AddLabel(entry, "Answer", "?", {Type::kKey, Palette::kHudAccent},
+                                         Box::Span({0.0f, 0.12f}, {1.0f, 0.5f}));
+    auto* sum = background->gameObject()->AddComponent<UISum>();
+    sum->sumText = question;
+    sum->answerText = answer;
+    sum->background = background;
+    sum->sumActiveImage = active->gameObject();
+    sum->sumAnsweredImage = answered->gameObject();
+    sum->wrongAnswerFlashTime = 0.15f;
+    sum->backgroundAlpha = 1.0f;
+    sum->defaultColor = Palette::kHudAccent;
+    active->gameObject()->SetActive(false);
+    answered->gameObject()->SetActive(false);
+    background->gameObject()->SetActive(false);
+    return sum;
+}
+
+// One key of the keyboard with its press and flash overlays; a tap sends the
+// number (or the clear key) to the game manager.
+InterfaceKeyboardAnimation* AddKey(engine::Transform* keys, BattleKeyboard& keyboard,
+                                   std::int32_t number, vec2 size, vec2 position) {
+    const bool clear = number == BattleKeyboard::kClearKey;
+    engine::Button* key = AddHudButton(
+        keys, clear ? std::string("KeyClear") : "Key" + std::to_string(number),
+        clear ? std::string("C") : std::to_string(number), Box::At({0.5f, 0.5f}, size, position),
+        clear ? Palette::kHudClearKey : Palette::kHudKey, Type::kKey);
+    const Color accent = Palette::kHudAccent;
+    engine::Image* press =
+        kit::AddPanel(key->transform(), "Press", Box::Fill(), Color(1.0f, 1.0f, 1.0f, 0.0f));
+    engine::Image* flash = kit::AddPanel(key->transform(), "Flash", Box::Fill(),
+                                         Color(accent.r, accent.g, accent.b, 0.0f));
+    press->setRole(engine::ImageRole::Overlay);
+    flash->setRole(engine::ImageRole::Overlay);
+    auto* animation = key->gameObject()->AddComponent<InterfaceKeyboardAnimation>();
+    animation->buttonPressVFXImage = press;
+    animation->flashVFXImage = flash;
+    animation->scaleSize = 0.92f;
+    animation->scaleTime = 0.06f;
+    animation->colorFlashTime = 0.08f;
+    key->onClick().Add(key, [number] {
+        if (GameManager* manager = GameManager::Instance()) manager->OnClickKey(number);
+    });
+    keyboard.keys[clear ? 10 : static_cast<size_t>(number)] = key;
+    return animation;
+}
+
+// One end popup: the kit's modal card with Retry (the main action, in the accent
+// colour) and Menu.
+engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
+                           const std::string& title) {
+    engine::Image* p = kit::AddPopup(canvas, name, title).root;
+    AddHudButton(p->transform(), "Retry", "Retry",
+                 Box::At({0.5f, 0.18f}, {420.0f, 150.0f}, {-230.0f, 0.0f}), Palette::kHudAccent,
+                 Type::kKey, Palette::kHudDarkText, "ui/pill")
+        ->onClick()
+        .Add(p, [] { engine::SceneManager::LoadScene(GameScene::kName); });
+    AddHudButton(p->transform(), "Menu", "Menu",
+                 Box::At({0.5f, 0.18f}, {420.0f, 150.0f}, {230.0f, 0.0f}), Palette::kHudKey,
+                 Type::kKey, Palette::kHudText, "ui/pill")
+        ->onClick()
+        .Add(p, [] { engine::SceneManager::LoadScene("RoomMenu"); });
+    return p;
+}
+
+}  // namespace
+
+HudParts BuildHud(const BattleInputs& in) {
+    const float margin = in.layout->battle.Margin;
+    engine::GameObject* eventSystem = engine::GameObject::Create("EventSystem");
+    eventSystem->AddComponent<engine::EventSystem>();
+    HudParts parts;
+    parts.canvas = kit::AddCanvas("GameplayCanvas", 0);
+    engine::Transform* ui = parts.canvas->transform();
+
+    // The danger tint and answer flashes show on a frame round the screen, so the
+    // monsters in the middle stay visible (and tappable) at full danger.
+    parts.tint =
+        kit::AddPanel(ui, "ScreenFeedback", Box::Span({0.5f, 0.5f}, {0.5f, 0.5f}), kInvisibleTint);
+    auto* frame = parts.tint->gameObject()->AddComponent<TintFrame>();
+    frame->source = parts.tint;
+    const vec2 edges[4][2] = {{{0.0f, 0.0f}, {0.16f, 1.0f}},
+                              {{0.84f, 0.0f}, {1.0f, 1.0f}},
+                              {{0.16f, 0.0f}, {0.84f, 0.08f}},
+                              {{0.16f, 0.9f}, {0.84f, 1.0f}}};
+    for (const auto& edge : edges)
+        frame->edges.emplace_back(
+            kit::AddPanel(ui, "ScreenFeedbackEdge", Box::Span(edge[0], edge[1]), kInvisibleTint));
+
+    // Header: a rounded bar with the level's name on the left and the timer, the
+    // number the player watches, in its own pill on the right.
+    engine::Image* header =
+        kit::AddPanel(ui, "Header",
+                      Box::Span({0.0f, in.layout->battle.HeaderBottom}, {1.0f, 1.0f},
+                                {-2.0f * margin, -28.0f}, {0.0f, -2.0f}),
+                      Palette::kHudPanel, "ui/rounded:40", true);
+    parts.levelName =
+        kit::AddLabel(header->transform(), "LevelName", "",
+                      {Type::kHeader, Palette::kHudText, engine::TextAnchor::MiddleLeft},
+                      Box::Span({0.0f, 0.0f}, {0.7f, 1.0f}, {-60.0f, 0.0f}, {10.0f, 0.0f}));
+    engine::Image* timerPill =
+        kit::AddPanel(header->transform(), "TimerPill",
+                      Box::Span({0.72f, 0.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {-10.0f, 0.0f}),
+                      Palette::kHudInset, "ui/pill");
+    parts.timer = kit::AddLabel(timerPill->transform(), "LevelTimer", "0",
+                                {Type::kTimer, Palette::kHudAccent});
+    // The game sets a plain text on the timer: bold makes it one of the strongest
+    // marks on the screen.
+    parts.timer->setFontStyle(engine::Text::FontStyle::Bold);
+    return parts;
+}
+
+void BuildQuestionRow(engine::Transform* ui, const BattleInputs& in) {
+    const LayoutData::BattleLayout& layout = in.layout->battle;
+    engine::RectTransform* panel =
+        kit::AddRect(ui, "MultipleSelectionPanel",
+                     Box::Span({0.0f, layout.QuestionRowBottom}, {1.0f, layout.QuestionRowTop}));
+    auto* row = panel->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    row->spacing = layout.QuestionSpacing;
+    row->childAlignment = engine::TextAnchor::MiddleCenter;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    std::vector<engine::Ref<UISum>> entries;
+    for (int i = 0; i < 4; ++i)
+        entries.emplace_back(
+            AddQuestionCard(panel, i, {layout.QuestionCardSize.x, layout.QuestionCardSize.y}));
+    engine::GameObject* questionList = engine::GameObject::Create("QuestionList", ui);
+    auto* uiShield = questionList->AddComponent<UIShield>();
+    uiShield->outlineColorsData = in.colours;
+    uiShield->multipleSelectionPanel = panel->gameObject();
+    uiShield->multipleSumList = entries;
+}
+
+KeyboardParts BuildKeyboard(engine::Transform* ui, const BattleInputs& in) {
+    // 1-9 in three rows, then clear and 0; the keys shrink together where the panel
+    // is too low for them (KeyboardFit).
+    const LayoutData::BattleLayout& layout = in.layout->battle;
+    KeyboardParts parts;
+    parts.panel = kit::AddPanel(ui, "KeyboardPanel", Box::Span({0, 0}, {1.0f, layout.KeyboardTop}),
+                                Palette::kHudPanel, "ui/rounded:48", true);
+    auto* keyboard = parts.panel->gameObject()->AddComponent<BattleKeyboard>();
+    const vec2 keySize{layout.KeySize.x, layout.KeySize.y};
+    const vec2 keySpacing{layout.KeySpacing.x, layout.KeySpacing.y};
+    // The keys' block (three columns, four rows) with a margin, centred in the panel.
+    const vec2 keysExtent{2.0f * keySpacing.x + keySize.x + layout.Margin,
+                          3.0f * keySpacing.y + keySize.y + layout.Margin};
+    engine::RectTransform* keys =
+        kit::AddRect(parts.panel->transform(), "Keys", Box::At({0.5f, 0.5f}, keysExtent));
+    auto* fit = parts.panel->gameObject()->AddComponent<KeyboardFit>();
+    fit->panel = parts.panel->GetComponent<engine::RectTransform>();
+    fit->keys = keys;
+    auto addKey = [&](std::int32_t number, int column, int rowIndex) {
+        const vec2 position{(static_cast<float>(column) - 1.0f) * keySpacing.x,
+                            (1.5f - static_cast<float>(rowIndex)) * keySpacing.y};
+        parts.animations.emplace_back(AddKey(keys, *keyboard, number, keySize, position));
+    };
+    for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 3, (digit - 1) / 3);
+    addKey(BattleKeyboard::kClearKey, 0, 3);
+    addKey(0, 1, 3);
+    return parts;
+}
+
+BannerParts BuildBanners(engine::Transform* ui, const BattleInputs& in) {
+    BannerParts parts;
+    engine::RectTransform* wave = kit::AddRect(ui, "WaveBanner", Box::Span({0, 0.6f}, {1, 0.68f}));
+    parts.wave = wave->gameObject()->AddComponent<engine::CanvasGroup>();
+    parts.wave->setBlocksRaycasts(false);
+    kit::AddPanel(wave, "Band", Box::Fill({-4.0f * in.layout->battle.Margin, 0.0f}),
+                  Color(0.06f, 0.05f, 0.08f, 0.82f), "ui/pill");
+    kit::AddLabel(wave, "Text", "<b>Next wave!</b>", {Type::kBanner, Palette::kHudAccent});
+
+    parts.countdown = kit::AddLabel(ui, "Countdown", "3", {Type::kDisplay, Palette::kHudAccent},
+                                    Box::Span({0.5f, 0.55f}, {0.5f, 0.55f}, {900.0f, 320.0f}));
+    // The game sets plain texts on the countdown and the sudden-death count: bold
+    // makes these numbers the strongest marks on the screen.
+    parts.countdown->setFontStyle(engine::Text::FontStyle::Bold);
+
+    // Above the corridor's near end, where the last monster stands.
+    parts.suddenDeath = kit::AddPanel(ui, "SuddenDeath", Box::Span({0.05f, 0.64f}, {0.95f, 0.79f}),
+                                      Color(1.0f, 0.0f, 0.0f, 1.0f), "ui/rounded:48");
+    kit::AddLabel(parts.suddenDeath->transform(), "Title", "<b>SUDDEN DEATH</b>",
+                  {Type::kHeadline, Palette::kHudText}, Box::Span({0, 0.5f}, {1, 1}));
+    parts.suddenDeathText =
+        kit::AddLabel(parts.suddenDeath->transform(), "Countdown", "30",
+                      {Type::kBanner, Palette::kHudText}, Box::Span({0, 0}, {1, 0.5f}));
+    parts.suddenDeathText->setFontStyle(engine::Text::FontStyle::Bold);
+    parts.suddenDeath->gameObject()->SetActive(false);
+    return parts;
+}
+
+Tutorial* BuildTutorial(engine::GameObject* monstersParent) {
+    // Above the play interface, never in the way of a tap.
+    engine::GameObject* canvas = kit::AddCanvas("TutorialCanvas", 5);
+    canvas->AddComponent<engine::CanvasGroup>()->setBlocksRaycasts(false);
+    engine::Transform* overlay = canvas->transform();
+    engine::Image* mask =
+        kit::AddPanel(overlay, "MaskBackground", Box::Fill(), Color(0.0f, 0.0f, 0.0f, 0.0f));
+    engine::Image* circle =
+        kit::AddPanel(overlay, "CircleMask", Box::At({0.5f, 0.5f}, {360.0f, 360.0f}),
+                      Color(1.0f, 1.0f, 1.0f, 0.15f), "circle");
+    circle->gameObject()->SetActive(false);
+    engine::Image* finger =
+        kit::AddPanel(overlay, "Finger", Box::At({0.5f, 0.5f}, {140.0f, 180.0f}),
+                      Color(1.0f, 1.0f, 1.0f, 0.0f), "finger");
+    finger->gameObject()->SetActive(false);
+    engine::Text* touchText = kit::AddLabel(overlay, "TouchText", "Tap a monster to target it",
+                                            {Type::kKey, Color(1.0f, 1.0f, 1.0f, 0.0f)},
+                                            Box::At({0.5f, 0.5f}, {600.0f, 180.0f}));
+    // The tutorial places the hint at the monster's feet, where the finger points up
+    // from below: the pivot hangs the (two-line) box above the circle round the
+    // monster instead, narrow enough to stay on screen for a monster at either side.
+    touchText->setWordWrapping(true);
+    touchText->setFontStyle(engine::Text::FontStyle::Bold);
+    touchText->transform()->GetComponent<engine::RectTransform>()->setPivot({0.5f, -1.5f});
+    touchText->gameObject()->SetActive(false);
+    auto* tutorial = canvas->AddComponent<Tutorial>();
+    tutorial->canvas = canvas->GetComponent<engine::RectTransform>();
+    tutorial->finger = finger;
+    tutorial->circleMask = circle;
+    tutorial->maskBackground = mask;
+    tutorial->touchText = touchText;
+    tutorial->monsterParent = monstersParent->transform();
+    return tutorial;
+}
+
+EndPanelParts BuildEndPanels() {
+    engine::GameObject* canvas = kit::AddCanvas("PanelsCanvas", 10);
+    engine::Transform* panels = canvas->transform();
+    EndPanelParts parts;
+    parts.gameOver = AddEndPopup(panels, "GameOverPanel", "The mummies got you")->gameObject();
+    parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!")->gameObject();
+    parts.pause = AddEndPopup(panels, "PausePanel", "Paused")->gameObject();
+    engine::RectTransform* scores =
+        kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.42f}, {0.92f, 0.68f}));
+    const kit::TextStyle score{Type::kScore, Palette::kHudText};
+    parts.score = kit::AddLabel(scores, "Score", "", score, Box::Span({0, 0}, {0.33f, 1}));
+    parts.high = kit::AddLabel(scores, "High", "", score, Box::Span({0.33f, 0}, {0.67f, 1}));
+    parts.rank = kit::AddLabel(scores, "Rank", "", score, Box::Span({0.67f, 0}, {1, 1}));
+    const kit::TextStyle note{Type::kKey, Palette::kHudAccent};
+    parts.newHigh = kit::AddLabel(scores, "NewHighScore", "<b>New high score!</b>", note,
+                                  Box::Span({0.0f, -0.25f}, {1.0f, -0.05f}))
+                        ->gameObject();
+    parts.newLeader = kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
+                                    Box::Span({0.0f, -0.5f}, {1.0f, -0.3f}))
+                          ->gameObject();
+    parts.newHigh->SetActive(false);
+    parts.newLeader->SetActive(false);
+    scores->gameObject()->SetActive(false);
+    parts.gameOver->SetActive(false);
+    parts.gameWin->SetActive(false);
+    parts.pause->SetActive(false);
+    return parts;
+}
+
+}  // namespace Korvane::Cryptsum::battle_scene
