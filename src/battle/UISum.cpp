@@ -28,7 +28,18 @@ void UISum::ActivateSum(bool activate) {
 }
 
 void UISum::TypeAnswer(const std::string& answer) {
-    if (answerText) answerText->setText(answer);
+    // A key typed while a wrong attempt still flashes starts the next attempt: the
+    // flash must not turn the new digits red nor blank them when it ends.
+    if (flash_.IsActive()) {
+        flash_.Kill();
+        if (answerText) answerText->setColor(defaultColor);
+    }
+    ShowAnswer(answer);
+}
+
+void UISum::ShowAnswer(const std::string& answer) {
+    // Nothing typed reads as the "?" that asks for an answer.
+    if (answerText) answerText->setText(answer.empty() ? std::string(kNoAnswer) : answer);
 }
 
 void UISum::SumAnswered() {
@@ -46,7 +57,8 @@ void UISum::WrongAnswer() {
     flash.Append(engine::Tweens::To<engine::Color>(get, set, engine::Color(1.0f, 0.0f, 0.0f, 1.0f),
                                                    wrongAnswerFlashTime));
     flash.Append(engine::Tweens::To<engine::Color>(get, set, defaultColor, wrongAnswerFlashTime));
-    flash.OnComplete([text] { text->setText(""); });
+    // The attempt is over: the entry asks for an answer again.
+    flash.OnComplete([text] { text->setText(kNoAnswer); });
     // Real time: the flash must play out while sudden death freezes the game.
     flash.SetUpdate(true).SetTarget(text);
     flash_ = flash;
@@ -59,7 +71,7 @@ void UISum::OnDisable() {
     if (sumActiveImage) sumActiveImage->SetActive(false);
     if (sumAnsweredImage) sumAnsweredImage->SetActive(false);
     if (sumText) sumText->setText("");
-    if (answerText) answerText->setText("?");
+    ShowAnswer("");
     if (BaseMonster* m = monster_.get())
         if (auto shield = m->currentShield()) shield->IsActive = false;
     monster_.reset();

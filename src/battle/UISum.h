@@ -17,6 +17,8 @@ class BaseMonster;
 // One entry of the selected monsters' question list: the question, what the player
 // has typed, a background in the question type's colour and the "answerable" and
 // "answered" marks. Free while its object is inactive; deactivation clears it.
+// An empty answer (nothing typed yet, cleared, or a wrong attempt that has
+// flashed) shows "?".
 class UISum : public engine::Behaviour {
   public:
     engine::Ref<engine::Text> sumText;
@@ -28,6 +30,7 @@ class UISum : public engine::Behaviour {
     float wrongAnswerFlashTime = 0.15f;
     engine::Color defaultColor = engine::Color::white();
     float backgroundAlpha = 0.6f;
+    static constexpr const char* kNoAnswer = "?";
 
     Korvane::Cryptsum::BaseMonster* monster() const;
 
@@ -42,6 +45,8 @@ class UISum : public engine::Behaviour {
     void OnDisable() override;
 
   private:
+    void ShowAnswer(const std::string& answer);
+
     engine::Ref<Korvane::Cryptsum::BaseMonster> monster_;
     engine::Tween flash_;
 };

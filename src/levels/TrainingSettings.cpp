@@ -1,7 +1,11 @@
 #include "levels/TrainingSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <spdlog/spdlog.h>
 
+#include "framework/core/PlayerController.h"
 #include "levels/LevelManager.h"
 
 namespace Korvane::Cryptsum {
@@ -9,9 +13,52 @@ namespace Korvane::Cryptsum {
 using SumsType = MonstersData::SumsType;
 using SumsLevel = MonstersData::SumsLevel;
 
+using Selvo::PlayerController;
+
+const TrainingSettings::RememberedSlider TrainingSettings::kRemembered[11] = {
+    {&TrainingSettings::sumSlider, kSumsKey},
+    {&TrainingSettings::subtractionSlider, kSubtractionsKey},
+    {&TrainingSettings::multiplicationSlider, kMultiplicationsKey},
+    {&TrainingSettings::divisionSlider, kDivisionsKey},
+    {&TrainingSettings::exponentialSlider, kPowersKey},
+    {&TrainingSettings::waveTimeSlider, kWaveSecondsKey},
+    {&TrainingSettings::monsterSpawnSlider, kSpawnSecondsKey},
+    {&TrainingSettings::monsterSpawnIncreaseSlider, kSpawnRiseKey},
+    {&TrainingSettings::monsterSpeedSlider, kSpeedKey},
+    {&TrainingSettings::monsterSpeedIncreaseSlider, kSpeedRiseKey},
+    {&TrainingSettings::movePatternSlider, kMovementKey},
+};
+
 void TrainingSettings::Awake() {
     if (trainingSettings && !trainingSettings->FirstRoom.empty())
         roomData = trainingSettings->FirstRoom.front();
+}
+
+void TrainingSettings::Start() {
+    for (const RememberedSlider& remembered : kRemembered) {
+        engine::Slider* slider = (this->*remembered.slider).get();
+        if (!slider) continue;
+        const char* key = remembered.key;
+        slider->onValueChanged().Add(this,
+                                     [key](float value) { PlayerController::Set(key, value); });
+    }
+}
+
+void TrainingSettings::RememberAll() const {
+    for (const RememberedSlider& remembered : kRemembered)
+        if (const engine::Slider* slider = (this->*remembered.slider).get())
+            PlayerController::Set(remembered.key, slider->value());
+}
+
+void TrainingSettings::RestoreRemembered() {
+    for (const RememberedSlider& remembered : kRemembered) {
+        engine::Slider* slider = (this->*remembered.slider).get();
+        if (!slider || !PlayerController::HasKey(remembered.key)) continue;
+        const float value = PlayerController::GetFloat(remembered.key);
+        if (!std::isfinite(value)) continue;
+        // A value from an older build or an edited store may lie outside the range.
+        slider->SetValueWithoutNotify(std::clamp(value, slider->minValue(), slider->maxValue()));
+    }
 }
 
 float TrainingSettings::Value(const engine::Ref<engine::Slider>& slider) {
@@ -49,6 +96,7 @@ void TrainingSettings::SetSettings() {
     }
     if (allZero) SetNewMonsterType(SumsType::Sum, SumsLevel::Level1);
     trainingSettings->FirstRoom.front() = roomData;
+    RememberAll();
 }
 
 void TrainingSettings::SetNewMonsterType(SumsType sumType, SumsLevel sumLevel) {
@@ -67,7 +115,10 @@ void TrainingSettings::ConfirmAndStart() {
 }
 
 void TrainingSettings::ShowRoom() {
-    if (!roomData || roomData->MonsterWaves.empty()) return;
+    if (!roomData || roomData->MonsterWaves.empty()) {
+        RestoreRemembered();
+        return;
+    }
     const MonsterWave& wave = roomData->MonsterWaves.front();
     auto put = [](engine::Ref<engine::Slider>& slider, float value) {
         if (slider) slider->SetValueWithoutNotify(value);
@@ -95,6 +146,7 @@ void TrainingSettings::ShowRoom() {
     put(divisionSlider, levels[static_cast<int>(SumsType::Division)]);
     put(multiplicationSlider, levels[static_cast<int>(SumsType::Multiplication)]);
     put(exponentialSlider, levels[static_cast<int>(SumsType::Exponential)]);
+    RestoreRemembered();
 }
 
 }  // namespace Korvane::Cryptsum

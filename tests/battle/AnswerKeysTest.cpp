@@ -43,9 +43,9 @@ TEST_F(BattleSceneTest, KeysForTheAnswer12AreJudgedOnlyOnceTheAttemptIsComplete)
         {"a partial attempt is never judged", {1}, "1", 0, false},
         {"a complete wrong attempt", {1, 3}, "13", 1, false},
         {"the next key after a wrong attempt starts afresh", {1, 3, 1, 2}, "", 1, true},
-        {"clear in the middle of an attempt", {1, kClear}, "", 0, false},
-        {"clear before any typing", {kClear}, "", 1, false},
-        {"clear after a complete wrong attempt", {1, 3, kClear}, "", 2, false},
+        {"clear in the middle of an attempt", {1, kClear}, "?", 0, false},
+        {"clear before any typing", {kClear}, "?", 1, false},
+        {"clear after a complete wrong attempt", {1, 3, kClear}, "?", 2, false},
         {"clear then the answer", {1, kClear, 1, 2}, "", 0, true},
     };
     for (const Case& c : cases) {

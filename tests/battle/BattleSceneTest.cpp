@@ -189,10 +189,10 @@ TEST_F(BattleSceneTest, WrongAndPartialAnswersAndTheClearKey) {
     EXPECT_EQ(BattleSounds::counts().lightVibrations, 1) << "every key taps the phone";
     // Clear in the middle of an attempt: empties it, no wrong answer.
     PressKey(BattleKeyboard::kClearKey);
-    EXPECT_EQ(entry->answerText->text(), "");
+    EXPECT_EQ(entry->answerText->text(), "?");
     EXPECT_EQ(outcome().wrong, 0);
 
-    // A complete wrong attempt: red flash in real time, then emptied; shield kept.
+    // A complete wrong attempt: red flash in real time, then "?" again; shield kept.
     std::string wrong = digits;
     wrong.back() = wrong.back() == '9' ? '0' : static_cast<char>(wrong.back() + 1);
     for (char c : wrong) PressKey(c - '0');
@@ -204,7 +204,7 @@ TEST_F(BattleSceneTest, WrongAndPartialAnswersAndTheClearKey) {
     EXPECT_LT(entry->answerText->color().g, entry->defaultColor.g) << "flashing red";
     EXPECT_LE(entry->answerText->color().b, entry->defaultColor.b) << "flashing red";
     StepSeconds(0.4);
-    EXPECT_EQ(entry->answerText->text(), "");
+    EXPECT_EQ(entry->answerText->text(), "?");
     EXPECT_EQ(entry->answerText->color(), entry->defaultColor);
 
     // The next key starts a fresh attempt; the right answer still works.
@@ -373,7 +373,7 @@ TEST_F(BattleSceneTest, PhysicalKeysPressTheOnScreenKeys) {
                                                    (digits[0] - '0')));
     EXPECT_EQ(Entry(0)->answerText->text(), digits.substr(0, 1));
     harness_.PressKey(engine::KeyCode::Backspace);
-    EXPECT_EQ(Entry(0)->answerText->text(), "");
+    EXPECT_EQ(Entry(0)->answerText->text(), "?");
     for (char c : digits)
         harness_.PressKey(
             static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::Alpha0) + (c - '0')));

@@ -65,6 +65,8 @@ TEST(SimulateCommand, PlaysWholeAdventureRunsRepeatably) {
     // A quick bot wins the first level, and every won run plays both rooms.
     EXPECT_EQ(line["won"], 3);
     EXPECT_DOUBLE_EQ(line["winRate"].get<double>(), 1.0);
+    EXPECT_EQ(line["lost"], 0);
+    EXPECT_EQ(line["unfinished"], 0);
     EXPECT_EQ(line["roomsPlayed"], 6);
     const int p10 = line["p10"], p50 = line["p50"], p90 = line["p90"];
     EXPECT_GT(p10, 0);
@@ -82,27 +84,60 @@ TEST(SimulateCommand, PlaysWholeAdventureRunsRepeatably) {
         << "the same seed plays the same runs";
 }
 
-TEST(SimulateCommand, LostAndUndecidedRuns) {
-    // A bot that gets nearly every digit wrong loses its rooms: no run is won and
-    // there is nothing to suggest.
-    Result lost =
-        Simulate({"--level", "Adventure_1", "--runs", "2", "--error-rate", "0.95", "--seed", "2"});
-    ASSERT_EQ(lost.status, 0) << lost.err;
-    Json line = Json::parse(lost.out);
-    EXPECT_EQ(line["won"], 0);
-    EXPECT_TRUE(line["p50"].is_null());
-    EXPECT_TRUE(line["suggested"].is_null());
-
-    // A Survival run stopped at the limit is scored with the time it reached.
-    Result cut = Simulate({"--level", "Survival_1", "--runs", "1", "--digit-delay", "0.1",
-                           "--max-seconds", "15", "--seed", "4"});
-    ASSERT_EQ(cut.status, 0) << cut.err;
-    line = Json::parse(cut.out);
-    EXPECT_EQ(line["mode"], "Survival");
-    EXPECT_EQ(line["unfinished"], 1);
-    EXPECT_EQ(line["won"], 1);
-    EXPECT_GT(line["p50"].get<int>(), 5);
-    EXPECT_LE(line["p50"].get<int>(), 15);
+TEST(SimulateCommand, CountsOnlyWonRunsAsWon) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int won, lost, unfinished;
+        bool spread;  // percentiles and suggested thresholds present
+    };
+    const std::vector<Case> cases = {
+        // A bot that gets nearly every digit wrong loses its rooms: nothing to suggest.
+        {"lost Adventure runs",
+         {"--level", "Adventure_1", "--runs", "2", "--error-rate", "0.95", "--seed", "2"},
+         0,
+         2,
+         0,
+         false},
+        // A room still undecided at the limit is neither won nor lost.
+        {"Adventure runs cut short",
+         {"--level", "Adventure_1", "--runs", "2", "--digit-delay", "0.2", "--max-seconds", "5",
+          "--seed", "2"},
+         0,
+         0,
+         2,
+         false},
+        // Every Survival run that ends is lost; its seconds survived make the spread.
+        {"Survival runs that end",
+         {"--level", "Survival_1", "--runs", "2", "--error-rate", "0.95", "--seed", "2"},
+         0,
+         2,
+         0,
+         true},
+        // A Survival run still alive at the limit has no score to rank.
+        {"Survival runs cut short",
+         {"--level", "Survival_1", "--runs", "1", "--digit-delay", "0.1", "--max-seconds", "15",
+          "--seed", "4"},
+         0,
+         0,
+         1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = Simulate(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json line = Json::parse(r.out);
+        EXPECT_EQ(line["won"], c.won);
+        EXPECT_DOUBLE_EQ(line["winRate"].get<double>(), 0.0);
+        EXPECT_EQ(line["lost"], c.lost);
+        EXPECT_EQ(line["unfinished"], c.unfinished);
+        EXPECT_EQ(line["p50"].is_null(), !c.spread);
+        EXPECT_EQ(line["suggested"].is_null(), !c.spread);
+        if (c.spread) {
+            EXPECT_GT(line["p10"].get<int>(), 0) << "seconds survived";
+        }
+    }
 }
 
 TEST(SimulateCommand, RefusesUnknownLevelsAndBadOptions) {

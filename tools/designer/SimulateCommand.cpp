@@ -69,10 +69,7 @@ SimulateCommand::RunResult SimulateCommand::PlayRun(LevelSettingsData& level, st
     // An Adventure run plays TotalRooms + 1 rooms along NextRoom; Survival plays one.
     const int rooms = adventure ? level.TotalRooms + 1 : 1;
     for (int i = 0; i < rooms; ++i) {
-        if (!room) {
-            run.won = false;
-            return run;
-        }
+        if (!room) return run;  // a chain shorter than TotalRooms: lost
         // Every room is a fresh "GameScene", which forgets the recent answers.
         SumsTemplate::lastSolutions.clear();
         BattleOutcome result;
@@ -91,19 +88,24 @@ SimulateCommand::RunResult SimulateCommand::PlayRun(LevelSettingsData& level, st
                     result.seconds = static_cast<std::int32_t>(manager->levelTimer);
         }
         ++run.rooms;
+        run.score += result.seconds;
         if (!result.finished) {
-            // A room still undecided at the limit: a Survival run is scored with the
-            // time reached, an Adventure run counts as not won.
-            run.finished = false;
-            run.won = !adventure;
-            run.score += result.seconds;
+            // A room still undecided at the limit: the run is neither won nor lost. A
+            // Survival run keeps the seconds it reached; an Adventure score is dropped.
+            run.outcome = Outcome::Unfinished;
+            if (adventure) run.score = 0;
             return run;
         }
-        if (adventure && !result.won) return run;  // a lost room records nothing
-        run.score += result.seconds;
+        if (!result.won) {
+            // A Survival run always ends this way, scored with the seconds survived;
+            // a lost Adventure room records nothing.
+            run.outcome = Outcome::Lost;
+            if (adventure) run.score = 0;
+            return run;
+        }
         room = room->NextRoom.empty() ? nullptr : room->NextRoom.front();
     }
-    run.won = true;
+    run.outcome = Outcome::Won;
     return run;
 }
 
@@ -122,17 +124,30 @@ int SimulateCommand::Run(std::ostream& out, std::ostream& err) {
     // The bot has played before: no tutorial overlay.
     Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
 
+    // The scores the spread is taken over: the won runs of an Adventure level, and
+    // for Survival the seconds survived by every run that ended.
     std::vector<std::int32_t> scores;
     int won = 0;
+    int lost = 0;
     int unfinished = 0;
     std::int64_t rooms = 0;
+    const bool adventure = level->LevelMode == LevelSettingsData::Mode::Adventure;
     for (int r = 0; r < runs_; ++r) {
         RunResult run = PlayRun(*level, seed + static_cast<std::uint64_t>(r));
         rooms += run.rooms;
-        if (!run.finished) ++unfinished;
-        if (!run.won) continue;
-        ++won;
-        scores.push_back(run.score);
+        switch (run.outcome) {
+            case Outcome::Won:
+                ++won;
+                scores.push_back(run.score);
+                break;
+            case Outcome::Lost:
+                ++lost;
+                if (!adventure) scores.push_back(run.score);
+                break;
+            case Outcome::Unfinished:
+                ++unfinished;
+                break;
+        }
     }
     std::sort(scores.begin(), scores.end());
 
@@ -145,6 +160,7 @@ int SimulateCommand::Run(std::ostream& out, std::ostream& err) {
     line["seed"] = seed;
     line["won"] = won;
     line["winRate"] = static_cast<double>(won) / runs_;
+    line["lost"] = lost;
     line["unfinished"] = unfinished;
     line["roomsPlayed"] = rooms;
     if (scores.empty()) {

@@ -13,8 +13,9 @@ struct LevelSettingsData;
 
 // "simulate": lets the battle bot play whole runs of a level headless, every room of
 // its chain in the order the level manager plays them, and prints one JSON line with
-// the spread of the scores of the finished runs, the share of runs won and the star
-// thresholds those scores suggest (see docs/LEVEL_DESIGN.md for the rule).
+// the runs won, lost and left undecided at the time limit, the spread of the scores
+// (an Adventure level's won runs; the seconds survived by the Survival runs that
+// ended) and the star thresholds those scores suggest (see docs/LEVEL_DESIGN.md).
 class SimulateCommand : public DesignerCommand {
   public:
     CLI::App* Register(CLI::App& app) override;
@@ -30,9 +31,15 @@ class SimulateCommand : public DesignerCommand {
     static std::vector<std::int32_t> SuggestThresholds(const std::vector<std::int32_t>& sorted);
 
   private:
+    enum class Outcome {
+        Won,         // every room of an Adventure run won (a Survival run never is)
+        Lost,        // a room lost: every Survival run that ends
+        Unfinished,  // a room still undecided at --max-seconds
+    };
     struct RunResult {
-        bool won = false;      // every room won (Adventure) or the run ended (Survival)
-        bool finished = true;  // false when a room hit --max-seconds still undecided
+        Outcome outcome = Outcome::Lost;
+        // Adventure: the sum of the room seconds of a won run, else 0. Survival: the
+        // seconds survived (reached, for an unfinished run).
         std::int32_t score = 0;
         int rooms = 0;  // rooms played
     };
