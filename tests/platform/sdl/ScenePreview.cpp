@@ -3,8 +3,9 @@
 // a picture at set frames. With no server (every request is refused at once, on the
 // main loop) and seeded draws, two runs of the same build give the same pixels, so
 // pictures taken before and after a change that should not alter the screen can be
-// compared byte for byte.
-//   scene_preview <out-prefix> [width height]
+// compared byte for byte. With a scene name, draws that scene instead of the
+// level, opened from the menu as a player would, at a few moments after it opens.
+//   scene_preview <out-prefix> [width height [scene]]
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -19,6 +20,8 @@
 #include "content/GameData.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "framework/web/ScriptedTransport.h"
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     const std::string prefix = argc > 1 ? argv[1] : "scene-preview";
     const int width = argc > 3 ? std::atoi(argv[2]) : 450;
     const int height = argc > 3 ? std::atoi(argv[3]) : 800;
+    const std::string only = argc > 4 ? argv[4] : "";
 
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -82,7 +86,20 @@ int main(int argc, char** argv) {
         save("menu");
 
         LevelSettingsData* level = GameData::Shared()->FindLevel("Adventure_1");
-        if (!level || !LevelManager::Instance() || !LevelManager::Instance()->LoadLevel(level, 0)) {
+        if (!only.empty()) {
+            engine::SceneManager::LoadScene(only);
+            harness.StepFrames(2);
+            if (engine::SceneManager::GetActiveScene().name() != only) {
+                std::fprintf(stderr, "no scene named %s\n", only.c_str());
+                status = 1;
+            } else {
+                for (int frames : {10, 50, 120}) {
+                    harness.StepFrames(frames);
+                    save(only.c_str());
+                }
+            }
+        } else if (!level || !LevelManager::Instance() ||
+                   !LevelManager::Instance()->LoadLevel(level, 0)) {
             std::fprintf(stderr, "the first level did not start\n");
             status = 1;
         } else {
