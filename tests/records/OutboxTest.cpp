@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SceneManager.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "records/RecordOutbox.h"
 #include "records/RecordsFixture.h"
@@ -159,6 +160,17 @@ TEST_F(RecordsOutbox, TheBoundDropsTheOldestRunLogsAndNeverARecord) {
     EXPECT_EQ(RecordOutbox::Count(), 4u) << "a run log has no room among records";
     RecordOutbox::KeepRecord("Event_5", 10);
     EXPECT_EQ(RecordOutbox::Count(), 5u) << "records are kept beyond the bound";
+}
+
+// A deleted profile's records are not the next app user's to send.
+TEST_F(RecordsOutbox, DeletingTheAppUserDropsWhatWaits) {
+    engine::SceneManager::Register("Profile", [](engine::Scene&) {});
+    Launch();
+    Frames();
+    RecordOutbox::KeepRecord("Survival_1", 90);
+    RecordOutbox::KeepLog("Start", "Survival_1", Json::object());
+    player->DeleteAppUser();
+    EXPECT_TRUE(RecordOutbox::IsEmpty());
 }
 
 // A child process plays a level to its end while the server cannot be reached
