@@ -70,8 +70,7 @@ class Player : public Korvane::Selvo::BaseMonoController {
     // once the session comes up.
     float offlineLoadDelay = 5.0f;
     // Real seconds before the outbox is tried again after the server did not
-    // answer; any answer to another exchange, or a renewed session, tries it
-    // at once.
+    // answer; an answer of the server to any other exchange tries it at once.
     float outboxRetryDelay = 30.0f;
 
     // Statistics.
