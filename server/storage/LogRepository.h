@@ -15,6 +15,8 @@ struct LogEntry {
     std::string name;
     std::string value;
     std::string data = "{}";
+    // The game's id for the entry (its data's "id"); empty: none.
+    std::string logId;
     std::int64_t timeCreated = 0;
 };
 
@@ -23,7 +25,9 @@ class LogRepository {
   public:
     explicit LogRepository(sqlite3* db) : db_(db) {}
 
-    void Insert(const LogEntry& entry);
+    // Stores the entry; false (and nothing stored) when the app already has an
+    // entry with its id.
+    bool Insert(const LogEntry& entry);
 
   private:
     sqlite3* db_;

@@ -25,12 +25,16 @@ TaskResult LogService::AppLog(const SessionContext& session, const TaskRequest& 
     if (entry.value.size() > kValueMax) return TaskResult::Fail(ErrorTexts::kInvalidValue);
     entry.data = RecordService::DataEntries(request);
     if (entry.data.empty()) return TaskResult::Fail(ErrorTexts::kInvalidData);
+    // A run log sent again after a lost answer carries the id it had the first
+    // time: it is taken as delivered and not stored again.
+    entry.logId = request.Param("Data[id]");
     entry.appId = session.appId;
     entry.appUserId = session.appUserId;
     entry.sessionId = session.sessionId;
     entry.timeCreated = NowSeconds();
     Database::Lease lease = db_.Acquire();
-    LogRepository(lease.Get()).Insert(entry);
+    if (!LogRepository(lease.Get()).Insert(entry))
+        logger_->debug("AppLog: a repeated log id is not stored again");
     return TaskResult::Ok();
 }
 

@@ -11,7 +11,9 @@ namespace Korvane::Cryptsum::Server {
 
 class Database;
 
-/// AppLog: stores the game's analytics entries (run starts, wins and the like).
+/// AppLog: stores the game's analytics entries (run starts, wins and the like),
+/// one per id (Data[id]) and app: a repeated id is answered as a success and
+/// stores nothing.
 class LogService {
   public:
     LogService(Database& db, std::shared_ptr<spdlog::logger> logger);

@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "framework/core/SceneController.h"
 #include "levels/LevelManager.h"
+#include "records/Player.h"
 
 namespace Korvane::Cryptsum {
 
@@ -142,10 +143,9 @@ void GameOverPanel::SetTextIfChanged(engine::Text* text, const std::string& valu
 // score texts' parent shows then); a level of several rooms shows its own score,
 // once the record log has ended when the score is a new best.
 void GameOverPanel::ShowLevelResult() {
-    if (!nextLevelButton || !gameManager) return;
+    if (!gameManager) return;
     const LevelManager* levels = LevelManager::Instance();
     if (!levels || !levels->currentLevelSettingsData) return;
-    if (levels->currentLevelSettingsData->LevelMode != LevelSettingsData::Mode::Adventure) return;
     const LevelManager::LevelResult& result = levels->LastResult();
     if (!result.completed) return;
     engine::Text* score = gameManager->levelScoreText.get();
@@ -153,13 +153,26 @@ void GameOverPanel::ShowLevelResult() {
         !score->transform()->parent()->gameObject()->activeInHierarchy())
         return;
     if (result.newBest && !BattleSetup::Host().LogRecordFinished()) return;
+    const bool adventure =
+        levels->currentLevelSettingsData->LevelMode == LevelSettingsData::Mode::Adventure;
+    // A new best the server did not answer for has no rank yet: it waits in the
+    // outbox (the menu marks it) and goes when the game is online again.
+    const bool waiting = result.newBest && Player::LogRecordQueued;
+    if (adventure && nextLevelButton) ShowAdventureResult(result, waiting);
+    if (waiting) SetTextIfChanged(gameManager->levelRankText.get(), kRecordWaitingText);
+}
+
+void GameOverPanel::ShowAdventureResult(const LevelManager::LevelResult& result, bool waiting) {
+    const LevelManager* levels = LevelManager::Instance();
+    engine::Text* score = gameManager->levelScoreText.get();
     SetTextIfChanged(score, "Score\n" + std::to_string(result.score));
     SetTextIfChanged(
         gameManager->levelHighScoreText.get(),
         "High\n" + std::to_string(result.newBest ? result.score : result.previousBest));
+    if (gameManager->newHighScoreText) gameManager->newHighScoreText->SetActive(result.newBest);
+    if (waiting) return;
     const std::int32_t rank = levels->ReturnPlayerRank(result.newBest);
     SetTextIfChanged(gameManager->levelRankText.get(), "Rank\n" + std::to_string(rank));
-    if (gameManager->newHighScoreText) gameManager->newHighScoreText->SetActive(result.newBest);
     // A player who had no place on the board before this run and now leads it.
     if (gameManager->newLeaderText && rank == 1 && gameManager->lastRank <= 0)
         gameManager->newLeaderText->SetActive(true);

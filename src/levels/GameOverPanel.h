@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Text.h"
+#include "levels/LevelManager.h"
 
 namespace Korvane::Cryptsum {
 
@@ -15,9 +16,14 @@ class GameManager;
 // room, next level, play again and main menu. Each time its panel is shown it
 // picks which next button to show. On the win panel of a level's last Adventure
 // room it also puts the level's score, best and rank in the score texts, since
-// the battle fills them from the last room alone. Lives with "GameScene".
+// the battle fills them from the last room alone; on any end panel of a new best
+// that waits in the outbox it says so in the rank's place. Lives with "GameScene".
 class GameOverPanel : public engine::Behaviour {
   public:
+    // In the rank's place when a new best got no answer from the server.
+    static constexpr const char* kRecordWaitingText =
+        "Rank\n<size=50%>Saved \u2014 will be sent when online</size>";
+
     // Hidden until the panel picks one; a panel without next buttons leaves
     // nextLevelButton empty.
     engine::Ref<engine::GameObject> nextLevelButton;
@@ -47,6 +53,7 @@ class GameOverPanel : public engine::Behaviour {
 
   private:
     void ShowLevelResult();
+    void ShowAdventureResult(const LevelManager::LevelResult& result, bool waiting);
     static void SetTextIfChanged(engine::Text* text, const std::string& value);
 };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "framework/core/PlayerController.h"
 #include "framework/core/SceneController.h"
 #include "records/AppController.h"
+#include "records/RecordOutbox.h"
 
 namespace Korvane::Cryptsum {
 
@@ -30,6 +32,7 @@ using Korvane::Selvo::ExchangeResult;
 using Korvane::Selvo::PlayerController;
 using Korvane::Selvo::WebController;
 using Korvane::Selvo::WebRequest;
+using Korvane::Selvo::WebResponse;
 
 // The whole text as a decimal integer, or nothing.
 std::optional<std::int32_t> WholeNumber(std::string_view text) {
@@ -73,6 +76,36 @@ engine::Routine Nothing() {
     co_return;
 }
 
+// The exchange ended without anything from the server to go by: no connection,
+// no session to send with, or a body that was no answer (a portal's page).
+bool NoAnswer(const ExchangeResult& result) {
+    return !result.response || result.isNull;
+}
+
+// 128 random bits in hex: a run log's id.
+std::string RandomId() {
+    static std::random_device device;
+    std::uniform_int_distribution<std::uint64_t> draw;
+    return fmt::format("{:016x}{:016x}", draw(device), draw(device));
+}
+
+// "Adventure_3" as a level of that mode and id, or nothing for another name.
+std::optional<LevelSettingsData> LevelOfRecord(std::string_view name) {
+    const auto parts = SplitAtUnderscores(name);
+    if (parts.size() != 2) return std::nullopt;
+    const auto id = WholeNumber(parts[1]);
+    if (!id) return std::nullopt;
+    LevelSettingsData level;
+    if (parts[0] == "Survival")
+        level.LevelMode = LevelSettingsData::Mode::Survival;
+    else if (parts[0] == "Adventure")
+        level.LevelMode = LevelSettingsData::Mode::Adventure;
+    else
+        return std::nullopt;
+    level.Id = *id;
+    return level;
+}
+
 }  // namespace
 
 // --- lifecycle ---
@@ -88,6 +121,7 @@ void Player::Awake() {
 
 void Player::Start() {
     StartCoroutine(FetchRecords());
+    StartCoroutine(SendOutbox());
 }
 
 // --- statistics ---
@@ -240,6 +274,11 @@ void Player::DeleteAppUser() {
     Username.clear();
     _passcode.clear();
     AllStatusData = PerformanceData{};
+    // What waits was the old user's: the new one must not inherit it.
+    if (const std::size_t waiting = RecordOutbox::Count()) {
+        spdlog::info("outbox: the deleted app user's {} waiting entries are dropped", waiting);
+        RecordOutbox::Clear();
+    }
     StartCoroutine(CreateAppUser([] { Korvane::Selvo::SceneController::GoToScene("Profile"); }));
 }
 
@@ -309,7 +348,7 @@ std::shared_ptr<WebRequest> Player::Send(const std::string& query,
 
 Json Player::RunLogData() const {
     const std::string token = PushTokenSource ? PushTokenSource() : std::string();
-    return Json{{"Data", Json{{"firebase_token", token}}}};
+    return Json{{"Data", Json{{"firebase_token", token}, {"id", RandomId()}}}};
 }
 
 engine::Routine Player::WaitAPIControllerAndGetUsername() {
@@ -344,18 +383,21 @@ engine::Routine Player::FetchRecords() {
     Exchange exchange(
         Send(ApiQuery("FetchRecords").Add("AppUsername", Username).Add("Limit", 1000).str()));
     const ExchangeResult& result = co_await exchange;
-    if (!result.response || result.isNull) {
+    if (NoAnswer(result)) {
         // Statistics already in memory (from the local save while offline, or
         // changed by play since) are newer than the save: keep them.
         if (!IsLoaded) GetSurvivalStatus();
         IsLoaded = true;
+        ownRecordsRead_ = true;
         co_return;
     }
+    ServerAnswered();
     if (result.expired && APIController::RenewAndRestart(*this, [this] { return FetchRecords(); }))
         co_return;
     ReadOwnRecords(result.response->json);
     UpdateStats();
     IsLoaded = true;
+    ownRecordsRead_ = true;
 }
 
 void Player::ReadOwnRecords(const Json& rows) {
@@ -454,18 +496,29 @@ engine::Routine Player::ChangeUsernameFor(std::string newusername,
 }
 
 engine::Routine Player::LogStartRun(std::string levelName) {
+    const Json data = RunLogData();
     Exchange exchange(
-        Send(ApiQuery("AppLog").Add("Value", levelName).Add("Name", "Start").str(), RunLogData()));
+        Send(ApiQuery("AppLog").Add("Value", levelName).Add("Name", "Start").str(), data));
     const ExchangeResult& result = co_await exchange;
+    if (NoAnswer(result)) {
+        RecordOutbox::KeepLog("Start", levelName, data["Data"]);
+        co_return;
+    }
+    ServerAnswered();
     if (result.expired)
         APIController::RenewAndRestart(*this, [this, levelName] { return LogStartRun(levelName); });
 }
 
 engine::Routine Player::LogLevelCompletion(std::int32_t levelId, std::int32_t score, Mode mode) {
     const std::string name = fmt::format("{}_{}_Win", LevelSettingsData::ModeName(mode), levelId);
-    Exchange exchange(
-        Send(ApiQuery("AppLog").Add("Name", name).Add("Value", score).str(), RunLogData()));
+    const Json data = RunLogData();
+    Exchange exchange(Send(ApiQuery("AppLog").Add("Name", name).Add("Value", score).str(), data));
     const ExchangeResult& result = co_await exchange;
+    if (NoAnswer(result)) {
+        RecordOutbox::KeepLog(name, std::to_string(score), data["Data"]);
+        co_return;
+    }
+    ServerAnswered();
     if (result.expired)
         APIController::RenewAndRestart(*this, [this, levelId, score, mode] {
             return LogLevelCompletion(levelId, score, mode);
@@ -477,50 +530,69 @@ engine::Routine Player::LogRecord(const LevelSettingsData* data, StatusMap* leve
     return LogLevelRecord(*data, levelRecordData);
 }
 
-engine::Routine Player::LogLevelRecord(LevelSettingsData level, StatusMap* levelRecordData) {
-    std::string query;
-    if (APIController::IsAppSessionInitialized) {
-        query = ApiQuery("AppRecord")
-                    .Add("Value", level.Score)
-                    .Add("Name", fmt::format("{}_{}", LevelSettingsData::ModeName(level.LevelMode),
-                                             level.Id))
-                    .str();
+void Player::AcceptLevelRecord(const LevelSettingsData& level, StatusMap* levelRecordData,
+                               const Json& answer) {
+    if (const auto rank = BaseObject::MemberText(answer, "Rank")) {
+        StatusMap& statuses =
+            level.LevelMode == Mode::Survival ? SurvivalStatusDatas : AdventureStatusDatas;
+        if (level.LevelMode == Mode::Survival)
+            CreateSurvivalStatus(level.Id);
+        else
+            CreateAdventureStatus(level.Id);
+        statuses[level.Id].Rank = BaseObject::IntOf(Json(*rank));
     }
+    if (levelRecordData) RegisterScore(level, *levelRecordData);
+}
+
+engine::Routine Player::LogLevelRecord(LevelSettingsData level, StatusMap* levelRecordData) {
+    LogRecordQueued = false;
+    const std::string name =
+        fmt::format("{}_{}", LevelSettingsData::ModeName(level.LevelMode), level.Id);
+    std::string query;
+    if (APIController::IsAppSessionInitialized)
+        query = ApiQuery("AppRecord").Add("Value", level.Score).Add("Name", name).str();
     Exchange exchange(Send(query));
     const ExchangeResult& result = co_await exchange;
     const auto& response = result.response;
-    if (response && response->isSuccess) {
-        if (const auto rank = BaseObject::MemberText(response->json, "Rank")) {
-            StatusMap& statuses =
-                level.LevelMode == Mode::Survival ? SurvivalStatusDatas : AdventureStatusDatas;
-            if (level.LevelMode == Mode::Survival)
-                CreateSurvivalStatus(level.Id);
-            else
-                CreateAdventureStatus(level.Id);
-            statuses[level.Id].Rank = BaseObject::IntOf(Json(*rank));
+    if (NoAnswer(result)) {
+        // The best stays as it was until the server takes the record.
+        RecordOutbox::KeepRecord(name, level.Score);
+        LogRecordQueued = true;
+    } else {
+        ServerAnswered();
+        if (response->isSuccess) {
+            AcceptLevelRecord(level, levelRecordData, response->json);
+        } else if (result.expired &&
+                   APIController::RenewAndRestart(*this, [this, level, levelRecordData] {
+                       return LogLevelRecord(level, levelRecordData);
+                   })) {
+            co_return;
         }
-        if (levelRecordData) RegisterScore(level, *levelRecordData);
-    } else if (result.expired &&
-               APIController::RenewAndRestart(*this, [this, level, levelRecordData] {
-                   return LogLevelRecord(level, levelRecordData);
-               })) {
-        co_return;
     }
     LogRecordFinished = true;
 }
 
-engine::Routine Player::LogRecord() {
-    co_await engine::WaitUntil([] { return LogRecordFinished; });
+std::int32_t Player::OverallBest() {
     const std::int32_t total = LocalTotal();
     if (total > AllStatusData.MaxScore) AllStatusData.MaxScore = total;
+    return AllStatusData.MaxScore;
+}
+
+engine::Routine Player::LogRecord() {
+    co_await engine::WaitUntil([] { return LogRecordFinished; });
+    const std::int32_t best = OverallBest();
     std::string query;
-    if (APIController::IsAppSessionInitialized) {
-        query = ApiQuery("AppRecord").Add("Value", AllStatusData.MaxScore).Add("Name", "All").str();
-    }
+    if (APIController::IsAppSessionInitialized)
+        query = ApiQuery("AppRecord").Add("Value", best).Add("Name", "All").str();
     Exchange exchange(Send(query));
     const ExchangeResult& result = co_await exchange;
     const auto& response = result.response;
-    if (response && response->isSuccess) {
+    if (NoAnswer(result)) {
+        RecordOutbox::KeepRecord("All", best);
+        co_return;
+    }
+    ServerAnswered();
+    if (response->isSuccess) {
         if (const auto rank = BaseObject::MemberText(response->json, "Rank")) {
             const std::int32_t value = BaseObject::IntOf(Json(*rank));
             if (value > 0) AllStatusData.Rank = value;
@@ -536,18 +608,94 @@ engine::Routine Player::LogEventRecord(std::int32_t id, const LevelSettingsData*
 }
 
 engine::Routine Player::LogEventScore(std::int32_t id, std::int32_t score) {
+    const std::string name = fmt::format("Event_{}", id);
     std::string query;
-    if (APIController::IsAppSessionInitialized) {
-        query = ApiQuery("AppRecord")
-                    .Add("Value", score)
-                    .Add("Name", fmt::format("Event_{}", id))
-                    .str();
-    }
+    if (APIController::IsAppSessionInitialized)
+        query = ApiQuery("AppRecord").Add("Value", score).Add("Name", name).str();
     Exchange exchange(Send(query));
     const ExchangeResult& result = co_await exchange;
+    if (NoAnswer(result)) {
+        RecordOutbox::KeepRecord(name, score);
+        co_return;
+    }
+    ServerAnswered();
     if (result.expired)
         APIController::RenewAndRestart(*this,
                                        [this, id, score] { return LogEventScore(id, score); });
+}
+
+engine::Routine Player::SendOutbox() {
+    for (;;) {
+        co_await engine::WaitUntil([this] {
+            return !RecordOutbox::IsEmpty() && APIController::IsAppSessionInitialized &&
+                   AppController::IsInitialized && ownRecordsRead_ &&
+                   (outboxNow_ || engine::Time::realtimeSinceStartup() >= nextOutboxTry_);
+        });
+        outboxNow_ = false;
+        const engine::OutboxEntry entry = RecordOutbox::Entries().front();
+        const auto value = WholeNumber(entry.value);
+        const auto level = LevelOfRecord(entry.name);
+        std::string query;
+        std::optional<Json> requestData;
+        std::int32_t sentValue = value.value_or(0);
+        if (entry.kind == RecordOutbox::kLog) {
+            Json data = Json::parse(entry.data, nullptr, false);
+            if (!data.is_object()) data = Json::object();
+            query = ApiQuery("AppLog").Add("Name", entry.name).Add("Value", entry.value).str();
+            requestData = Json{{"Data", std::move(data)}};
+        } else if (entry.kind == RecordOutbox::kRecord && value) {
+            // The overall best goes as the profile's routine would send it now:
+            // the level records sent before it may have raised the total.
+            if (entry.name == "All") sentValue = std::max(sentValue, OverallBest());
+            query = ApiQuery("AppRecord").Add("Value", sentValue).Add("Name", entry.name).str();
+        } else {
+            spdlog::warn("outbox: an entry of kind \"{}\" named {} cannot be sent; dropped",
+                         entry.kind, entry.name);
+            RecordOutbox::Remove(entry.id);
+            continue;
+        }
+
+        Exchange exchange(Send(query, requestData));
+        const ExchangeResult& result = co_await exchange;
+        if (NoAnswer(result)) {
+            // It stays, and so does everything behind it, in order.
+            nextOutboxTry_ = engine::Time::realtimeSinceStartup() + outboxRetryDelay;
+            spdlog::info("outbox: no answer from the server; {} entries wait",
+                         RecordOutbox::Count());
+            continue;
+        }
+        if (result.expired) {
+            if (APIController::RenewAndRestart(*this, [this] { return SendOutbox(); })) co_return;
+            nextOutboxTry_ = engine::Time::realtimeSinceStartup() + outboxRetryDelay;
+            continue;
+        }
+        RecordOutbox::Remove(entry.id);
+        const WebResponse& response = *result.response;
+        if (!response.isSuccess) {
+            spdlog::warn("outbox: the server refused {} {} ({}); dropped", entry.kind, entry.name,
+                         response.error);
+            continue;
+        }
+        spdlog::info("outbox: {} {} sent; {} entries wait", entry.kind, entry.name,
+                     RecordOutbox::Count());
+        if (entry.kind != RecordOutbox::kRecord) continue;
+        if (level) {
+            // Registered only when it beats what the profile holds by now.
+            LevelSettingsData sent = *level;
+            sent.Score = *value;
+            StatusMap& statuses =
+                sent.LevelMode == Mode::Survival ? SurvivalStatusDatas : AdventureStatusDatas;
+            auto it = statuses.find(sent.Id);
+            const bool better = it == statuses.end() || sent.Score > it->second.MaxScore;
+            AcceptLevelRecord(sent, better ? &statuses : nullptr, response.json);
+        } else if (entry.name == "All") {
+            if (sentValue > AllStatusData.MaxScore) AllStatusData.MaxScore = sentValue;
+            if (const auto rank = BaseObject::MemberText(response.json, "Rank")) {
+                const std::int32_t place = BaseObject::IntOf(Json(*rank));
+                if (place > 0) AllStatusData.Rank = place;
+            }
+        }
+    }
 }
 
 }  // namespace Korvane::Cryptsum

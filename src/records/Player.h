@@ -43,6 +43,9 @@ class Player : public Korvane::Selvo::BaseMonoController {
     // True once this room's level-record log is over (whatever its outcome);
     // reset by the level manager on every room load, awaited by the score panel.
     static inline bool LogRecordFinished = false;
+    // True when the last level-record log got no answer and its record waits in
+    // the outbox (the score panel says so instead of showing a rank).
+    static inline bool LogRecordQueued = false;
 
     // The device's push token as the notifications keep it, read when a run log
     // is sent; an empty token when unset. The notification service installs it.
@@ -66,6 +69,9 @@ class Player : public Korvane::Selvo::BaseMonoController {
     // wait for ever while the server cannot be reached. The fetch still runs
     // once the session comes up.
     float offlineLoadDelay = 5.0f;
+    // Real seconds before the outbox is tried again after the server did not
+    // answer; an answer of the server to any other exchange tries it at once.
+    float outboxRetryDelay = 30.0f;
 
     // Statistics.
     void UpdateStats();
@@ -117,6 +123,10 @@ class Player : public Korvane::Selvo::BaseMonoController {
     engine::Routine LogRecord(const LevelSettingsData* data, StatusMap* levelRecordData);
     engine::Routine LogRecord();
     engine::Routine LogEventRecord(std::int32_t id, const LevelSettingsData* data);
+    // Sends what waits in the outbox, oldest first, once the session is up and
+    // the own records are read, and whenever the server can be reached again.
+    // Started at Start; runs as long as the profile.
+    engine::Routine SendOutbox();
 
   protected:
     void Awake() override;
@@ -133,8 +143,21 @@ class Player : public Korvane::Selvo::BaseMonoController {
     std::shared_ptr<Korvane::Selvo::WebRequest> Send(
         const std::string& query,
         const std::optional<nlohmann::ordered_json>& requestData = std::nullopt);
+    // The run logs' request data: the push token and a fresh random id, by
+    // which the server stores a log sent again only once.
     nlohmann::ordered_json RunLogData() const;
     std::int32_t LocalTotal() const;
+    // The rank and the new best of an accepted level record.
+    void AcceptLevelRecord(const LevelSettingsData& level, StatusMap* levelRecordData,
+                           const nlohmann::ordered_json& answer);
+    // The overall best to send: the larger of the kept one and the local total.
+    std::int32_t OverallBest();
+    // The server answered an exchange: what waits in the outbox may go now.
+    void ServerAnswered() { outboxNow_ = true; }
+
+    bool ownRecordsRead_ = false;
+    bool outboxNow_ = false;
+    float nextOutboxTry_ = 0.0f;
 };
 
 }  // namespace Korvane::Cryptsum

@@ -6,6 +6,7 @@
 #include "engine/Behaviour.h"
 #include "engine/SceneManager.h"
 #include "framework/core/SceneController.h"
+#include "records/RecordOutbox.h"
 #include "records/RecordsFixture.h"
 
 namespace Korvane::Cryptsum::testing {
@@ -166,14 +167,23 @@ TEST_F(RecordsProfile, ANewBestTheServerNeverAcceptedIsNotRegisteredButReleasesT
         SCOPED_TRACE(c.name);
         Selvo::APIController::IsAppSessionInitialized = c.session;
         Player::LogRecordFinished = false;
+        RecordOutbox::Clear();
         transport->sent.clear();
         player->CreateSurvivalStatus(1);
         player->SurvivalStatusDatas[1].MaxScore = 10;
         player->CompleteLevel(MakeLevel(Mode::Survival, 1, 50), 0);
         ASSERT_TRUE(harness.StepUntil([] { return Player::LogRecordFinished; }, 20));
         Frames(3);
-        EXPECT_EQ(Sent("AppRecord"), c.session ? 2u : 0u);
+        EXPECT_EQ(Sent("AppRecord", "All"), c.session ? 1u : 0u);
         EXPECT_EQ(player->SurvivalStatusDatas[1].MaxScore, 10);
+        // Both records wait for the server, as they were sent.
+        EXPECT_TRUE(Player::LogRecordQueued);
+        const auto waiting = RecordOutbox::Entries();
+        ASSERT_EQ(waiting.size(), 2u);
+        EXPECT_EQ(waiting[0].name, "Survival_1");
+        EXPECT_EQ(waiting[0].value, "50");
+        EXPECT_EQ(waiting[1].name, "All");
+        EXPECT_EQ(waiting[1].value, "10");
     }
 }
 

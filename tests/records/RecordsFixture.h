@@ -59,6 +59,7 @@ class RecordsFixture : public ::testing::Test {
         Selvo::APIController::ResetClassState();
         AppController::ResetClassState();
         Player::LogRecordFinished = false;
+        Player::LogRecordQueued = false;
         Player::PushTokenSource = nullptr;
         transport->responder = [this](const Selvo::HttpRequestSpec& spec) {
             const Selvo::WebForm query = QueryOf(spec);

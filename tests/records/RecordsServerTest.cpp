@@ -2,9 +2,18 @@
 // RealServerFixture).
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/LevelSettingsData.h"
 #include "engine/GameObject.h"
@@ -14,6 +23,7 @@
 #include "framework/core/SceneController.h"
 #include "records/AppController.h"
 #include "records/Player.h"
+#include "records/RecordOutbox.h"
 #include "records/RecordsFixture.h"
 #include "support/RealServerFixture.h"
 
@@ -24,12 +34,48 @@ using Mode = LevelSettingsData::Mode;
 using Selvo::APIController;
 using Selvo::PlayerController;
 
+// Passes every exchange on, but reports the first `loseAnswers` run logs as
+// lost on the way back, after the server has handled them.
+class LosingTransport final : public Selvo::HttpTransport {
+  public:
+    explicit LosingTransport(std::shared_ptr<Selvo::HttpTransport> inner)
+        : inner_(std::move(inner)) {}
+    Handle Submit(Selvo::HttpRequestSpec request) override {
+        const auto query = Selvo::WebForm::Parse(request.url.substr(request.url.find('?') + 1));
+        const bool log = query.Get("task") == "AppLog";
+        const Handle handle = inner_->Submit(std::move(request));
+        if (log && loseAnswers > 0) {
+            --loseAnswers;
+            lost_.insert(handle);
+        }
+        return handle;
+    }
+    std::optional<Selvo::HttpResult> Poll(Handle handle) override {
+        auto result = inner_->Poll(handle);
+        if (result && lost_.erase(handle)) {
+            Selvo::HttpResult none;
+            none.connectionError = true;
+            none.error = "the answer was lost";
+            return none;
+        }
+        return result;
+    }
+    void Cancel(Handle handle) override { inner_->Cancel(handle); }
+
+    int loseAnswers = 0;
+
+  private:
+    std::shared_ptr<Selvo::HttpTransport> inner_;
+    std::set<Handle> lost_;
+};
+
 class RecordsServer : public engine::testing::RealServerFixture {
   protected:
     void ResetClassState() override {
         APIController::ResetClassState();
         AppController::ResetClassState();
         Player::LogRecordFinished = false;
+        Player::LogRecordQueued = false;
     }
 
     // The long-lived controllers as the first scene makes them.
@@ -157,7 +203,10 @@ TEST_F(RecordsServer, ARecordLogMeetingAnExpiredSessionRenewsItOnceAndIsSentAgai
     EXPECT_EQ(board.at(1).Username, "Renamed One");
 }
 
-TEST_F(RecordsServer, TheProfileCountsAsLoadedWhileTheServerIsDownAndFetchesOnceItIsUp) {
+// Offline, the profile shows the local save; a new best waits in the outbox
+// with the run logs and reaches the board, once, when the server is up, and
+// only then is it registered, with its stars and rank.
+TEST_F(RecordsServer, AWinWhileTheServerIsDownWaitsAndArrivesOnceItIsUp) {
     StartServer();  // only to learn a free port
     const int freePort = port;
     server->Stop();
@@ -172,20 +221,81 @@ TEST_F(RecordsServer, TheProfileCountsAsLoadedWhileTheServerIsDownAndFetchesOnce
     EXPECT_EQ(player->_countStars, 3);
 
     // A new best while offline releases the score panel and changes nothing.
+    player->StartCoroutine(player->LogStartRun("Survival_1"));
     LevelSettingsData level = MakeLevel(Mode::Survival, 1, 90);
     FinishLevel(level);
     ASSERT_TRUE(StepUntil([] { return Player::LogRecordFinished; }, 5.0));
     StepFor(0.2);
     EXPECT_EQ(transport->Count("AppRecord"), 0u);
     EXPECT_EQ(player->SurvivalStatusDatas[1].MaxScore, 70);
+    EXPECT_TRUE(Player::LogRecordQueued);
+    std::vector<std::string> waiting;
+    for (const auto& entry : RecordOutbox::Entries()) waiting.push_back(entry.name);
+    std::sort(waiting.begin(), waiting.end());
+    EXPECT_EQ(waiting, (std::vector<std::string>{"All", "Start", "Survival_1", "Survival_1_Win"}));
 
     StartServer(freePort);
-    ASSERT_TRUE(StepUntil([this] { return transport->Count("FetchRecords") == 1; }));
+    ASSERT_TRUE(StepUntil([] { return RecordOutbox::IsEmpty(); }));
     StepFor(0.5);
     EXPECT_TRUE(AppController::IsInitialized);
     EXPECT_TRUE(player->IsLoaded);
     EXPECT_EQ(player->Username, api->username);
-    EXPECT_EQ(player->SurvivalStatusDatas[1].MaxScore, 70) << "nothing on the server replaces it";
+    EXPECT_EQ(transport->Count("FetchRecords"), 1u);
+    EXPECT_EQ(transport->Count("AppRecord", "Survival_1"), 1u);
+    EXPECT_EQ(transport->Count("AppRecord", "All"), 1u);
+    // The run logs: refused connections while down, then once each.
+    EXPECT_EQ(transport->Count("AppLog", "Survival_1_Win"), 2u);
+    EXPECT_EQ(transport->Count("AppLog", "Start"), 2u);
+    const PerformanceData& status = player->SurvivalStatusDatas[1];
+    EXPECT_EQ(status.MaxScore, 90);
+    EXPECT_EQ(status.Stars, 3);
+    EXPECT_EQ(status.Rank, 1);
+    EXPECT_EQ(player->AllStatusData.MaxScore, 90);
+    EXPECT_EQ(player->AllStatusData.Rank, 1);
+    EXPECT_NE(prefs.GetString("locationStatus").find(R"("MaxScore":"90")"), std::string::npos);
+
+    ASSERT_TRUE(FetchSurvivalBoard(1));
+    const auto& board = AppController::SurvivalRecordDict.at(1);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board.at(1).Score, 90);
+    EXPECT_EQ(board.at(1).Username, player->Username);
+}
+
+// The transport loses the answer to the first run log after the server has
+// stored it: the log waits, goes again with the same id, and the server keeps
+// one row of it.
+TEST_F(RecordsServer, ARunLogSentAgainAfterALostAnswerIsStoredOnce) {
+    StartServer();
+    Launch();
+    player->outboxRetryDelay = 0.2f;
+    auto losing = std::make_shared<LosingTransport>(transport);
+    web->transport = losing;
+    ASSERT_TRUE(Loaded());
+    losing->loseAnswers = 1;
+    player->StartCoroutine(player->LogStartRun("Adventure_2"));
+    ASSERT_TRUE(StepUntil([this] { return transport->Count("AppLog") == 1; }));
+    ASSERT_TRUE(StepUntil([] { return !RecordOutbox::IsEmpty(); }));
+    const std::string id = nlohmann::json::parse(RecordOutbox::Entries().front().data)["id"];
+    EXPECT_EQ(id.size(), 32u);
+    ASSERT_TRUE(StepUntil([] { return RecordOutbox::IsEmpty(); }));
+    EXPECT_EQ(transport->Count("AppLog", "Start"), 2u);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value, log_id FROM app_logs WHERE name = 'Start'", -1,
+                                 &rows, nullptr),
+              SQLITE_OK);
+    std::vector<std::pair<std::string, std::string>> stored;
+    while (sqlite3_step(rows) == SQLITE_ROW)
+        stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                            reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)));
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].first, "Adventure_2");
+    EXPECT_EQ(stored[0].second, id);
 }
 
 }  // namespace

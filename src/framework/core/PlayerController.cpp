@@ -97,6 +97,10 @@ bool PlayerController::HasKey(const std::string& pref) {
     return Preferences().HasKey(pref);
 }
 
+engine::OutboxStore& PlayerController::Outbox() {
+    return Preferences().Outbox();
+}
+
 void PlayerController::DeleteAll() {
     Preferences().DeleteAll();
     Credentials().Erase(kCredentialKey);

@@ -36,8 +36,12 @@ class PlayerController : public BaseMonoController {
     static void Set(const std::string& pref, std::int32_t value);
 
     static bool HasKey(const std::string& pref);
-    // Erases every preference and the stored passcode.
+    // Erases every preference and the stored passcode (not the outbox).
     static void DeleteAll();
+
+    // The messages to the server that wait for an answer, kept in the
+    // installed preference store.
+    static engine::OutboxStore& Outbox();
 
     static constexpr const char* kCredentialKey = "passcode";
 

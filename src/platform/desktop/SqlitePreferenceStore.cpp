@@ -83,6 +83,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 }
 
 void SqlitePreferenceStore::Close() {
+    outbox_.Detach();
     sqlite3_finalize(upsert_);
     sqlite3_finalize(deleteKey_);
     sqlite3_finalize(deleteAll_);
@@ -169,6 +170,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* e
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return fail(rc);
+    if ((rc = outbox_.Attach(db_, file_)) != SQLITE_OK) return fail(rc);
     return OpenResult::Ok;
 }
 

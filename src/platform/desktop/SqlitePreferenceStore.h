@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engine/PreferenceStore.h"
+#include "platform/desktop/SqliteOutboxStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +18,9 @@ namespace platform::desktop {
 // store opens and then served from memory, so per-frame reads never touch the
 // disk; every setter commits its own transaction with a full sync, so a value
 // is on disk when the setter returns.
+//
+// The outbox (SqliteOutboxStore) is a table of the same file, written as
+// durably, and falls back to memory with the preferences.
 //
 // A file that SQLite cannot read or that fails its integrity check is renamed
 // to "<file>.corrupt-<UTC time>" (never deleted) with a warning, and play goes
@@ -47,6 +51,7 @@ class SqlitePreferenceStore final : public engine::PreferenceStore {
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
+    engine::OutboxStore& Outbox() override { return outbox_; }
 
   private:
     using Value = std::variant<int32_t, float, std::string>;
@@ -63,6 +68,7 @@ class SqlitePreferenceStore final : public engine::PreferenceStore {
     sqlite3_stmt* deleteKey_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     std::map<std::string, Value> cache_;
+    SqliteOutboxStore outbox_;
 };
 
 }  // namespace platform::desktop
