@@ -3,11 +3,13 @@
 # environment settings: it must find its assets beside itself. Then breaks one
 # installed data file, so that a game that read the build tree's assets instead
 # would be caught.
-# Usage: staged_prefix.sh BUILD_DIR STAGE_DIR ABSOLUTE_DESTINATIONS(0|1)
+# Last, an explicit CRYPTSUM_ASSETS must still win over the installed folder.
+# Usage: staged_prefix.sh BUILD_DIR STAGE_DIR ABSOLUTE_DESTINATIONS(0|1) SOURCE_ASSETS
 set -eu
 build="$1"
 stage="$2"
 absolute="$3"
+source_assets="$4"
 rm -rf "$stage"
 mkdir -p "$stage"
 unset CRYPTSUM_ASSETS CRYPTSUM_SETTINGS CRYPTSUM_DATA_DIR
@@ -39,6 +41,11 @@ victim="$(find "$root/share/cryptsum/data" -name '*.json' | sort | head -n 1)"
 echo '{ this is not json' >"$victim"
 if "$root/bin/cryptsum" --validate-data >"$stage/broken.log" 2>&1; then
     echo "the installed game did not read its installed assets (it validated after $victim was broken)"
+    exit 1
+fi
+if ! CRYPTSUM_ASSETS="$source_assets" "$root/bin/cryptsum" --validate-data >"$stage/explicit.log" 2>&1; then
+    cat "$stage/explicit.log"
+    echo "CRYPTSUM_ASSETS=$source_assets did not win over the installed assets"
     exit 1
 fi
 echo "staged prefix: the game ran from $root on its installed assets"
