@@ -10,7 +10,7 @@ BUILD_DIR="${1:-build-deb}"
 # Every hardening option Debian has (bindnow as well as the default ones).
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
 # CPack strips the programs and makes no debug-symbol package, so no debug
-# information is built (a quarter less build time).
+# information is built.
 export DEB_CFLAGS_MAINT_STRIP="-g" DEB_CXXFLAGS_MAINT_STRIP="-g"
 CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
