@@ -12,6 +12,7 @@
 #include "content/AssetPaths.h"
 #include "content/DataValidator.h"
 #include "content/GameData.h"
+#include "cryptsum/Version.h"
 #include "engine/AudioDevice.h"
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
@@ -137,7 +138,7 @@ int GameHost::Run(const Options& options) {
     config.appPassword = settings.AppPassword;
     config.webHost = settings.webHost;
     config.requestTimeout = settings.requestTimeout;
-    config.applicationVersion = CRYPTSUM_VERSION;
+    config.applicationVersion = std::string(kVersion);
     config.mixer = engine::AudioMixer::CreateDefault();
     auto catalog = std::make_shared<AudioCatalog>();
     if (auto loaded = AudioCatalog::Load(AssetPaths::AssetsDirectory(), *catalog); loaded.ok) {

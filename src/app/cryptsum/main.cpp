@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "app/cryptsum/GameHost.h"
+#include "cryptsum/Version.h"
 
 int main(int argc, char** argv) {
     Korvane::Cryptsum::GameHost::Options options;
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     demo->excludes(headless);
     cli.add_option("--data", options.dataDir, "The folder for saves and logs");
     cli.add_option("--settings", options.settingsFile, "The settings file to use");
+    cli.set_version_flag("--version", "cryptsum " + std::string(Korvane::Cryptsum::kVersion),
+                         "Print the version and exit");
     CLI11_PARSE(cli, argc, argv);
     return Korvane::Cryptsum::GameHost::Run(options);
 }
