@@ -8,6 +8,7 @@
 #include "server/http/ApiHandler.h"
 #include "server/security/Secrets.h"
 #include "server/storage/Database.h"
+#include "server/tasks/Clock.h"
 #include "server/tasks/TaskDispatcher.h"
 #include "server/web/EventsPage.h"
 
@@ -22,9 +23,11 @@ constexpr std::size_t kKeepAliveRequests = 100;
 
 }  // namespace
 
-GameServer::GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger)
+GameServer::GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger,
+                       std::shared_ptr<const Clock> clock)
     : settings_(std::move(settings)),
-      logger_(logger != nullptr ? std::move(logger) : spdlog::default_logger()) {}
+      logger_(logger != nullptr ? std::move(logger) : spdlog::default_logger()),
+      clock_(clock != nullptr ? std::move(clock) : std::make_shared<SystemClock>()) {}
 
 GameServer::~GameServer() {
     Stop();
@@ -37,8 +40,8 @@ std::string GameServer::Open() {
     std::string error;
     db_ = Database::Open(settings_.databasePath, settings_.threads, error);
     if (db_ == nullptr) return error;
-    dispatcher_ = std::make_unique<TaskDispatcher>(*db_, settings_, logger_);
-    page_ = std::make_unique<EventsPage>(dispatcher_->Events(), dispatcher_->Records(),
+    dispatcher_ = std::make_unique<TaskDispatcher>(*db_, settings_, *clock_, logger_);
+    page_ = std::make_unique<EventsPage>(dispatcher_->Events(), dispatcher_->Records(), *clock_,
                                          settings_.recordLimitMax);
     return {};
 }

@@ -15,6 +15,7 @@ class Server;
 namespace Korvane::Cryptsum::Server {
 
 class Database;
+class Clock;
 class TaskDispatcher;
 class EventsPage;
 class ApiHandler;
@@ -25,7 +26,9 @@ class ApiHandler;
 class GameServer {
   public:
     /// `logger` receives every log line; null uses spdlog's default logger.
-    explicit GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger = nullptr);
+    /// `clock` tells the services the time; null is the system clock.
+    explicit GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger = nullptr,
+                        std::shared_ptr<const Clock> clock = nullptr);
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -47,6 +50,7 @@ class GameServer {
   private:
     ServerSettings settings_;
     std::shared_ptr<spdlog::logger> logger_;
+    std::shared_ptr<const Clock> clock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TaskDispatcher> dispatcher_;
     std::unique_ptr<EventsPage> page_;

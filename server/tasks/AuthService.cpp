@@ -35,9 +35,9 @@ std::int64_t TouchStep(std::int64_t expiry) {
 
 }  // namespace
 
-AuthService::AuthService(Database& db, const ServerSettings& settings,
+AuthService::AuthService(Database& db, const ServerSettings& settings, const Clock& clock,
                          std::shared_ptr<spdlog::logger> logger)
-    : db_(db), settings_(settings), logger_(std::move(logger)) {}
+    : db_(db), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
 
 TaskResult AuthService::Authorize(const TaskRequest& request) {
     const std::string accountName = request.Param("Username");
@@ -63,7 +63,7 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
     }
 
     Database::Lease lease = db_.Acquire();
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     std::int64_t appUserId = 0;
     std::string userError;
     std::string username;
@@ -119,7 +119,7 @@ std::optional<SessionContext> AuthService::ResolveSession(const std::string& tok
     SessionRepository sessions(lease.Get());
     std::optional<SessionRow> row = sessions.FindByTokenHash(Secrets::Hash(token));
     if (!row) return std::nullopt;
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     if (now - row->timeSeen > settings_.sessionExpirySeconds) {
         sessions.Delete(row->id);
         return std::nullopt;
@@ -150,7 +150,7 @@ TaskResult AuthService::CreateAppUser(const SessionContext& session) {
     user.username = name;
     user.passcodeSalt = Secrets::RandomBytes(16);
     user.passcodeHash = Secrets::KeyedHash(user.passcodeSalt, passcode);
-    const std::int64_t id = UserRepository(lease.Get()).Insert(user, NowSeconds());
+    const std::int64_t id = UserRepository(lease.Get()).Insert(user, clock_.NowSeconds());
     SessionRepository(lease.Get()).SetUser(session.sessionId, id);
     tx.Commit();
     logger_->info("CreateAppUser: app user {} in session {}", id, session.sessionId);
@@ -209,7 +209,7 @@ std::string AuthService::AddAccount(const std::string& name, const std::string& 
     if (hash.empty()) return "password hashing failed (out of memory)";
     Database::Lease lease = db_.Acquire();
     try {
-        AccountRepository(lease.Get()).Insert(name, hash, NowSeconds());
+        AccountRepository(lease.Get()).Insert(name, hash, clock_.NowSeconds());
     } catch (const DatabaseError& e) {
         if (e.IsConstraint()) return "an account with this name exists";
         throw;

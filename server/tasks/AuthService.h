@@ -8,6 +8,7 @@
 
 #include "server/ServerSettings.h"
 #include "server/security/Secrets.h"
+#include "server/tasks/Clock.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
@@ -22,7 +23,7 @@ class Database;
 /// goes through.
 class AuthService {
   public:
-    AuthService(Database& db, const ServerSettings& settings,
+    AuthService(Database& db, const ServerSettings& settings, const Clock& clock,
                 std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Authorize(const TaskRequest& request);
@@ -51,6 +52,7 @@ class AuthService {
 
     Database& db_;
     const ServerSettings& settings_;
+    const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "server/ServerSettings.h"
 #include "server/tasks/AuthService.h"
+#include "server/tasks/Clock.h"
 #include "server/tasks/EventService.h"
 #include "server/tasks/LogService.h"
 #include "server/tasks/RecordService.h"
@@ -22,23 +23,28 @@ class Database;
 /// request's values.
 class TaskDispatcher {
   public:
-    TaskDispatcher(Database& db, const ServerSettings& settings,
+    /// The services a task's handler reaches.
+    struct Services {
+        AuthService auth;
+        RecordService records;
+        EventService events;
+        LogService logs;
+    };
+
+    TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
                    std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Handle(const TaskRequest& request);
 
-    AuthService& Auth() { return auth_; }
-    EventService& Events() { return events_; }
-    RecordService& Records() { return records_; }
+    AuthService& Auth() { return services_.auth; }
+    EventService& Events() { return services_.events; }
+    RecordService& Records() { return services_.records; }
 
   private:
     TaskResult Route(const TaskRequest& request);
 
     std::shared_ptr<spdlog::logger> logger_;
-    AuthService auth_;
-    RecordService records_;
-    EventService events_;
-    LogService logs_;
+    Services services_;
 };
 
 }  // namespace Korvane::Cryptsum::Server

@@ -81,7 +81,7 @@ void ServerFixture::SetUp() {
 }
 
 void ServerFixture::StartServer() {
-    server_ = std::make_unique<GameServer>(settings_, logger_);
+    server_ = std::make_unique<GameServer>(settings_, logger_, clock_);
     ASSERT_EQ(server_->Start(), "");
     port_ = server_->Port();
     ASSERT_GT(port_, 0);
