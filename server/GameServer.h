@@ -2,15 +2,10 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace Korvane::Cryptsum::Server {
 
@@ -19,6 +14,7 @@ class Clock;
 class TaskDispatcher;
 class EventsPage;
 class ApiHandler;
+class HttpServer;
 
 /// The whole game server in one object: the database, the services and the
 /// HTTP listener on a background thread pool. Used by the command line and by
@@ -55,8 +51,7 @@ class GameServer {
     std::unique_ptr<TaskDispatcher> dispatcher_;
     std::unique_ptr<EventsPage> page_;
     std::unique_ptr<ApiHandler> api_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    std::unique_ptr<HttpServer> http_;
     bool running_ = false;
     int port_ = 0;
 };

@@ -78,6 +78,33 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--threads", settings.threads, "worker threads")
         ->envname("CRYPTSUM_SERVER_THREADS")
         ->capture_default_str();
+    app.add_option("--queue-limit", settings.queueLimit,
+                   "requests that may wait for a worker; more are answered 503")
+        ->envname("CRYPTSUM_SERVER_QUEUE_LIMIT")
+        ->capture_default_str();
+    app.add_option("--network-threads", settings.networkThreads,
+                   "threads reading and writing connections")
+        ->envname("CRYPTSUM_SERVER_NETWORK_THREADS")
+        ->capture_default_str();
+    app.add_option("--header-timeout-ms", settings.headerTimeoutMs,
+                   "milliseconds within which a request's headers must arrive")
+        ->envname("CRYPTSUM_SERVER_HEADER_TIMEOUT_MS")
+        ->capture_default_str();
+    app.add_option("--body-timeout-ms", settings.bodyTimeoutMs,
+                   "milliseconds within which a request's body must arrive")
+        ->envname("CRYPTSUM_SERVER_BODY_TIMEOUT_MS")
+        ->capture_default_str();
+    app.add_option("--idle-timeout-ms", settings.idleTimeoutMs,
+                   "milliseconds a kept-alive connection may wait for its next request")
+        ->envname("CRYPTSUM_SERVER_IDLE_TIMEOUT_MS")
+        ->capture_default_str();
+    app.add_option("--max-header-bytes", settings.maxHeaderBytes,
+                   "largest request line and headers in bytes")
+        ->envname("CRYPTSUM_SERVER_MAX_HEADER_BYTES")
+        ->capture_default_str();
+    app.add_option("--max-header-count", settings.maxHeaderCount, "most header lines")
+        ->envname("CRYPTSUM_SERVER_MAX_HEADER_COUNT")
+        ->capture_default_str();
     app.add_option("--events-host", settings.eventsHost,
                    "base address of the events page (default: this server)")
         ->envname("CRYPTSUM_SERVER_EVENTS_HOST");

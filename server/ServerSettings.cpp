@@ -12,6 +12,13 @@ std::string ServerSettings::Validate() const {
     if (rateLimitPerMinute < 0) return "the rate limit cannot be negative";
     if (maxBodyBytes < 1024) return "the body size limit must be at least 1024 bytes";
     if (threads < 1 || threads > 256) return "threads must be between 1 and 256";
+    if (queueLimit < 1) return "the queue limit must be at least 1";
+    if (networkThreads < 1 || networkThreads > 64)
+        return "network threads must be between 1 and 64";
+    if (headerTimeoutMs < 1 || bodyTimeoutMs < 1 || idleTimeoutMs < 1)
+        return "the connection deadlines must be positive";
+    if (maxHeaderBytes < 1024) return "the header size limit must be at least 1024 bytes";
+    if (maxHeaderCount < 8) return "the header line limit must be at least 8";
     return {};
 }
 

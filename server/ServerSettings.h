@@ -18,7 +18,14 @@ struct ServerSettings {
     int rateLimitPerMinute = 600;              // requests per client address; 0: no limit
     std::size_t maxBodyBytes = 64 * 1024;      // larger request bodies are refused
     int threads = 8;                           // worker threads (and database connections)
-    std::string eventsHost;  // base address of the events page; empty: this server
+    std::size_t queueLimit = 256;            // requests waiting for a worker; more are answered 503
+    int networkThreads = 2;                  // threads that read and write the connections
+    int headerTimeoutMs = 10000;             // a request's headers must arrive within this
+    int bodyTimeoutMs = 30000;               // its body (and the reading of an answer) within this
+    int idleTimeoutMs = 5000;                // a kept-alive connection with no request is closed
+    std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers together
+    std::size_t maxHeaderCount = 100;        // header lines
+    std::string eventsHost;                  // base address of the events page; empty: this server
 
     /// Empty when the settings can be used, else what is wrong.
     std::string Validate() const;
