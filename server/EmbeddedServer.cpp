@@ -17,6 +17,8 @@ ServerSettings EmbeddedSettings(const std::string& dbPath) {
     settings.port = 0;
     settings.databasePath = dbPath;
     settings.threads = 4;
+    // A new player has no database yet; the game's own folder is the place.
+    settings.createDatabase = true;
     return settings;
 }
 

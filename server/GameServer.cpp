@@ -29,7 +29,8 @@ std::string GameServer::Open() {
     if (!Secrets::Init()) return "the cryptography library cannot be initialised";
     if (std::string problem = settings_.Validate(); !problem.empty()) return problem;
     std::string error;
-    db_ = Database::Open(settings_.databasePath, settings_.threads, error);
+    db_ =
+        Database::Open(settings_.databasePath, settings_.threads, settings_.createDatabase, error);
     if (db_ == nullptr) return error;
     dispatcher_ = std::make_unique<TaskDispatcher>(*db_, settings_, *clock_, logger_);
     page_ = std::make_unique<EventsPage>(dispatcher_->Events(), dispatcher_->Records(), *clock_,
@@ -41,10 +42,14 @@ std::string GameServer::Start() {
     if (running_) return {};
     if (std::string error = Open(); !error.empty()) return error;
 
+    if (std::string error = db_->LockForServing(); !error.empty()) return error;
+    db_->StartCheckpoints(settings_.walCheckpointBytes);
     api_ = std::make_unique<ApiHandler>(*dispatcher_, *page_, settings_, logger_);
     http_ = std::make_unique<HttpServer>(*api_, settings_, logger_);
-    if (std::string error = http_->Listen(settings_.address, settings_.port); !error.empty())
+    if (std::string error = http_->Listen(settings_.address, settings_.port); !error.empty()) {
+        db_->UnlockServing();
         return error;
+    }
     port_ = http_->Port();
     if (settings_.eventsHost.empty())
         settings_.eventsHost = "http://" + settings_.address + ":" + std::to_string(port_);
@@ -56,6 +61,7 @@ std::string GameServer::Start() {
 
 void GameServer::Stop() {
     if (http_ != nullptr) http_->Stop();
+    if (db_ != nullptr) db_->UnlockServing();
     if (running_) logger_->info("stopped");
     running_ = false;
 }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
 #include <pthread.h>
@@ -56,6 +57,13 @@ int ServerCli::Run(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--db", settings.databasePath, "SQLite database file")
         ->envname("CRYPTSUM_SERVER_DB")
+        ->capture_default_str();
+    app.add_flag("--create", settings.createDatabase,
+                 "create the database file when it does not exist (else: exit 2)")
+        ->envname("CRYPTSUM_SERVER_CREATE");
+    app.add_option("--wal-limit", settings.walCheckpointBytes,
+                   "bytes past which the WAL is checkpointed completely and cut back")
+        ->envname("CRYPTSUM_SERVER_WAL_LIMIT")
         ->capture_default_str();
     app.add_option("--session-expiry", settings.sessionExpirySeconds,
                    "seconds of idleness after which a session ends")
@@ -137,6 +145,14 @@ int ServerCli::Run(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     spdlog::set_level(spdlog::level::from_str(logLevel));
+
+    // A mistyped path must not start an empty server with no accounts.
+    std::error_code ec;
+    if (!settings.createDatabase && !std::filesystem::exists(settings.databasePath, ec)) {
+        std::cerr << "the database file " << settings.databasePath
+                  << " does not exist (start with --create to make a new one)\n";
+        return 2;
+    }
 
     if (!admin->parsed()) return Serve(settings);
 

@@ -21,7 +21,7 @@ trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 if [ ! -f "$DB" ]; then
   echo "seeding $DB ..." >&2
   "$SEED" "$DB"
-  echo "bench-password" | "$SERVER" admin --db "$DB" account add bench >&2
+  echo "bench-password" | "$SERVER" admin --db "$DB" --create account add bench >&2
 fi
 
 # taskset runs the program in its own process, so $! is the server itself.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "server/storage/Database.h"
 #include "server/tasks/ErrorTexts.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -64,12 +65,22 @@ constexpr std::array<TaskEntry, 9> kTasks = {{
 
 TaskDispatcher::TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
                                std::shared_ptr<spdlog::logger> logger)
-    : logger_(logger),
+    : db_(db),
+      logger_(logger),
       services_{AuthService(db, settings, clock, logger),
                 RecordService(db, settings, clock, logger),
                 EventService(db, settings, clock, logger), LogService(db, clock, logger)} {}
 
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
+    if (!db_.FileIntact()) {
+        if (!reportedLost_.exchange(true))
+            logger_->critical(
+                "the database file was removed or replaced while serving: every request is "
+                "refused from now on; restart the server on the right file");
+        TaskResult refused = TaskResult::Fail(ErrorTexts::kServerError);
+        refused.httpStatus = 503;
+        return refused;
+    }
     try {
         return Route(request);
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <spdlog/logger.h>
@@ -20,7 +21,9 @@ class Database;
 /// Routes a task to its service. Every task but Authorize needs a live
 /// session; without one the answer is "Not Authorized". A failure inside a
 /// service becomes the answer "Server Error" and a log line without the
-/// request's values.
+/// request's values. Once the database file was removed or replaced under the
+/// server, every task is answered "Server Error" (503): what it wrote would
+/// be lost.
 class TaskDispatcher {
   public:
     /// The services a task's handler reaches.
@@ -43,7 +46,9 @@ class TaskDispatcher {
   private:
     TaskResult Route(const TaskRequest& request);
 
+    Database& db_;
     std::shared_ptr<spdlog::logger> logger_;
+    std::atomic<bool> reportedLost_{false};
     Services services_;
 };
 

@@ -73,6 +73,7 @@ void ServerFixture::SetUp() {
     settings_.databasePath = (dir_ / "server.db").string();
     settings_.rateLimitPerMinute = 0;
     settings_.threads = 4;
+    settings_.createDatabase = true;
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
     logger_ = std::make_shared<spdlog::logger>("server-test", sink);
     logger_->set_level(spdlog::level::trace);
