@@ -80,6 +80,22 @@ int ServerCli::Run(int argc, char** argv) {
                    "requests per minute per client address; 0 turns it off")
         ->envname("CRYPTSUM_SERVER_RATE_LIMIT")
         ->capture_default_str();
+    app.add_option("--login-failures-per-address", settings.loginFailuresPerAddress,
+                   "failed logins from one address per window; 0 turns it off")
+        ->envname("CRYPTSUM_SERVER_LOGIN_FAILURES_PER_ADDRESS")
+        ->capture_default_str();
+    app.add_option("--login-failures-per-account", settings.loginFailuresPerAccount,
+                   "failed logins on one app account per window; 0 turns it off")
+        ->envname("CRYPTSUM_SERVER_LOGIN_FAILURES_PER_ACCOUNT")
+        ->capture_default_str();
+    app.add_option("--login-window", settings.loginWindowSeconds,
+                   "seconds of the failed-login window")
+        ->envname("CRYPTSUM_SERVER_LOGIN_WINDOW")
+        ->capture_default_str();
+    app.add_option("--new-users-per-hour", settings.newUsersPerSessionPerHour,
+                   "app users one session may create in an hour")
+        ->envname("CRYPTSUM_SERVER_NEW_USERS_PER_HOUR")
+        ->capture_default_str();
     app.add_option("--max-body", settings.maxBodyBytes, "largest request body in bytes")
         ->envname("CRYPTSUM_SERVER_MAX_BODY")
         ->capture_default_str();

@@ -11,6 +11,10 @@ std::string ServerSettings::Validate() const {
     if (recordLimitDefault < 1 || recordLimitDefault > recordLimitMax)
         return "the default record limit must be between 1 and the maximum";
     if (rateLimitPerMinute < 0) return "the rate limit cannot be negative";
+    if (loginFailuresPerAddress < 0 || loginFailuresPerAccount < 0)
+        return "the login failure limits cannot be negative";
+    if (loginWindowSeconds < 1) return "the login window must be at least one second";
+    if (newUsersPerSessionPerHour < 1) return "new users per session must be at least 1";
     if (maxBodyBytes < 1024) return "the body size limit must be at least 1024 bytes";
     if (threads < 1 || threads > 256) return "threads must be between 1 and 256";
     if (queueLimit < 1) return "the queue limit must be at least 1";

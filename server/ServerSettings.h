@@ -18,7 +18,11 @@ struct ServerSettings {
     int recordLimitDefault = 100;                        // FetchRecords rows when no Limit is sent
     int recordLimitMax = 1000;                           // the most rows one FetchRecords returns
     int rateLimitPerMinute = 600;                        // requests per client address; 0: no limit
-    std::size_t maxBodyBytes = 64 * 1024;                // larger request bodies are refused
+    int loginFailuresPerAddress = 10;    // failed logins from one address per window; 0: no limit
+    int loginFailuresPerAccount = 20;    // failed logins on one app account per window; 0: no limit
+    int loginWindowSeconds = 60;         // the window of both login limits
+    int newUsersPerSessionPerHour = 10;  // CreateAppUser calls one session may make in an hour
+    std::size_t maxBodyBytes = 64 * 1024;    // larger request bodies are refused
     int threads = 8;                         // worker threads (and database connections)
     std::size_t queueLimit = 256;            // requests waiting for a worker; more are answered 503
     int networkThreads = 2;                  // threads that read and write the connections

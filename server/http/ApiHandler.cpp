@@ -113,6 +113,8 @@ HttpAnswer ApiHandler::Serve(const HttpRequest& request) {
     logger_->debug("task {} from {}: {}", task.task.substr(0, 32), request.remoteAddress,
                    result.success ? "ok" : result.error);
     HttpAnswer answer = EnvelopeAnswer(result);
+    if (result.retryAfterSeconds > 0)
+        answer.headers.emplace_back("Retry-After", std::to_string(result.retryAfterSeconds));
     if (!result.newSessionToken.empty()) {
         answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" +
                                                       result.newSessionToken +
