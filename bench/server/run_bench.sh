@@ -7,7 +7,8 @@
 # AppRecord with a rising value (every request a write).
 # Environment: THREADS (server threads, default 16: one per wrk connection),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
-# WRK_CPUS=2-5 for a two-core server), BENCH_DB.
+# WRK_CPUS=2-5 for a two-core server), BENCH_DB. With redis-server and
+# redis-benchmark installed, redis_compare.sh prints the reference after ours.
 set -eu
 BUILD="$1"
 SECONDS_PER_RUN="${2:-10}"
@@ -66,3 +67,9 @@ for board in Bench_1k Bench_1m; do
   run "FetchRecords $board Limit=100" "$cookie" "$API&task=FetchRecords&Name=$board&Limit=100"
   BOARD="$board" run "AppRecord $board rising (writes)" "$(player "$board" 0)" "$API" rising.lua
 done
+
+# The reference beside ours, on the same cores, when Debian's redis-server is
+# installed.
+if command -v redis-server >/dev/null && command -v redis-benchmark >/dev/null; then
+  "$HERE/redis_compare.sh"
+fi
