@@ -85,7 +85,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
   private:
-    using Clock = std::chrono::milliseconds;
+    using Millis = std::chrono::milliseconds;
 
     void NewParser() {
         parser_.emplace();
@@ -98,7 +98,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void AwaitNext() {
         NewParser();
         if (buffer_.size() > 0) return ReadHeader();
-        stream_.expires_after(Clock(settings_.idleTimeoutMs));
+        stream_.expires_after(Millis(settings_.idleTimeoutMs));
         stream_.async_read_some(buffer_.prepare(1024),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     if (ec) return self->Close();
@@ -108,7 +108,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void ReadHeader() {
-        stream_.expires_after(Clock(settings_.headerTimeoutMs));
+        stream_.expires_after(Millis(settings_.headerTimeoutMs));
         http::async_read_header(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -131,7 +131,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto interim = std::make_shared<http::response<http::empty_body>>(
                 http::status::continue_, request.version());
-            stream_.expires_after(Clock(settings_.bodyTimeoutMs));
+            stream_.expires_after(Millis(settings_.bodyTimeoutMs));
             return http::async_write(
                 stream_, *interim,
                 [self = shared_from_this(), interim](beast::error_code ec, std::size_t) {
@@ -143,7 +143,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void ReadBody() {
-        stream_.expires_after(Clock(settings_.bodyTimeoutMs));
+        stream_.expires_after(Millis(settings_.bodyTimeoutMs));
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
                              if (ec) return self->Fail(ec);
@@ -220,7 +220,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response->prepare_payload();
         server_.logger->debug("{} {} {}", method_, path_, answer.status);
         // A client that does not read its answer is dropped like a slow sender.
-        stream_.expires_after(Clock(settings_.bodyTimeoutMs));
+        stream_.expires_after(Millis(settings_.bodyTimeoutMs));
         http::async_write(
             stream_, *response,
             [self = shared_from_this(), response, close](beast::error_code ec, std::size_t) {
