@@ -5,7 +5,8 @@
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
 # the top, middle and bottom of each board, FetchRecords with Limit 100, and
 # AppRecord with a rising value (every request a write).
-# Environment: THREADS (server threads, default 16: one per wrk connection),
+# Environment: THREADS (server worker threads, default 4: twice the cores of a
+# two-core server; connections no longer need a thread each),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
 # WRK_CPUS=2-5 for a two-core server), BENCH_DB. With redis-server and
 # redis-benchmark installed, redis_compare.sh prints the reference after ours.
@@ -29,7 +30,7 @@ fi
 SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
-$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-16}" --log-level warn \
+$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level warn \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done
