@@ -17,17 +17,14 @@ ServerSettings EmbeddedSettings(const std::string& dbPath) {
     settings.port = 0;
     settings.databasePath = dbPath;
     settings.threads = 4;
+    // A new player has no database yet; the game's own folder is the place.
+    settings.createDatabase = true;
     return settings;
 }
 
 // The game makes its embedded server's password as 48 random hexadecimal
-// digits (192 bits); a password that long needs no memory-hard hashing to resist
-// guessing, and the light hash keeps the game's start-up from claiming a
-// large block of memory each time it checks it.
-Secrets::PasswordCost CostFor(const std::string& password) {
-    return password.size() >= 32 ? Secrets::PasswordCost::GeneratedSecret
-                                 : Secrets::PasswordCost::Interactive;
-}
+// digits (192 bits): Secrets::CostFor gives it the light hash, which keeps
+// the game's start-up from claiming a large block of memory each time.
 
 }  // namespace
 
@@ -52,7 +49,7 @@ EmbeddedServer::StartResult EmbeddedServer::Start(const std::string& dbPath,
     auto server = std::make_unique<GameServer>(EmbeddedSettings(dbPath), std::move(logger));
     if (std::string error = server->Open(); !error.empty()) return {false, 0, error};
     if (std::string error = server->Dispatcher().Auth().ProvisionAccount(
-            accountName, accountPassword, CostFor(accountPassword));
+            accountName, accountPassword, Secrets::CostFor(accountPassword));
         !error.empty()) {
         return {false, 0, error};
     }
@@ -86,7 +83,7 @@ std::string EmbeddedServer::ProvisionAccount(const std::string& dbPath,
     GameServer server(settings);
     if (std::string error = server.Open(); !error.empty()) return error;
     return server.Dispatcher().Auth().ProvisionAccount(accountName, accountPassword,
-                                                       CostFor(accountPassword));
+                                                       Secrets::CostFor(accountPassword));
 }
 
 }  // namespace Korvane::Cryptsum::Server

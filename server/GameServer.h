@@ -2,22 +2,19 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace Korvane::Cryptsum::Server {
 
 class Database;
+class Clock;
 class TaskDispatcher;
 class EventsPage;
 class ApiHandler;
+class HttpServer;
 
 /// The whole game server in one object: the database, the services and the
 /// HTTP listener on a background thread pool. Used by the command line and by
@@ -25,7 +22,9 @@ class ApiHandler;
 class GameServer {
   public:
     /// `logger` receives every log line; null uses spdlog's default logger.
-    explicit GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger = nullptr);
+    /// `clock` tells the services the time; null is the system clock.
+    explicit GameServer(ServerSettings settings, std::shared_ptr<spdlog::logger> logger = nullptr,
+                        std::shared_ptr<const Clock> clock = nullptr);
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -47,12 +46,12 @@ class GameServer {
   private:
     ServerSettings settings_;
     std::shared_ptr<spdlog::logger> logger_;
+    std::shared_ptr<const Clock> clock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TaskDispatcher> dispatcher_;
     std::unique_ptr<EventsPage> page_;
     std::unique_ptr<ApiHandler> api_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    std::unique_ptr<HttpServer> http_;
     bool running_ = false;
     int port_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
 #include <pthread.h>
@@ -57,6 +58,13 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--db", settings.databasePath, "SQLite database file")
         ->envname("CRYPTSUM_SERVER_DB")
         ->capture_default_str();
+    app.add_flag("--create", settings.createDatabase,
+                 "create the database file when it does not exist (else: exit 2)")
+        ->envname("CRYPTSUM_SERVER_CREATE");
+    app.add_option("--wal-limit", settings.walCheckpointBytes,
+                   "bytes past which the WAL is checkpointed completely and cut back")
+        ->envname("CRYPTSUM_SERVER_WAL_LIMIT")
+        ->capture_default_str();
     app.add_option("--session-expiry", settings.sessionExpirySeconds,
                    "seconds of idleness after which a session ends")
         ->envname("CRYPTSUM_SERVER_SESSION_EXPIRY")
@@ -72,11 +80,54 @@ int ServerCli::Run(int argc, char** argv) {
                    "requests per minute per client address; 0 turns it off")
         ->envname("CRYPTSUM_SERVER_RATE_LIMIT")
         ->capture_default_str();
+    app.add_option("--login-failures-per-address", settings.loginFailuresPerAddress,
+                   "failed logins from one address per window; 0 turns it off")
+        ->envname("CRYPTSUM_SERVER_LOGIN_FAILURES_PER_ADDRESS")
+        ->capture_default_str();
+    app.add_option("--login-failures-per-account", settings.loginFailuresPerAccount,
+                   "failed logins on one app account per window; 0 turns it off")
+        ->envname("CRYPTSUM_SERVER_LOGIN_FAILURES_PER_ACCOUNT")
+        ->capture_default_str();
+    app.add_option("--login-window", settings.loginWindowSeconds,
+                   "seconds of the failed-login window")
+        ->envname("CRYPTSUM_SERVER_LOGIN_WINDOW")
+        ->capture_default_str();
+    app.add_option("--new-users-per-hour", settings.newUsersPerSessionPerHour,
+                   "app users one session may create in an hour")
+        ->envname("CRYPTSUM_SERVER_NEW_USERS_PER_HOUR")
+        ->capture_default_str();
     app.add_option("--max-body", settings.maxBodyBytes, "largest request body in bytes")
         ->envname("CRYPTSUM_SERVER_MAX_BODY")
         ->capture_default_str();
     app.add_option("--threads", settings.threads, "worker threads")
         ->envname("CRYPTSUM_SERVER_THREADS")
+        ->capture_default_str();
+    app.add_option("--queue-limit", settings.queueLimit,
+                   "requests that may wait for a worker; more are answered 503")
+        ->envname("CRYPTSUM_SERVER_QUEUE_LIMIT")
+        ->capture_default_str();
+    app.add_option("--network-threads", settings.networkThreads,
+                   "threads reading and writing connections")
+        ->envname("CRYPTSUM_SERVER_NETWORK_THREADS")
+        ->capture_default_str();
+    app.add_option("--header-timeout-ms", settings.headerTimeoutMs,
+                   "milliseconds within which a request's headers must arrive")
+        ->envname("CRYPTSUM_SERVER_HEADER_TIMEOUT_MS")
+        ->capture_default_str();
+    app.add_option("--body-timeout-ms", settings.bodyTimeoutMs,
+                   "milliseconds within which a request's body must arrive")
+        ->envname("CRYPTSUM_SERVER_BODY_TIMEOUT_MS")
+        ->capture_default_str();
+    app.add_option("--idle-timeout-ms", settings.idleTimeoutMs,
+                   "milliseconds a kept-alive connection may wait for its next request")
+        ->envname("CRYPTSUM_SERVER_IDLE_TIMEOUT_MS")
+        ->capture_default_str();
+    app.add_option("--max-header-bytes", settings.maxHeaderBytes,
+                   "largest request line and headers in bytes")
+        ->envname("CRYPTSUM_SERVER_MAX_HEADER_BYTES")
+        ->capture_default_str();
+    app.add_option("--max-header-count", settings.maxHeaderCount, "most header lines")
+        ->envname("CRYPTSUM_SERVER_MAX_HEADER_COUNT")
         ->capture_default_str();
     app.add_option("--events-host", settings.eventsHost,
                    "base address of the events page (default: this server)")
@@ -110,6 +161,14 @@ int ServerCli::Run(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     spdlog::set_level(spdlog::level::from_str(logLevel));
+
+    // A mistyped path must not start an empty server with no accounts.
+    std::error_code ec;
+    if (!settings.createDatabase && !std::filesystem::exists(settings.databasePath, ec)) {
+        std::cerr << "the database file " << settings.databasePath
+                  << " does not exist (start with --create to make a new one)\n";
+        return 2;
+    }
 
     if (!admin->parsed()) return Serve(settings);
 

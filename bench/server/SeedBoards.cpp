@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     ServerSettings settings;
     settings.databasePath = argv[1];
     settings.threads = 1;
+    settings.createDatabase = true;
     GameServer server(settings);
     if (std::string error = server.Open(); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());

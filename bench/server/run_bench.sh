@@ -5,9 +5,11 @@
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
 # the top, middle and bottom of each board, FetchRecords with Limit 100, and
 # AppRecord with a rising value (every request a write).
-# Environment: THREADS (server threads, default 16: one per wrk connection),
+# Environment: THREADS (server worker threads, default 4: twice the cores of a
+# two-core server; connections no longer need a thread each),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
-# WRK_CPUS=2-5 for a two-core server), BENCH_DB.
+# WRK_CPUS=2-5 for a two-core server), BENCH_DB. With redis-server and
+# redis-benchmark installed, redis_compare.sh prints the reference after ours.
 set -eu
 BUILD="$1"
 SECONDS_PER_RUN="${2:-10}"
@@ -21,14 +23,14 @@ trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 if [ ! -f "$DB" ]; then
   echo "seeding $DB ..." >&2
   "$SEED" "$DB"
-  echo "bench-password" | "$SERVER" admin --db "$DB" account add bench >&2
+  echo "bench-password" | "$SERVER" admin --db "$DB" --create account add bench >&2
 fi
 
 # taskset runs the program in its own process, so $! is the server itself.
 SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
-$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-16}" --log-level warn \
+$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level warn \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done
@@ -66,3 +68,9 @@ for board in Bench_1k Bench_1m; do
   run "FetchRecords $board Limit=100" "$cookie" "$API&task=FetchRecords&Name=$board&Limit=100"
   BOARD="$board" run "AppRecord $board rising (writes)" "$(player "$board" 0)" "$API" rising.lua
 done
+
+# The reference beside ours, on the same cores, when Debian's redis-server is
+# installed.
+if command -v redis-server >/dev/null && command -v redis-benchmark >/dev/null; then
+  "$HERE/redis_compare.sh"
+fi

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "server/GameServer.h"
+#include "server/security/Secrets.h"
 #include "server/tasks/TaskDispatcher.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -17,7 +18,10 @@ int AdminCommands::AddAccount(GameServer& server, const std::string& name, std::
         err << "no password on standard input\n";
         return 1;
     }
-    std::string error = server.Dispatcher().Auth().AddAccount(name, password);
+    // The same cost rule as the embedded server's: a long generated password
+    // gets the light hash.
+    std::string error =
+        server.Dispatcher().Auth().AddAccount(name, password, Secrets::CostFor(password));
     password.assign(password.size(), '\0');
     if (!error.empty()) {
         err << "account not added: " << error << "\n";

@@ -1,10 +1,7 @@
 #include "server/http/ApiHandler.h"
 
-#include <httplib.h>
-
-#include <charconv>
-
 #include "server/http/Envelope.h"
+#include "server/http/Form.h"
 #include "server/tasks/ErrorTexts.h"
 #include "server/tasks/TaskDispatcher.h"
 #include "server/web/EventsPage.h"
@@ -15,11 +12,33 @@ namespace {
 
 constexpr const char* kEnvelopeType = "text/plain; charset=utf-8";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
+constexpr const char* kFormType = "application/x-www-form-urlencoded";
 
-void SendEnvelope(httplib::Response& res, const TaskResult& result) {
-    res.status = result.httpStatus;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(Envelope::Encode(result), kEnvelopeType);
+HttpAnswer EnvelopeAnswer(const TaskResult& result) {
+    HttpAnswer answer;
+    answer.status = result.httpStatus;
+    answer.contentType = kEnvelopeType;
+    answer.body = Envelope::Encode(result);
+    answer.headers.emplace_back("Cache-Control", "no-store");
+    return answer;
+}
+
+bool IsApi(const HttpRequest& request) {
+    return request.path == ApiHandler::kApiPath &&
+           (request.method == "GET" || request.method == "POST");
+}
+
+bool IsEventsPage(const HttpRequest& request) {
+    return request.method == "GET" &&
+           (request.path == "/Cryptsum/events" || request.path == ApiHandler::kEventsPath);
+}
+
+// The media type without its parameters, in lower case.
+std::string MediaType(const std::string& contentType) {
+    std::string type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type;
 }
 
 }  // namespace
@@ -46,58 +65,62 @@ std::string ApiHandler::SessionToken(const std::string& cookieHeader) {
     return {};
 }
 
-void ApiHandler::Register(httplib::Server& server) {
-    server.set_payload_max_length(settings_.maxBodyBytes);
+HttpAnswer ApiHandler::Refusal(int status, const char* error, const std::string& path) {
+    const bool envelope = path == kApiPath || path.empty() || status == 400 || status == 413 ||
+                          status == 414 || status == 431 || status == 429 || status == 503;
+    if (envelope) {
+        TaskResult failed = TaskResult::Fail(error);
+        failed.httpStatus = status;
+        return EnvelopeAnswer(failed);
+    }
+    HttpAnswer answer;
+    answer.status = status;
+    answer.contentType = "text/plain; charset=utf-8";
+    answer.body = status == 404 ? "Not found\n" : std::string(error) + "\n";
+    return answer;
+}
 
-    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (limiter_.Allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
-        TaskResult refused = TaskResult::Fail(ErrorTexts::kTooManyRequests);
-        refused.httpStatus = 429;
-        SendEnvelope(res, refused);
-        res.set_header("Retry-After", "60");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
+    if (!limiter_.Allow(request.remoteAddress)) {
+        HttpAnswer refused = Refusal(429, ErrorTexts::kTooManyRequests, request.path);
+        refused.headers.emplace_back("Retry-After", "60");
+        return refused;
+    }
+    if (IsApi(request) || IsEventsPage(request)) return std::nullopt;
+    return Refusal(404, ErrorTexts::kBadRequest, request.path);
+}
 
-    auto api = [this](const httplib::Request& req, httplib::Response& res) {
-        TaskRequest request;
-        request.task = req.get_param_value("task");
-        request.params = req.params;
-        request.sessionToken = SessionToken(req.get_header_value("Cookie"));
-        request.remoteAddress = req.remote_addr;
-        TaskResult result = dispatcher_.Handle(request);
-        if (!result.newSessionToken.empty()) {
-            res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" +
-                                             result.newSessionToken +
-                                             "; Path=/; HttpOnly; SameSite=Strict");
-        }
-        // Only the task name and the outcome: parameters carry credentials.
-        logger_->debug("task {} from {}: {}", request.task.substr(0, 32), req.remote_addr,
-                       result.success ? "ok" : result.error);
-        SendEnvelope(res, result);
-    };
-    server.Get(kApiPath, api);
-    server.Post(kApiPath, api);
-
-    auto page = [this](const httplib::Request& req, httplib::Response& res) {
-        EventsPage::Page html = page_.Render(req.get_param_value("EventId"));
-        res.status = html.status;
-        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-        res.set_content(html.body, kHtmlType);
-    };
-    server.Get("/Cryptsum/events/?", page);
-
-    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const bool tooLarge = res.status == 413 || res.status == 414;
-        if (req.path == kApiPath || tooLarge) {
-            TaskResult failed =
-                TaskResult::Fail(tooLarge ? ErrorTexts::kRequestTooLarge : ErrorTexts::kBadRequest);
-            failed.httpStatus = res.status;
-            SendEnvelope(res, failed);
-            return;
-        }
-        res.set_content("Not found\n", "text/plain; charset=utf-8");
-    });
+HttpAnswer ApiHandler::Serve(const HttpRequest& request) {
+    TaskRequest task;
+    Form::Parse(request.query, task.params);
+    if (IsEventsPage(request)) {
+        EventsPage::Page html = page_.Render(task.Param("EventId"));
+        HttpAnswer answer;
+        answer.status = html.status;
+        answer.contentType = kHtmlType;
+        answer.body = std::move(html.body);
+        answer.headers.emplace_back("Content-Security-Policy",
+                                    "default-src 'none'; style-src 'unsafe-inline'");
+        return answer;
+    }
+    if (request.method == "POST" && MediaType(request.contentType) == kFormType)
+        Form::Parse(request.body, task.params);
+    task.task = task.Param("task");
+    task.sessionToken = SessionToken(request.cookie);
+    task.remoteAddress = request.remoteAddress;
+    TaskResult result = dispatcher_.Handle(task);
+    // Only the task name and the outcome: parameters carry credentials.
+    logger_->debug("task {} from {}: {}", task.task.substr(0, 32), request.remoteAddress,
+                   result.success ? "ok" : result.error);
+    HttpAnswer answer = EnvelopeAnswer(result);
+    if (result.retryAfterSeconds > 0)
+        answer.headers.emplace_back("Retry-After", std::to_string(result.retryAfterSeconds));
+    if (!result.newSessionToken.empty()) {
+        answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" +
+                                                      result.newSessionToken +
+                                                      "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    return answer;
 }
 
 }  // namespace Korvane::Cryptsum::Server

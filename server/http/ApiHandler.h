@@ -1,25 +1,44 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
 #include "server/http/RateLimiter.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace Korvane::Cryptsum::Server {
 
 class TaskDispatcher;
 class EventsPage;
 
-/// The HTTP side: the API endpoint "/api" (GET or POST, the task in the
-/// "task" parameter, form fields and query parameters read alike), the session
-/// cookie, the events page, the rate limit and the error answers.
+/// One request as the HTTP front hands it over: complete, within the limits.
+struct HttpRequest {
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // the target before '?'
+    std::string query;   // the target after '?', still encoded
+    std::string contentType;
+    std::string cookie;  // the Cookie header
+    std::string body;
+    std::string remoteAddress;
+};
+
+/// One answer for the HTTP front to send.
+struct HttpAnswer {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+/// The HTTP side's meaning, free of the transport: the API endpoint "/api"
+/// (GET or POST, the task in the "task" parameter, form fields and query
+/// parameters read alike), the session cookie, the events page, the rate
+/// limit and the error answers.
 class ApiHandler {
   public:
     static constexpr const char* kSessionCookie = "CryptsumSession";
@@ -29,7 +48,17 @@ class ApiHandler {
     ApiHandler(TaskDispatcher& dispatcher, EventsPage& page, const ServerSettings& settings,
                std::shared_ptr<spdlog::logger> logger);
 
-    void Register(httplib::Server& server);
+    /// The quick decisions, made on the network thread: an answer when the
+    /// request is refused or needs no work (rate limit, unknown path), else
+    /// nullopt and the request goes to Serve on the work pool.
+    std::optional<HttpAnswer> Screen(const HttpRequest& request);
+    /// The work of a request that passed Screen; may block on the database.
+    HttpAnswer Serve(const HttpRequest& request);
+
+    /// A refusal with its error text: an envelope on the API path, for a
+    /// request too malformed to have a path, and for the malformed, size, busy
+    /// and rate refusals; plain text elsewhere.
+    static HttpAnswer Refusal(int status, const char* error, const std::string& path);
 
     /// The value of the session cookie in a Cookie header, or "".
     static std::string SessionToken(const std::string& cookieHeader);

@@ -73,6 +73,15 @@ bool Secrets::NeedsRehash(const std::string& hash, PasswordCost cost) {
     return crypto_pwhash_str_needs_rehash(hash.c_str(), limits.ops, limits.memory) != 0;
 }
 
+Secrets::PasswordCost Secrets::CostFor(std::string_view password) {
+    return password.size() >= 32 ? PasswordCost::GeneratedSecret : PasswordCost::Interactive;
+}
+
+const std::string& Secrets::DecoyHash() {
+    static const std::string decoy = HashPassword(RandomHex(32), PasswordCost::Interactive);
+    return decoy;
+}
+
 bool Secrets::VerifyPassword(const std::string& hash, std::string_view password) {
     passwordSlots.acquire();
     bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;

@@ -34,6 +34,13 @@ class Secrets {
     /// True when `hash` was made at another cost than `cost` and should be
     /// replaced after the next successful check.
     static bool NeedsRehash(const std::string& hash, PasswordCost cost);
+    /// The cost a password gets: GeneratedSecret for 32 characters or more
+    /// (the length of a machine-made password of 128 bits in hexadecimal),
+    /// else Interactive. The one rule for every way an account is made.
+    static PasswordCost CostFor(std::string_view password);
+    /// A hash at the Interactive cost of a password nobody knows, made once:
+    /// checked against when the account is unknown, so that both cost alike.
+    static const std::string& DecoyHash();
     /// Checks a password against a hash string from HashPassword. At most a
     /// few verifications run at once, since each takes a large block of memory.
     static bool VerifyPassword(const std::string& hash, std::string_view password);

@@ -1,12 +1,19 @@
 #include "server/storage/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "server/storage/Migrations.h"
@@ -18,6 +25,12 @@ namespace Korvane::Cryptsum::Server {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// What SQLite leaves of the WAL after a checkpoint that reset it, until the
+// server sets its own bound.
+constexpr std::int64_t kJournalSizeLimit = 16 * 1024 * 1024;
+// SQLite's default page size and automatic checkpoint (in pages).
+constexpr std::int64_t kPageBytes = 4096;
+constexpr int kAutoCheckpointPages = 1000;
 
 // Waits for a lock held by another connection. SQLite's own timeout handler
 // sleeps in steps of up to 100 ms, which under many concurrent writers gave
@@ -41,26 +54,62 @@ int WaitForLock(void*, int count) {
 
 sqlite3* OpenConnection(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
+    // The file exists by now (Open made it when asked to), so SQLite is never
+    // the one to create it.
     int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = fmt::format("cannot open database {}: {}", path,
                             db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return nullptr;
     }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        error = fmt::format("the database {} is read-only", path);
+        sqlite3_close(db);
+        return nullptr;
+    }
     sqlite3_busy_handler(db, WaitForLock, nullptr);
     try {
-        ExecuteScript(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                      "PRAGMA foreign_keys=ON;");
+        const std::string pragmas = fmt::format(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+            "PRAGMA foreign_keys=ON; PRAGMA journal_size_limit={};",
+            kJournalSizeLimit);
+        ExecuteScript(db, pragmas.c_str());
     } catch (const DatabaseError& e) {
         error = fmt::format("cannot configure database {}: {}", path, e.what());
         sqlite3_close(db);
         return nullptr;
     }
     return db;
+}
+
+// Checks that the file can be served before SQLite opens it (opening would
+// leave a shared-memory file behind), creating it with mode 0600 when asked.
+// SQLite gives the WAL and shared-memory files the database file's mode.
+std::string PrepareFile(const std::string& path, bool create) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return fmt::format("cannot read {}: {}", path, std::strerror(errno));
+        if (!create)
+            return fmt::format(
+                "the database file {} does not exist (start with --create to make a new one)",
+                path);
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return fmt::format("cannot create {}: {}", path, std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) return fmt::format("{} is not a regular file", path);
+    // No write permission bit, or no write access: the operator made it
+    // read-only, even if this process could write it anyway (root).
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+        ::access(folder.c_str(), W_OK) != 0)
+        return fmt::format("the database {} is read-only", path);
+    return {};
 }
 
 }  // namespace
@@ -74,11 +123,23 @@ Database::~Database() {
         DropStatementCache(db);
         sqlite3_close(db);
     }
+    if (identityFd_ >= 0) ::close(identityFd_);
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize,
+std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, bool create,
                                          std::string& error) {
+    error = PrepareFile(path, create);
+    if (!error.empty()) return nullptr;
     std::unique_ptr<Database> database(new Database());
+    database->path_ = path;
+    database->identityFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (database->identityFd_ < 0 || ::fstat(database->identityFd_, &info) != 0) {
+        error = fmt::format("cannot open {}: {}", path, std::strerror(errno));
+        return nullptr;
+    }
+    database->device_ = info.st_dev;
+    database->inode_ = info.st_ino;
     if (poolSize < 1) poolSize = 1;
     for (int i = 0; i < poolSize; ++i) {
         sqlite3* db = OpenConnection(path, error);
@@ -132,6 +193,62 @@ void Database::Migrate(sqlite3* db) {
         mark.Run();
         tx.Commit();
     }
+}
+
+bool Database::FileIntact() {
+    if (!intact_.load(std::memory_order_relaxed)) return false;
+    struct stat atPath {};
+    struct stat opened {};
+    const bool same = ::stat(path_.c_str(), &atPath) == 0 && ::fstat(identityFd_, &opened) == 0 &&
+                      opened.st_nlink > 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
+    if (!same) intact_ = false;
+    return same;
+}
+
+std::string Database::LockForServing() {
+    if (locked_) return {};
+    // An advisory lock on the file itself; SQLite's own locks are of another
+    // kind and do not interfere. It goes with the process, even on kill -9.
+    if (::flock(identityFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return fmt::format("another server is already serving {}", path_);
+        return fmt::format("cannot lock {}: {}", path_, std::strerror(errno));
+    }
+    locked_ = true;
+    return {};
+}
+
+void Database::UnlockServing() {
+    if (!locked_) return;
+    ::flock(identityFd_, LOCK_UN);
+    locked_ = false;
+}
+
+int Database::AfterCommit(void* self, sqlite3* db, const char* name, int pages) {
+    auto* database = static_cast<Database*>(self);
+    const int limit = database->walPages_.load(std::memory_order_relaxed);
+    if (limit > 0 && pages >= limit) {
+        // The WAL is past its bound: this writer waits (through the busy
+        // handler) for the other writers and for the readers of old frames,
+        // copies every frame back and restarts the log, which is then cut to
+        // the size limit. A passive checkpoint, which is all SQLite does by
+        // itself, never finishes while readers keep arriving, and the WAL
+        // grows without end. Other writers wait meanwhile: the back-pressure
+        // that keeps the bound.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    } else if (pages >= kAutoCheckpointPages) {
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
+void Database::StartCheckpoints(std::int64_t walBytes) {
+    const std::string pragma = fmt::format("PRAGMA journal_size_limit={};", walBytes);
+    std::lock_guard lock(mutex_);
+    for (sqlite3* db : all_) {
+        ExecuteScript(db, pragma.c_str());
+        sqlite3_wal_hook(db, &Database::AfterCommit, this);
+    }
+    walPages_ = static_cast<int>(std::max<std::int64_t>(1, walBytes / kPageBytes));
 }
 
 int Database::SchemaVersion() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,7 +14,9 @@ namespace Korvane::Cryptsum::Server {
 
 /// The server's SQLite file: a small pool of connections (WAL journal, busy
 /// timeout, foreign keys on), one lent to each request for its duration, so
-/// that no connection is used by two threads at once.
+/// that no connection is used by two threads at once. It also watches the
+/// file: it keeps the WAL bounded, tells when the file was removed or
+/// replaced under it, and takes the lock that keeps a second server away.
 class Database {
   public:
     /// A connection on loan; goes back to the pool when destroyed.
@@ -38,10 +42,25 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    /// Opens (creating when needed) the file with `poolSize` connections and
-    /// applies the pending migrations. Returns null and fills `error` on failure.
-    static std::unique_ptr<Database> Open(const std::string& path, int poolSize,
+    /// Opens the file with `poolSize` connections and applies the pending
+    /// migrations. A missing file is created (mode 0600, as are its WAL and
+    /// shared-memory files) only when `create`; a file that cannot be written
+    /// is refused before SQLite touches it. Returns null and fills `error` on
+    /// failure.
+    static std::unique_ptr<Database> Open(const std::string& path, int poolSize, bool create,
                                           std::string& error);
+
+    /// False once the file at the path is no longer the one opened (removed,
+    /// or replaced by another file); stays false.
+    bool FileIntact();
+    /// Takes the exclusive lock that marks the file as served. Empty on
+    /// success, else why not (another server holds it).
+    std::string LockForServing();
+    void UnlockServing();
+    /// Bounds the WAL: a commit that leaves it past `walBytes` checkpoints it
+    /// completely and restarts it, and a restarted WAL is cut to `walBytes`.
+    /// Call before the connections are lent out.
+    void StartCheckpoints(std::int64_t walBytes);
 
     /// Waits until a connection is free.
     Lease Acquire();
@@ -53,6 +72,15 @@ class Database {
     Database() = default;
     void Release(sqlite3* db);
     void Migrate(sqlite3* db);
+    static int AfterCommit(void* self, sqlite3* db, const char* name, int pages);
+
+    std::string path_;
+    int identityFd_ = -1;  // the opened file, for its identity and the lock
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::atomic<bool> intact_{true};
+    bool locked_ = false;
+    std::atomic<int> walPages_{0};  // 0: SQLite's own automatic checkpoints only
 
     std::mutex mutex_;
     std::condition_variable available_;

@@ -35,9 +35,14 @@ std::int64_t TouchStep(std::int64_t expiry) {
 
 }  // namespace
 
-AuthService::AuthService(Database& db, const ServerSettings& settings,
+AuthService::AuthService(Database& db, const ServerSettings& settings, const Clock& clock,
                          std::shared_ptr<spdlog::logger> logger)
-    : db_(db), settings_(settings), logger_(std::move(logger)) {}
+    : db_(db),
+      settings_(settings),
+      clock_(clock),
+      logger_(std::move(logger)),
+      logins_(clock, settings.loginFailuresPerAddress, settings.loginFailuresPerAccount,
+              settings.loginWindowSeconds) {}
 
 TaskResult AuthService::Authorize(const TaskRequest& request) {
     const std::string accountName = request.Param("Username");
@@ -55,15 +60,33 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
         Database::Lease lease = db_.Acquire();
         account = AccountRepository(lease.Get()).FindByName(accountName);
     }
-    // The slow password check runs without holding a connection.
-    if (!account || !Secrets::VerifyPassword(account->passwordHash, password)) {
+    const std::string throttleKey = account ? account->name : std::string();
+    if (const int wait = logins_.Begin(request.remoteAddress, throttleKey); wait > 0) {
+        logger_->warn("Authorize throttled for {} s: too many failed logins from {}", wait,
+                      request.remoteAddress);
+        TaskResult refused = TaskResult::Fail(ErrorTexts::kTooManyRequests);
+        refused.httpStatus = 429;
+        refused.retryAfterSeconds = wait;
+        return refused;
+    }
+    // The slow password check runs without holding a connection. An unknown
+    // account costs the same hash as a known one, so that the time of the
+    // answer does not tell which account names exist.
+    bool passwordOk = false;
+    if (account) {
+        passwordOk = Secrets::VerifyPassword(account->passwordHash, password);
+    } else {
+        Secrets::VerifyPassword(Secrets::DecoyHash(), password);
+    }
+    logins_.End(request.remoteAddress, throttleKey, !passwordOk);
+    if (!passwordOk) {
         logger_->warn("Authorize refused: bad app account credentials from {}",
                       request.remoteAddress);
         return TaskResult::Fail(ErrorTexts::kInvalidAppCredentials);
     }
 
     Database::Lease lease = db_.Acquire();
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     std::int64_t appUserId = 0;
     std::string userError;
     std::string username;
@@ -119,7 +142,7 @@ std::optional<SessionContext> AuthService::ResolveSession(const std::string& tok
     SessionRepository sessions(lease.Get());
     std::optional<SessionRow> row = sessions.FindByTokenHash(Secrets::Hash(token));
     if (!row) return std::nullopt;
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     if (now - row->timeSeen > settings_.sessionExpirySeconds) {
         sessions.Delete(row->id);
         return std::nullopt;
@@ -138,7 +161,32 @@ std::string AuthService::NewUniqueName(sqlite3* db) {
     return {};
 }
 
+bool AuthService::AllowNewUser(std::int64_t sessionId, int& retryAfter) {
+    constexpr std::int64_t kHour = 3600;
+    const std::int64_t now = clock_.NowSeconds();
+    std::lock_guard lock(newUsersMutex_);
+    if (newUsers_.size() > 10000) {
+        std::erase_if(newUsers_,
+                      [&](const auto& e) { return now - e.second.windowStart >= kHour; });
+    }
+    NewUsers& entry = newUsers_[sessionId];
+    if (entry.count == 0 || now - entry.windowStart >= kHour) entry = {0, now};
+    if (entry.count >= settings_.newUsersPerSessionPerHour) {
+        retryAfter = static_cast<int>(std::max<std::int64_t>(1, entry.windowStart + kHour - now));
+        return false;
+    }
+    ++entry.count;
+    return true;
+}
+
 TaskResult AuthService::CreateAppUser(const SessionContext& session) {
+    if (int wait = 0; !AllowNewUser(session.sessionId, wait)) {
+        logger_->warn("CreateAppUser refused: session {} made too many users", session.sessionId);
+        TaskResult refused = TaskResult::Fail(ErrorTexts::kTooManyRequests);
+        refused.httpStatus = 429;
+        refused.retryAfterSeconds = wait;
+        return refused;
+    }
     Database::Lease lease = db_.Acquire();
     Transaction tx(lease.Get());
     std::string name = NewUniqueName(lease.Get());
@@ -150,7 +198,7 @@ TaskResult AuthService::CreateAppUser(const SessionContext& session) {
     user.username = name;
     user.passcodeSalt = Secrets::RandomBytes(16);
     user.passcodeHash = Secrets::KeyedHash(user.passcodeSalt, passcode);
-    const std::int64_t id = UserRepository(lease.Get()).Insert(user, NowSeconds());
+    const std::int64_t id = UserRepository(lease.Get()).Insert(user, clock_.NowSeconds());
     SessionRepository(lease.Get()).SetUser(session.sessionId, id);
     tx.Commit();
     logger_->info("CreateAppUser: app user {} in session {}", id, session.sessionId);
@@ -209,7 +257,7 @@ std::string AuthService::AddAccount(const std::string& name, const std::string& 
     if (hash.empty()) return "password hashing failed (out of memory)";
     Database::Lease lease = db_.Acquire();
     try {
-        AccountRepository(lease.Get()).Insert(name, hash, NowSeconds());
+        AccountRepository(lease.Get()).Insert(name, hash, clock_.NowSeconds());
     } catch (const DatabaseError& e) {
         if (e.IsConstraint()) return "an account with this name exists";
         throw;

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
 #include "server/security/Secrets.h"
+#include "server/tasks/Clock.h"
+#include "server/tasks/LoginThrottle.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
@@ -22,7 +26,7 @@ class Database;
 /// goes through.
 class AuthService {
   public:
-    AuthService(Database& db, const ServerSettings& settings,
+    AuthService(Database& db, const ServerSettings& settings, const Clock& clock,
                 std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Authorize(const TaskRequest& request);
@@ -48,10 +52,21 @@ class AuthService {
 
   private:
     std::string NewUniqueName(sqlite3* db);
+    // True when the session may create another app user this hour (and
+    // counts it); else fills `retryAfter`.
+    bool AllowNewUser(std::int64_t sessionId, int& retryAfter);
 
     Database& db_;
     const ServerSettings& settings_;
+    const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
+    LoginThrottle logins_;
+    struct NewUsers {
+        int count = 0;
+        std::int64_t windowStart = 0;
+    };
+    std::mutex newUsersMutex_;
+    std::unordered_map<std::int64_t, NewUsers> newUsers_;  // by session id
 };
 
 }  // namespace Korvane::Cryptsum::Server

@@ -23,5 +23,6 @@ inline constexpr const char* kServerError = "Server Error";
 inline constexpr const char* kTooManyRequests = "Too Many Requests";
 inline constexpr const char* kRequestTooLarge = "Request Too Large";
 inline constexpr const char* kBadRequest = "Bad Request";
+inline constexpr const char* kServerBusy = "Server Busy";
 
 }  // namespace Korvane::Cryptsum::Server::ErrorTexts

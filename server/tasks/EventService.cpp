@@ -23,9 +23,9 @@ std::optional<std::int64_t> ParseId(std::string_view text) {
 
 }  // namespace
 
-EventService::EventService(Database& db, const ServerSettings& settings,
+EventService::EventService(Database& db, const ServerSettings& settings, const Clock& clock,
                            std::shared_ptr<spdlog::logger> logger)
-    : db_(db), settings_(settings), logger_(std::move(logger)) {}
+    : db_(db), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
 
 std::string EventService::RunStatus(const EventRow& event, std::int64_t now) {
     if (now < event.timeStart) return "Scheduled";
@@ -56,7 +56,7 @@ std::string EventService::PageUrl(std::int64_t id) const {
 TaskResult EventService::FetchEvents(const SessionContext& session) {
     Database::Lease lease = db_.Acquire();
     EventRepository events(lease.Get());
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     std::set<std::int64_t> joined;
     if (session.appUserId > 0) joined = events.JoinedBy(session.appUserId);
 
@@ -92,7 +92,7 @@ TaskResult EventService::SubscribeUserToEvent(const SessionContext& session,
     std::optional<EventRow> event = events.Find(*id);
     if (!event) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
     if (events.IsMember(*id, session.appUserId)) return TaskResult::Ok();
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     if (RunStatus(*event, now) == "Completed") return TaskResult::Fail(ErrorTexts::kEventCompleted);
     if (!event->code.empty() &&
         !Secrets::Equal(Secrets::Hash(event->code), Secrets::Hash(request.Param("Code")))) {
@@ -128,7 +128,7 @@ std::int64_t EventService::AddEvent(EventRow event, const std::string& level, st
     }
     nlohmann::ordered_json params = nlohmann::ordered_json::array({level});
     event.params = params.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    event.timeCreated = event.timeUpdated = NowSeconds();
+    event.timeCreated = event.timeUpdated = clock_.NowSeconds();
     Database::Lease lease = db_.Acquire();
     return EventRepository(lease.Get()).Insert(event);
 }

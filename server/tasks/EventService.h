@@ -9,6 +9,7 @@
 
 #include "server/ServerSettings.h"
 #include "server/storage/EventRepository.h"
+#include "server/tasks/Clock.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
@@ -22,7 +23,7 @@ class Database;
 /// to an event's board, and creating events from the admin command line.
 class EventService {
   public:
-    EventService(Database& db, const ServerSettings& settings,
+    EventService(Database& db, const ServerSettings& settings, const Clock& clock,
                  std::shared_ptr<spdlog::logger> logger);
 
     /// "Scheduled" before the start, "Completed" from the end on, else "Running".
@@ -48,6 +49,7 @@ class EventService {
   private:
     Database& db_;
     const ServerSettings& settings_;
+    const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
 };
 

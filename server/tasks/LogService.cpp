@@ -14,8 +14,8 @@ constexpr std::size_t kValueMax = 1024;
 
 }  // namespace
 
-LogService::LogService(Database& db, std::shared_ptr<spdlog::logger> logger)
-    : db_(db), logger_(std::move(logger)) {}
+LogService::LogService(Database& db, const Clock& clock, std::shared_ptr<spdlog::logger> logger)
+    : db_(db), clock_(clock), logger_(std::move(logger)) {}
 
 TaskResult LogService::AppLog(const SessionContext& session, const TaskRequest& request) {
     LogEntry entry;
@@ -31,7 +31,7 @@ TaskResult LogService::AppLog(const SessionContext& session, const TaskRequest& 
     entry.appId = session.appId;
     entry.appUserId = session.appUserId;
     entry.sessionId = session.sessionId;
-    entry.timeCreated = NowSeconds();
+    entry.timeCreated = clock_.NowSeconds();
     Database::Lease lease = db_.Acquire();
     if (!LogRepository(lease.Get()).Insert(entry))
         logger_->debug("AppLog: a repeated log id is not stored again");

@@ -4,6 +4,7 @@
 
 #include <spdlog/logger.h>
 
+#include "server/tasks/Clock.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
@@ -16,12 +17,13 @@ class Database;
 /// stores nothing.
 class LogService {
   public:
-    LogService(Database& db, std::shared_ptr<spdlog::logger> logger);
+    LogService(Database& db, const Clock& clock, std::shared_ptr<spdlog::logger> logger);
 
     TaskResult AppLog(const SessionContext& session, const TaskRequest& request);
 
   private:
     Database& db_;
+    const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
 };
 

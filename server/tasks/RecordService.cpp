@@ -100,9 +100,9 @@ class RowList {
 
 }  // namespace
 
-RecordService::RecordService(Database& db, const ServerSettings& settings,
+RecordService::RecordService(Database& db, const ServerSettings& settings, const Clock& clock,
                              std::shared_ptr<spdlog::logger> logger)
-    : db_(db), settings_(settings), logger_(std::move(logger)) {}
+    : db_(db), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
 
 bool RecordService::ValidName(const std::string& name) {
     if (name.empty() || name.size() > kNameMax) return false;
@@ -148,7 +148,7 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
 
     Database::Lease lease = db_.Acquire();
     RecordRepository records(lease.Get());
-    const std::int64_t now = NowSeconds();
+    const std::int64_t now = clock_.NowSeconds();
     // An event board takes records only from its members while it runs.
     auto eventRefusal = [&]() -> std::string {
         if (name.compare(0, 6, "Event_") != 0) return {};

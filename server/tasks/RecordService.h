@@ -9,6 +9,7 @@
 
 #include "server/ServerSettings.h"
 #include "server/storage/RecordRepository.h"
+#include "server/tasks/Clock.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
@@ -21,7 +22,7 @@ class Database;
 /// player's own records.
 class RecordService {
   public:
-    RecordService(Database& db, const ServerSettings& settings,
+    RecordService(Database& db, const ServerSettings& settings, const Clock& clock,
                   std::shared_ptr<spdlog::logger> logger);
 
     TaskResult AppRecord(const SessionContext& session, const TaskRequest& request);
@@ -40,6 +41,7 @@ class RecordService {
 
     Database& db_;
     const ServerSettings& settings_;
+    const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
 };
 

@@ -3,27 +3,84 @@
 #include <array>
 #include <string_view>
 
+#include "server/storage/Database.h"
 #include "server/tasks/ErrorTexts.h"
 
 namespace Korvane::Cryptsum::Server {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kTasks = {
-    "Authorize", "CreateAppUser", "ChangeUsername", "GenerateNames",       "AppRecord",
-    "AppLog",    "FetchRecords",  "FetchEvents",    "SubscribeUserToEvent"};
+/// How a task is served once its session (if it needs one) is known.
+using Handler = TaskResult (*)(TaskDispatcher::Services&, const SessionContext*,
+                               const TaskRequest&);
+
+struct TaskEntry {
+    std::string_view name;
+    bool needsSession;
+    Handler handler;
+};
+
+// Every task the server knows, in one place. Only Authorize runs without a
+// live session.
+constexpr std::array<TaskEntry, 9> kTasks = {{
+    {"Authorize", false,
+     [](TaskDispatcher::Services& s, const SessionContext*, const TaskRequest& r) {
+         return s.auth.Authorize(r);
+     }},
+    {"CreateAppUser", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest&) {
+         return s.auth.CreateAppUser(*c);
+     }},
+    {"ChangeUsername", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest& r) {
+         return s.auth.ChangeUsername(*c, r);
+     }},
+    {"GenerateNames", true,
+     [](TaskDispatcher::Services& s, const SessionContext*, const TaskRequest& r) {
+         return s.auth.GenerateNames(r);
+     }},
+    {"AppRecord", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest& r) {
+         return s.records.AppRecord(*c, r);
+     }},
+    {"AppLog", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest& r) {
+         return s.logs.AppLog(*c, r);
+     }},
+    {"FetchRecords", true,
+     [](TaskDispatcher::Services& s, const SessionContext*, const TaskRequest& r) {
+         return s.records.FetchRecords(r);
+     }},
+    {"FetchEvents", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest&) {
+         return s.events.FetchEvents(*c);
+     }},
+    {"SubscribeUserToEvent", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest& r) {
+         return s.events.SubscribeUserToEvent(*c, r);
+     }},
+}};
 
 }  // namespace
 
-TaskDispatcher::TaskDispatcher(Database& db, const ServerSettings& settings,
+TaskDispatcher::TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
                                std::shared_ptr<spdlog::logger> logger)
-    : logger_(logger),
-      auth_(db, settings, logger),
-      records_(db, settings, logger),
-      events_(db, settings, logger),
-      logs_(db, logger) {}
+    : db_(db),
+      logger_(logger),
+      services_{AuthService(db, settings, clock, logger),
+                RecordService(db, settings, clock, logger),
+                EventService(db, settings, clock, logger), LogService(db, clock, logger)} {}
 
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
+    if (!db_.FileIntact()) {
+        if (!reportedLost_.exchange(true))
+            logger_->critical(
+                "the database file was removed or replaced while serving: every request is "
+                "refused from now on; restart the server on the right file");
+        TaskResult refused = TaskResult::Fail(ErrorTexts::kServerError);
+        refused.httpStatus = 503;
+        return refused;
+    }
     try {
         return Route(request);
     } catch (const std::exception& e) {
@@ -33,22 +90,14 @@ TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
 }
 
 TaskResult TaskDispatcher::Route(const TaskRequest& request) {
-    const std::string& task = request.task;
-    if (std::find(kTasks.begin(), kTasks.end(), task) == kTasks.end())
-        return TaskResult::Fail(ErrorTexts::kUnknownTask);
-    if (task == "Authorize") return auth_.Authorize(request);
+    const auto entry = std::find_if(kTasks.begin(), kTasks.end(),
+                                    [&](const TaskEntry& e) { return e.name == request.task; });
+    if (entry == kTasks.end()) return TaskResult::Fail(ErrorTexts::kUnknownTask);
+    if (!entry->needsSession) return entry->handler(services_, nullptr, request);
 
-    std::optional<SessionContext> session = auth_.ResolveSession(request.sessionToken);
+    std::optional<SessionContext> session = services_.auth.ResolveSession(request.sessionToken);
     if (!session) return TaskResult::Fail(ErrorTexts::kNotAuthorized);
-
-    if (task == "CreateAppUser") return auth_.CreateAppUser(*session);
-    if (task == "ChangeUsername") return auth_.ChangeUsername(*session, request);
-    if (task == "GenerateNames") return auth_.GenerateNames(request);
-    if (task == "AppRecord") return records_.AppRecord(*session, request);
-    if (task == "AppLog") return logs_.AppLog(*session, request);
-    if (task == "FetchRecords") return records_.FetchRecords(request);
-    if (task == "FetchEvents") return events_.FetchEvents(*session);
-    return events_.SubscribeUserToEvent(*session, request);
+    return entry->handler(services_, &*session, request);
 }
 
 }  // namespace Korvane::Cryptsum::Server

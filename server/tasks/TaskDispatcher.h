@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
 #include "server/tasks/AuthService.h"
+#include "server/tasks/Clock.h"
 #include "server/tasks/EventService.h"
 #include "server/tasks/LogService.h"
 #include "server/tasks/RecordService.h"
@@ -19,26 +21,35 @@ class Database;
 /// Routes a task to its service. Every task but Authorize needs a live
 /// session; without one the answer is "Not Authorized". A failure inside a
 /// service becomes the answer "Server Error" and a log line without the
-/// request's values.
+/// request's values. Once the database file was removed or replaced under the
+/// server, every task is answered "Server Error" (503): what it wrote would
+/// be lost.
 class TaskDispatcher {
   public:
-    TaskDispatcher(Database& db, const ServerSettings& settings,
+    /// The services a task's handler reaches.
+    struct Services {
+        AuthService auth;
+        RecordService records;
+        EventService events;
+        LogService logs;
+    };
+
+    TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
                    std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Handle(const TaskRequest& request);
 
-    AuthService& Auth() { return auth_; }
-    EventService& Events() { return events_; }
-    RecordService& Records() { return records_; }
+    AuthService& Auth() { return services_.auth; }
+    EventService& Events() { return services_.events; }
+    RecordService& Records() { return services_.records; }
 
   private:
     TaskResult Route(const TaskRequest& request);
 
+    Database& db_;
     std::shared_ptr<spdlog::logger> logger_;
-    AuthService auth_;
-    RecordService records_;
-    EventService events_;
-    LogService logs_;
+    std::atomic<bool> reportedLost_{false};
+    Services services_;
 };
 
 }  // namespace Korvane::Cryptsum::Server

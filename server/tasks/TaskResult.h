@@ -21,6 +21,7 @@ struct TaskResult {
     // constant time.
     bool secret = false;
     int httpStatus = 200;
+    int retryAfterSeconds = 0;  // above 0: sent as Retry-After
 
     static TaskResult Ok(nlohmann::ordered_json payload = nullptr) {
         TaskResult result;

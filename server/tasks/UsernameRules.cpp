@@ -1,85 +1,104 @@
 #include "server/tasks/UsernameRules.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uspoof.h>
+#include <unicode/utf8.h>
+
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 namespace Korvane::Cryptsum::Server {
 
 namespace {
 
 constexpr std::string_view kPunctuation = "_-.&'!?";
+constexpr const char* kOnlyAllowed =
+    "Username may contain only letters, digits, spaces and _ - . & ' ! ?";
+// Combining marks one letter may carry; more is a pile that hides what is
+// under it.
+constexpr int kMaxMarksInRow = 2;
 
-// Decodes one code point at `pos`, advancing it; nullopt on malformed UTF-8.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (pos + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-    for (int i = 1; i <= extra; ++i) {
-        unsigned char next = byte(pos + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return std::nullopt;
-    pos += static_cast<std::size_t>(extra) + 1;
-    return cp;
+bool IsMark(std::int8_t type) {
+    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK ||
+           type == U_ENCLOSING_MARK;
 }
 
-// Characters outside ASCII that are allowed: everything printable from U+00A1
-// on, except invisible formatting and direction marks that would let two names
-// look alike.
-bool AllowedNonAscii(char32_t cp) {
-    if (cp < 0xA1) return false;
-    if (cp == 0xAD) return false;                    // soft hyphen
-    if (cp >= 0x2000 && cp <= 0x206F) return false;  // spaces, joiners, bidi marks
-    if (cp == 0x3000 || cp == 0xFEFF) return false;  // ideographic space, BOM
-    if (cp >= 0xFFF0) return cp >= 0x10000;          // specials
-    if (cp >= 0xE000 && cp <= 0xF8FF) return false;  // private use
-    return true;
+bool IsLetterOrDigit(std::int8_t type) {
+    return type == U_UPPERCASE_LETTER || type == U_LOWERCASE_LETTER || type == U_TITLECASE_LETTER ||
+           type == U_MODIFIER_LETTER || type == U_OTHER_LETTER || type == U_DECIMAL_DIGIT_NUMBER;
+}
+
+struct SpoofCheckerDeleter {
+    void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
+};
+
+// Unicode's own confusable data: a name must keep to one script (or Latin with
+// one other, like Latin with Japanese or Latin with Arabic, but never Latin
+// with Cyrillic or Greek, whose letters pass for Latin ones), must not mix
+// digit systems, and must show every character it holds. Made once; checking
+// is safe from any thread.
+const USpoofChecker* Checker() {
+    static const std::unique_ptr<USpoofChecker, SpoofCheckerDeleter> checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker* made = uspoof_open(&status);
+        uspoof_setChecks(made, USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS,
+                         &status);
+        uspoof_setRestrictionLevel(made, USPOOF_MODERATELY_RESTRICTIVE);
+        return std::unique_ptr<USpoofChecker, SpoofCheckerDeleter>(U_SUCCESS(status) ? made
+                                                                                     : nullptr);
+    }();
+    return checker.get();
 }
 
 }  // namespace
 
 std::string UsernameRules::Check(std::string_view name) {
     if (name.empty()) return "Username is required";
-    std::size_t pos = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    const auto length = static_cast<std::int32_t>(name.size());
     std::size_t count = 0;
-    char32_t previous = 0;
+    UChar32 previous = 0;
+    int marksInRow = 0;
+    bool afterBase = false;  // the previous character can carry a mark
     bool badCharacter = false;
-    while (pos < name.size()) {
-        std::optional<char32_t> cp = NextCodePoint(name, pos);
-        if (!cp) return "Username is not valid text";
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        // Strict decoding: overlong forms, surrogates and truncated sequences
+        // come back negative.
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return "Username is not valid text";
         ++count;
-        char32_t c = *cp;
-        bool ascii_ok =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == ' ' ||
-            (c < 0x80 && kPunctuation.find(static_cast<char>(c)) != std::string_view::npos);
-        if (!(c < 0x80 ? ascii_ok : AllowedNonAscii(c))) badCharacter = true;
+        const auto type = static_cast<std::int8_t>(u_charType(c));
+        if (c < 0x80) {
+            const bool allowed = IsLetterOrDigit(type) || c == ' ' ||
+                                 kPunctuation.find(static_cast<char>(c)) != std::string_view::npos;
+            if (!allowed) badCharacter = true;
+            afterBase = IsLetterOrDigit(type);
+            marksInRow = 0;
+        } else if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+            // Joiners, fillers, variation selectors, tags, bidi controls: they
+            // show nothing, so two names that differ only by them look alike.
+            badCharacter = true;
+        } else if (IsMark(type)) {
+            if (!afterBase || ++marksInRow > kMaxMarksInRow) badCharacter = true;
+        } else if (IsLetterOrDigit(type)) {
+            afterBase = true;
+            marksInRow = 0;
+        } else {
+            badCharacter = true;  // symbols, other spaces, controls, unassigned
+        }
         if (c == ' ' && previous == ' ') return "Username cannot contain two spaces in a row";
         previous = c;
     }
     if (count < kMinLength || count > kMaxLength) return "Username must be 3 to 20 characters long";
-    if (badCharacter) return "Username may contain only letters, digits, spaces and _ - . & ' ! ?";
+    if (badCharacter) return kOnlyAllowed;
     if (name.front() == ' ' || name.back() == ' ')
         return "Username cannot begin or end with a space";
+    UErrorCode status = U_ZERO_ERROR;
+    const USpoofChecker* checker = Checker();
+    if (checker == nullptr) return "Username cannot be checked now";
+    if (uspoof_check2UTF8(checker, name.data(), length, nullptr, &status) != 0 || U_FAILURE(status))
+        return "Username mixes scripts or digits that look alike";
     return {};
 }
 

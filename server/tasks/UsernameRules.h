@@ -6,8 +6,11 @@
 namespace Korvane::Cryptsum::Server {
 
 /// What a player may choose as a name: 3 to 20 characters of well-formed
-/// UTF-8; letters and digits (any script), spaces, and _ - . & ' ! ?; no space
-/// at either end or twice in a row. Double quotes and backslashes are refused
+/// UTF-8; letters and digits of any script with at most two combining marks
+/// each, spaces, and _ - . & ' ! ?; no space at either end or twice in a row;
+/// no character that shows nothing (Unicode's default-ignorable set); one
+/// script, or Latin with one other that cannot pass for it, and one digit
+/// system (ICU's spoof checker). Double quotes and backslashes are refused
 /// because the game strips quotes from every text it reads.
 class UsernameRules {
   public:

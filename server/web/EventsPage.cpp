@@ -58,8 +58,9 @@ EventsPage::Page NotFound() {
 
 }  // namespace
 
-EventsPage::EventsPage(EventService& events, RecordService& records, int boardRows)
-    : events_(events), records_(records), boardRows_(boardRows) {}
+EventsPage::EventsPage(EventService& events, RecordService& records, const Clock& clock,
+                       int boardRows)
+    : events_(events), records_(records), clock_(clock), boardRows_(boardRows) {}
 
 EventsPage::Page EventsPage::Render(const std::string& eventIdText) {
     std::int64_t id = 0;
@@ -72,7 +73,7 @@ EventsPage::Page EventsPage::Render(const std::string& eventIdText) {
     std::optional<EventRow> event = events_.Find(id);
     if (!event) return NotFound();
 
-    const std::string status = EventService::RunStatus(*event, NowSeconds());
+    const std::string status = EventService::RunStatus(*event, clock_.NowSeconds());
     std::string html = "<div class=\"card\">";
     html += fmt::format("<h1>{}</h1>", HtmlEscape(event->name));
     html += fmt::format("<span class=\"status {0}\">{0}</span>", HtmlEscape(status));

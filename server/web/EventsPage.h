@@ -6,6 +6,7 @@ namespace Korvane::Cryptsum::Server {
 
 class EventService;
 class RecordService;
+class Clock;
 
 /// The public web page of one event: name, description, times, run status
 /// and its board, as plain HTML with inline CSS and no scripts. Every stored
@@ -17,7 +18,7 @@ class EventsPage {
         std::string body;
     };
 
-    EventsPage(EventService& events, RecordService& records, int boardRows);
+    EventsPage(EventService& events, RecordService& records, const Clock& clock, int boardRows);
 
     /// The page for the "EventId" parameter's text.
     Page Render(const std::string& eventIdText);
@@ -25,6 +26,7 @@ class EventsPage {
   private:
     EventService& events_;
     RecordService& records_;
+    const Clock& clock_;
     int boardRows_;
 };
 

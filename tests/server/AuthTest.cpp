@@ -90,7 +90,7 @@ TEST_F(AuthTest, IdleSessionExpires) {
     TestClient client(port_);
     client.NewUser();
     EXPECT_TRUE(client.Call("&task=FetchEvents").success);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    clock_->Advance(2);
     EXPECT_EQ(client.Call("&task=FetchEvents").error, "Not Authorized");
     // Renewal with the stored user brings it back.
     ASSERT_TRUE(client.Authorize(Encode(client.username), client.passcode).success);

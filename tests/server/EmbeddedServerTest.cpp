@@ -87,6 +87,7 @@ TEST(EmbeddedServerTest, GeneratedPasswordsGetTheLightHashAndOldHashesAreReplace
         settings.databasePath = db;
         settings.port = 0;
         settings.threads = 1;
+        settings.createDatabase = true;
         GameServer server(settings);
         ASSERT_EQ(server.Open(), "");
         ASSERT_EQ(server.Dispatcher().Auth().AddAccount("game", generated), "");

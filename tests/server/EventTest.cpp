@@ -1,6 +1,5 @@
 // Events: listing, joining with a code, the event board rule, the web page.
 #include "ServerFixture.h"
-#include "server/tasks/Clock.h"
 #include "server/tasks/TaskDispatcher.h"
 
 namespace Korvane::Cryptsum::Server::Testing {
@@ -29,7 +28,7 @@ class EventTest : public ServerFixture {
         return client.Call("&task=AppRecord&Value=" + std::to_string(value) + "&Name=Event_" +
                            std::to_string(id));
     }
-    const std::int64_t now_ = NowSeconds();
+    const std::int64_t now_ = clock_->NowSeconds();
 };
 
 TEST_F(EventTest, ListShowsStatusAndHidesTheCode) {

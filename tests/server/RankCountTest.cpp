@@ -24,7 +24,7 @@ TEST(RankCountTest, MatchesSortedBoardThroughUpdates) {
                ("cryptsum-rank-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     std::string error;
-    auto db = Database::Open((dir / "rank.db").string(), 1, error);
+    auto db = Database::Open((dir / "rank.db").string(), 1, true, error);
     ASSERT_NE(db, nullptr) << error;
     Database::Lease lease = db->Acquire();
     sqlite3* conn = lease.Get();

@@ -8,11 +8,10 @@
 namespace Korvane::Cryptsum::Server::Testing {
 namespace {
 
-using RecordTest = ServerFixture;
-
-void WaitForNextSecond() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-}
+class RecordTest : public ServerFixture {
+  protected:
+    void WaitForNextSecond() { clock_->Advance(1); }
+};
 
 int RankOf(TestClient& client, int value, const std::string& board) {
     Answer answer =

@@ -73,6 +73,7 @@ void ServerFixture::SetUp() {
     settings_.databasePath = (dir_ / "server.db").string();
     settings_.rateLimitPerMinute = 0;
     settings_.threads = 4;
+    settings_.createDatabase = true;
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
     logger_ = std::make_shared<spdlog::logger>("server-test", sink);
     logger_->set_level(spdlog::level::trace);
@@ -81,7 +82,7 @@ void ServerFixture::SetUp() {
 }
 
 void ServerFixture::StartServer() {
-    server_ = std::make_unique<GameServer>(settings_, logger_);
+    server_ = std::make_unique<GameServer>(settings_, logger_, clock_);
     ASSERT_EQ(server_->Start(), "");
     port_ = server_->Port();
     ASSERT_GT(port_, 0);

@@ -14,6 +14,7 @@
 
 #include "server/GameServer.h"
 #include "server/ServerSettings.h"
+#include "server/tasks/Clock.h"
 
 namespace Korvane::Cryptsum::Server::Testing {
 
@@ -54,7 +55,8 @@ class TestClient {
 };
 
 /// A real server on a free loopback port with its SQLite file in a fresh
-/// temporary folder, an app account "game" and a captured log.
+/// temporary folder, an app account "game", a captured log and a clock the
+/// test steps (`clock_->Advance(seconds)`) instead of waiting.
 class ServerFixture : public ::testing::Test {
   protected:
     static constexpr const char* kAccount = "game";
@@ -71,6 +73,7 @@ class ServerFixture : public ::testing::Test {
 
     std::filesystem::path dir_;
     ServerSettings settings_;
+    std::shared_ptr<SteppedClock> clock_ = std::make_shared<SteppedClock>();
     std::unique_ptr<GameServer> server_;
     int port_ = 0;
 

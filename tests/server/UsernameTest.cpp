@@ -6,6 +6,8 @@ namespace Korvane::Cryptsum::Server::Testing {
 namespace {
 
 TEST(UsernameRulesTest, Cases) {
+    const std::string kOnly = "Username may contain only letters, digits, spaces and _ - . & ' ! ?";
+    const std::string kSpoof = "Username mixes scripts or digits that look alike";
     struct Case {
         std::string name;
         bool ok;
@@ -35,6 +37,28 @@ TEST(UsernameRulesTest, Cases) {
          "Username may contain only letters, digits, spaces and _ - . & ' ! ?"},
         {"bad\xff\xfe", false, "Username is not valid text"},
         {"over\xc0\xaflong", false, "Username is not valid text"},
+        // Unicode's own data: letters with their accents in any one script,
+        // composed or not.
+        {"E\u0301mile", true, ""},
+        {"Ольга", true, ""},
+        {"عمر خالد", true, ""},
+        {"Ann ٣", true, ""},
+        // Characters that show nothing, and marks with no letter to carry them.
+        {"ab\u061Ccd", false, kOnly},
+        {"ab\u180Ecd", false, kOnly},
+        {"ab\u3164cd", false, kOnly},
+        {"\u115F\u115F\u115F", false, kOnly},
+        {"ab\u034Fcd", false, kOnly},
+        {"Ann\U000E0041", false, kOnly},
+        {"\U000E0041\U000E0042\U000E0043", false, kOnly},
+        {"\u0301\u0301\u0301", false, kOnly},
+        {"a\u0301\u0302\u0303b", false, kOnly},
+        {"tab \u0301x", false, kOnly},
+        {"heart \u2764", false, kOnly},
+        // Mixed scripts whose letters pass for each other, and mixed digits.
+        {"P\u0430ypal", false, kSpoof},
+        {"\u03BFmega Ann", false, kSpoof},
+        {"12\u0663", false, kSpoof},
     };
     for (const Case& c : cases) {
         std::string error = UsernameRules::Check(c.name);

@@ -36,7 +36,12 @@ def check(condition, message):
 with tempfile.TemporaryDirectory() as tmp:
     db = os.path.join(tmp, "server.db")
 
-    added = run(["admin", "--db", db, "account", "add", "game"], "pass word & more\n")
+    missing = run(["admin", "--db", db, "account", "add", "game"], "pass word & more\n")
+    check(missing.returncode == 2 and "--create" in missing.stderr,
+          f"missing database: {missing.returncode} {missing.stderr}")
+    check(not os.path.exists(db), "database created without --create")
+    added = run(["admin", "--db", db, "--create", "account", "add", "game"],
+                "pass word & more\n")
     check(added.returncode == 0, f"account add: {added.stderr}")
     check("pass word" not in added.stdout + added.stderr, "password echoed")
     again = run(["admin", "--db", db, "account", "add", "game"], "other-password\n")

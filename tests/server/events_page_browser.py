@@ -21,7 +21,7 @@ def check(condition, message):
 
 with tempfile.TemporaryDirectory() as tmp:
     db = os.path.join(tmp, "server.db")
-    added = subprocess.run([SERVER, "admin", "--db", db, "event", "add", "--name", HOSTILE_NAME,
+    added = subprocess.run([SERVER, "admin", "--db", db, "--create", "event", "add", "--name", HOSTILE_NAME,
                             "--level", "Survival_1", "--start", str(int(time.time()) - 60),
                             "--description", HOSTILE_TEXT], capture_output=True, text=True)
     check(added.returncode == 0, added.stderr)

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds the server's libFuzzer targets with clang (address and undefined
+# behaviour sanitizers) and runs each for SECONDS (default 60) on a copy of its
+# committed seed corpus. Exits non-zero at the first crash.
+# usage: tests/server/fuzz/run_fuzzers.sh [SECONDS] [WORK_DIR]
+set -eu
+
+SECONDS_EACH="${1:-60}"
+ROOT="$(cd "$(dirname "$0")/../../.." && pwd)"
+HERE="$ROOT/tests/server/fuzz"
+WORK="${2:-$(mktemp -d)}"
+mkdir -p "$WORK"
+CXX="${FUZZ_CXX:-clang++}"
+FLAGS="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$ROOT"
+SODIUM="$(pkg-config --cflags --libs libsodium)"
+ICU="$(pkg-config --cflags --libs icu-uc icu-i18n)"
+
+build() {
+  name="$1"; shift
+  # shellcheck disable=SC2086
+  "$CXX" $FLAGS -o "$WORK/$name" "$HERE/$name.cpp" "$@"
+}
+
+build FormFuzz "$ROOT/server/http/Form.cpp"
+build RequestFuzz "$ROOT/server/http/Form.cpp"
+# shellcheck disable=SC2086
+build EnvelopeFuzz "$ROOT/server/http/Envelope.cpp" "$ROOT/server/security/Secrets.cpp" $SODIUM
+# shellcheck disable=SC2086
+build UsernameFuzz "$ROOT/server/tasks/UsernameRules.cpp" $ICU
+
+for pair in FormFuzz:form RequestFuzz:request EnvelopeFuzz:envelope UsernameFuzz:username; do
+  name="${pair%%:*}"
+  corpus="$WORK/corpus-${pair##*:}"
+  mkdir -p "$corpus"
+  cp "$HERE/corpus/${pair##*:}/"* "$corpus/"
+  echo "fuzzing $name for ${SECONDS_EACH}s"
+  if ! "$WORK/$name" -max_total_time="$SECONDS_EACH" -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$WORK/$name-" "$corpus" >"$WORK/$name.log" 2>&1; then
+    tail -40 "$WORK/$name.log"
+    echo "$name found a crash; the input is in $WORK/$name-*" >&2
+    exit 1
+  fi
+  tail -3 "$WORK/$name.log"
+done
+echo "fuzzing: no crash"
