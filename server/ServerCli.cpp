@@ -136,6 +136,9 @@ int ServerCli::Run(int argc, char** argv) {
         ->envname("CRYPTSUM_SERVER_LOG_LEVEL")
         ->capture_default_str();
 
+    CLI::App* migrate =
+        app.add_subcommand("migrate", "bring the database's schema up to date, then exit")
+            ->fallthrough();
     CLI::App* admin = app.add_subcommand("admin", "manage app accounts and events")->fallthrough();
     admin->require_subcommand(1);
     CLI::App* account = admin->add_subcommand("account", "app accounts")->fallthrough();
@@ -170,12 +173,16 @@ int ServerCli::Run(int argc, char** argv) {
         return 2;
     }
 
-    if (!admin->parsed()) return Serve(settings);
+    if (!admin->parsed() && !migrate->parsed()) return Serve(settings);
 
     GameServer server(settings);
     if (std::string error = server.Open(); !error.empty()) {
         std::cerr << "cannot open database: " << error << "\n";
         return 1;
+    }
+    if (migrate->parsed()) {
+        std::cout << "the database " << settings.databasePath << " is up to date\n";
+        return 0;
     }
     if (accountAdd->parsed())
         return AdminCommands::AddAccount(server, accountName, std::cin, std::cout, std::cerr);

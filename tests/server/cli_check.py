@@ -40,6 +40,14 @@ with tempfile.TemporaryDirectory() as tmp:
     check(missing.returncode == 2 and "--create" in missing.stderr,
           f"missing database: {missing.returncode} {missing.stderr}")
     check(not os.path.exists(db), "database created without --create")
+    fresh = os.path.join(tmp, "fresh.db")
+    refused = run(["migrate", "--db", fresh])
+    check(refused.returncode == 2 and not os.path.exists(fresh),
+          f"migrate without --create: {refused.returncode}")
+    migrated = run(["migrate", "--db", fresh, "--create"])
+    check(migrated.returncode == 0 and os.path.exists(fresh) and "up to date" in migrated.stdout,
+          f"migrate --create: {migrated.returncode} {migrated.stderr}")
+    check(run(["migrate", "--db", fresh]).returncode == 0, "migrate on an existing database")
     added = run(["admin", "--db", db, "--create", "account", "add", "game"],
                 "pass word & more\n")
     check(added.returncode == 0, f"account add: {added.stderr}")
