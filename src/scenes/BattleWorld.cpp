@@ -24,6 +24,7 @@
 #include "engine/VisualEffect.h"
 #include "scenes/BattleParts.h"
 #include "scenes/GameScene.h"
+#include "scenes/MummyFigure.h"
 
 namespace Korvane::Cryptsum::battle_scene {
 
@@ -149,62 +150,41 @@ engine::Prefab MummyPrefab(const OutlineColorsData* colours) {
     auto dissolve = std::make_shared<engine::Material>("Dissolve", "MummyDissolve");
     dissolve->SetColor("_Color", Color(0.85f, 0.8f, 0.65f, 1.0f));
     dissolve->SetFloat("DissolveAmount", 0.0f);
-    return engine::Prefab{
-        "Mummy", [animations, dissolve, colours](engine::GameObject& root) {
-            root.setLayer(BaseMonster::kMonsterLayer);
-            auto bodyMaterial = std::make_shared<engine::Material>("Standard", "MummyBody");
-            bodyMaterial->SetColor("_Color", Color(0.85f, 0.8f, 0.65f, 1.0f));
-            bodyMaterial->SetColor("_EmissionColor", Color(1.0f, 1.0f, 1.0f, 1.0f));
-            auto outline = std::make_shared<engine::Material>("Outline", "MummyOutline");
-            outline->SetFloat("NewAlphaClip", 0.5f);
+    return engine::Prefab{"Mummy", [animations, dissolve, colours](engine::GameObject& root) {
+                              root.setLayer(BaseMonster::kMonsterLayer);
+                              const MummyFigure figure = BuildMummyFigure(root, animations);
+                              // The pick box: 1.2 units wide and 2 tall, at least 48 pixels across
+                              // on the default window even at the spawn point.
+                              auto* box = root.AddComponent<engine::BoxCollider>();
+                              box->setCenter({0.0f, 1.0f, 0.0f});
+                              box->setSize({1.2f, 2.0f, 0.8f});
 
-            auto* animator = root.AddComponent<engine::Animator>();
-            animator->setController(animations);
-            auto* mesh = root.AddComponent<engine::SkinnedMeshRenderer>();
-            mesh->setMesh("Mummy");
-            mesh->setSharedMaterials({bodyMaterial, outline});
-            // The pick box: 1.2 units wide and 2 tall, at least 48 pixels across on
-            // the default window even at the spawn point.
-            auto* box = root.AddComponent<engine::BoxCollider>();
-            box->setCenter({0.0f, 1.0f, 0.0f});
-            box->setSize({1.2f, 2.0f, 0.8f});
+                              engine::GameObject* particles =
+                                  engine::GameObject::Create("DissolveParticles", root.transform());
+                              particles->transform()->setLocalPosition({0.0f, 1.0f, 0.0f});
+                              auto* effect = particles->AddComponent<engine::VisualEffect>();
+                              effect->setAsset("MummyDissolve");
+                              effect->setInitialEventName("");
 
-            engine::GameObject* eyes = engine::GameObject::Create("Eyes", root.transform());
-            eyes->transform()->setLocalPosition({0.0f, 1.65f, -0.3f});
-            eyes->transform()->setLocalScale({0.35f, 0.08f, 0.05f});
-            auto* eyesMesh = eyes->AddComponent<engine::MeshRenderer>();
-            eyesMesh->setMesh("Cube");
-            eyesMesh->setRole(engine::RenderRole::MonsterEyes);
-            auto glow = std::make_shared<engine::Material>("Unlit", "MummyEyes");
-            glow->SetColor("_Color", Color(1.0f, 0.85f, 0.2f, 1.0f));
-            eyesMesh->setSharedMaterial(glow);
-
-            engine::GameObject* particles =
-                engine::GameObject::Create("DissolveParticles", root.transform());
-            particles->transform()->setLocalPosition({0.0f, 1.0f, 0.0f});
-            auto* effect = particles->AddComponent<engine::VisualEffect>();
-            effect->setAsset("MummyDissolve");
-            effect->setInitialEventName("");
-
-            auto* monster = root.AddComponent<BaseMonster>();
-            monster->increaseSpeedTimer = 6.0f;
-            monster->increaseSpeedAmount = 0.05f;
-            monster->acceleration = 0.6f;
-            monster->deacceleration = 0.8f;
-            monster->multipleSelectionShockwaveForce = 1.5f;
-            monster->outlineColorsData = colours;
-            monster->animator = animator;
-            monster->meshRenderer = mesh;
-            monster->flashColorTime = 0.15f;
-            monster->dissolveShaderMaterial = dissolve;
-            monster->mummyEyes = eyes;
-            monster->dissolveParticles = effect;
-            monster->dissolveTime = 1.0f;
-            monster->delayBeforeDeath = 0.6f;
-            monster->zigzagOffset = 0.6f;
-            monster->zigzagMoveTime = 1.2f;
-            monster->zigzagEaseType = engine::Ease::InOutSine;
-        }};
+                              auto* monster = root.AddComponent<BaseMonster>();
+                              monster->increaseSpeedTimer = 6.0f;
+                              monster->increaseSpeedAmount = 0.05f;
+                              monster->acceleration = 0.6f;
+                              monster->deacceleration = 0.8f;
+                              monster->multipleSelectionShockwaveForce = 1.5f;
+                              monster->outlineColorsData = colours;
+                              monster->animator = figure.animator;
+                              monster->meshRenderer = figure.body;
+                              monster->flashColorTime = 0.15f;
+                              monster->dissolveShaderMaterial = dissolve;
+                              monster->mummyEyes = figure.eyes;
+                              monster->dissolveParticles = effect;
+                              monster->dissolveTime = 1.0f;
+                              monster->delayBeforeDeath = 0.6f;
+                              monster->zigzagOffset = 0.6f;
+                              monster->zigzagMoveTime = 1.2f;
+                              monster->zigzagEaseType = engine::Ease::InOutSine;
+                          }};
 }
 
 WorldParts BuildWorld(const BattleInputs& in) {

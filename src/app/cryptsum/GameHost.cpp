@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 #include <spdlog/spdlog.h>
+#include <sys/utsname.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "content/DataValidator.h"
 #include "content/GameData.h"
 #include "cryptsum/Version.h"
+#include "engine/Application.h"
 #include "engine/AudioDevice.h"
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
@@ -33,6 +35,12 @@
 namespace Korvane::Cryptsum {
 
 namespace {
+
+// The machine's hardware name (x86_64, aarch64), the desktop's device model.
+std::string MachineName() {
+    utsname names{};
+    return uname(&names) == 0 ? std::string(names.machine) : std::string("unknown");
+}
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
 
@@ -148,6 +156,7 @@ int GameHost::Run(const Options& options) {
     }
 
     engine::Engine engine;
+    engine::Application::SetInfo(config.applicationVersion, "Linux", MachineName());
     Scenes::RegisterAll(config);
     if (!WindowDirector::IsKnownScene(options.scene)) {
         std::cerr << "cryptsum: there is no scene named \"" << options.scene << "\"\n";
