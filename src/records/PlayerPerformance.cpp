@@ -65,8 +65,7 @@ engine::Routine PlayerPerformance::List() {
         if (status != _player->SurvivalStatusDatas.end() && status->second.MaxScore > 0)
             AddCard(status->second);
     }
-    if (_defaultContent && _content && _content->childCount() == 0)
-        _defaultContent->SetActive(true);
+    if (_defaultContent && cards_.empty()) _defaultContent->SetActive(true);
     listed_ = true;
 }
 
@@ -98,6 +97,9 @@ void PlayerPerformance::AddCard(PerformanceData& data) {
     if (!display) display = object->AddComponent<PerformanceDisplay>();
     display->Data = &data;
     cards_.emplace_back(display);
+    // The offline notice, when it is a row of the list, stays after the cards.
+    if (_offlineNotice && _offlineNotice->transform()->parent() == _content.get())
+        _offlineNotice->transform()->SetAsLastSibling();
 }
 
 void PlayerPerformance::ShowOffline(bool offline) {

@@ -98,8 +98,8 @@ void BuildCard(engine::GameObject& root) {
         Box::Span({0.5f, 0.12f}, {0.76f, 0.55f}));
     display->_rank = AddFittedLabel(card, "Rank", "", {Type::kScore, Palette::kAccent},
                                     Box::Span({0.78f, 0.35f}, {0.97f, 0.9f}));
-    kit::AddLabel(card, "ViewBoard", "View board", {Type::kFooter, Palette::kMuted},
-                  Box::Span({0.78f, 0.08f}, {0.97f, 0.38f}));
+    AddFittedLabel(card, "ViewBoard", "View board", {Type::kFooter, Palette::kMuted},
+                   Box::Span({0.76f, 0.08f}, {0.99f, 0.38f}), 18.0f);
     button->onClick().Add(display, [display] { display->GoToScoreboard(); });
 }
 
@@ -199,9 +199,10 @@ ListParts BuildList(engine::Transform* column) {
         kit::Styles::kEmpty, Box::Span({0.0f, 0.45f}, {1.0f, 0.6f}));
     placeholder->gameObject()->SetActive(false);
 
+    // A row after the cards, so that it never hides those already shown.
     engine::Image* offline =
-        kit::AddPanel(column, "Offline", Box::Span({0.0f, 0.5f}, {1.0f, 0.625f}), Palette::kPanel,
-                      "ui/rounded:32");
+        kit::AddPanel(kit::AddListRow(list, "OfflineRow", kCardHeight), "Offline", Box::Fill(),
+                      Palette::kPanel, "ui/rounded:32");
     AddFittedLabel(offline->transform(), "Text",
                    "<b>Offline</b>: the server cannot be reached.\nRetrying...",
                    {Type::kDetail, Palette::kTitle}, Box::Span({0.04f, 0.1f}, {0.96f, 0.9f}), 20.0f)
@@ -211,7 +212,7 @@ ListParts BuildList(engine::Transform* column) {
     parts.performance = list.viewport->gameObject()->AddComponent<PlayerPerformance>();
     parts.performance->_content = list.content;
     parts.performance->_defaultContent = placeholder->gameObject();
-    parts.performance->_offlineNotice = offline->gameObject();
+    parts.performance->_offlineNotice = offline->transform()->parent()->gameObject();
     parts.performance->_scroll = list.scroll;
     return parts;
 }

@@ -306,10 +306,11 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data) {
     return tabs;
 }
 
-// The player's summary just above the tabs: stars, completion and overall best.
+// The player's summary in the strip above the title band: stars, completion and
+// overall best.
 void BuildPlayerSummary(engine::Transform* ui) {
     engine::RectTransform* row =
-        kit::AddRect(ui, "PlayerSummary", Box::At({0.5f, 0.785f}, {900.0f, 50.0f}, {0.0f, 104.0f}));
+        kit::AddRect(ui, "PlayerSummary", Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}));
     auto* info = row->gameObject()->AddComponent<PlayerInfo>();
     info->_type = PlayerInfo::kSummary;
     auto cell = [row](const char* name, const char* caption, float from, float to) {

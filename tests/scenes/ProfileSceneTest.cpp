@@ -11,8 +11,11 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
+#include "engine/KeyCode.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/ScrollRect.h"
 #include "engine/Text.h"
 #include "framework/core/SceneController.h"
 #include "levels/LevelManager.h"
@@ -22,6 +25,7 @@
 #include "records/RecordsFixture.h"
 #include "records/UsernameText.h"
 #include "scenes/ProfileScene.h"
+#include "scenes/RoomMenuScene.h"
 #include "scenes/Scenes.h"
 #include "support/UiHarness.h"
 
@@ -74,6 +78,7 @@ class ProfileScreen : public RecordsFixture {
                 if (name == "Taken") return Fail("Username is already taken");
                 return Ok(Json{{"Username", name}});
             }
+            if (task == "CreateAppUser") return Ok(Json{{"Username", "Neo"}, {"Passcode", "p"}});
             if (task != "FetchRecords") return Fail("unexpected");
             const std::string board = query.Get("Name");
             if (board.empty()) return Ok(own);
@@ -148,7 +153,7 @@ TEST_F(ProfileScreen, ANewPlayerSeesThePlaceholderAndNoCard) {
     OpenProfile();
     EXPECT_TRUE(performance->Cards().empty());
     EXPECT_TRUE(Named<engine::Text>("NoScores")->gameObject()->activeSelf());
-    EXPECT_FALSE(Named<engine::Image>("Offline")->gameObject()->activeSelf())
+    EXPECT_FALSE(Named<engine::Image>("Offline")->gameObject()->activeInHierarchy())
         << "no offline notice while the server answers";
     EXPECT_EQ(Sent("FetchRecords", "All"), 1u);
 }
@@ -262,6 +267,77 @@ TEST_F(ProfileScreen, RenameShowsTheOutcomeAndTheFieldTakesTwentyCharacters) {
     field->SetTextWithoutNotify("");
     ui.TypeInto(*field, "abcdefghijklmnopqrstuvwxy");
     EXPECT_EQ(field->text(), "abcdefghijklmnopqrst");
+}
+
+TEST_F(ProfileScreen, TheMainMenuShowsTheSummaryAsBareNumbers) {
+    own = Json::array({Row("Survival_1", 40), Row("All", 40)});
+    LoadProfile();
+    harness.Register(Scenes::kRoomMenu, RoomMenuScene::Build);
+    harness.Load(Scenes::kRoomMenu);
+    Frames(2);
+    auto value = [](const std::string& cell) {
+        engine::GameObject* summary =
+            FindDeep(Named<engine::RectTransform>("PlayerSummary")->gameObject(), cell);
+        return FindDeep(summary, "Value")->GetComponent<engine::Text>()->text();
+    };
+    EXPECT_EQ(value("Stars"), "2");
+    EXPECT_EQ(value("Completion"), "50%") << "Crypt of Crypt and Deep; Training is on hold";
+    EXPECT_EQ(value("Score"), "40");
+}
+
+// Six scored levels: more cards than the list shows at once.
+const char* kManyLevels = R"([
+  {"Id": 1, "Name": "One"}, {"Id": 2, "Name": "Two"}, {"Id": 3, "Name": "Three"},
+  {"Id": 4, "Name": "Four"}, {"Id": 5, "Name": "Five"}, {"Id": 6, "Name": "Six"}])";
+
+TEST_F(ProfileScreen, TheListScrollsByKeysAndDragAndTheScreenLeavesByEscapeOrBack) {
+    own = Json::array({Row("All", 600)});
+    for (int id = 1; id <= 6; ++id) own.push_back(Row("Survival_" + std::to_string(id), 100));
+    LoadProfile(kManyLevels);
+    OpenProfile();
+    ASSERT_EQ(performance->Cards().size(), 7u);
+    engine::ScrollRect* scroll = performance->_scroll.get();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FLOAT_EQ(scroll->normalizedPosition().y, 1.0f) << "the list opens at its top";
+    harness.PressKey(engine::KeyCode::DownArrow);
+    const float afterKey = scroll->normalizedPosition().y;
+    EXPECT_LT(afterKey, 1.0f);
+    harness.PressKey(engine::KeyCode::UpArrow);
+    EXPECT_FLOAT_EQ(scroll->normalizedPosition().y, 1.0f);
+    const glm::vec2 centre = engine::testing::UiHarness::ScreenCenter(*scroll);
+    ui.Drag(centre, centre + glm::vec2(0.0f, 300.0f));
+    Frames(2);
+    EXPECT_LT(scroll->normalizedPosition().y, 1.0f) << "dragging up shows the cards below";
+
+    harness.PressKey(engine::KeyCode::Escape);
+    Frames();
+    EXPECT_EQ(Selvo::SceneController::GetActiveSceneName(), Scenes::kRoomMenu);
+    OpenProfile();
+    ASSERT_TRUE(ui.ClickButton(*Named<engine::Button>("BackButton")));
+    Frames();
+    EXPECT_EQ(Selvo::SceneController::GetActiveSceneName(), Scenes::kRoomMenu);
+}
+
+TEST_F(ProfileScreen, DeletingTheProfileAsksFirstThenMakesANewPlayer) {
+    own = Json::array({Row("Survival_1", 40), Row("All", 40)});
+    LoadProfile();
+    OpenProfile();
+    auto* popup = Named<engine::Image>("DeletePopup");
+    ASSERT_TRUE(ui.ClickButton(*Named<engine::Button>("DeleteProfileButton")));
+    ASSERT_TRUE(popup->gameObject()->activeSelf());
+    ASSERT_TRUE(ui.ClickButton(*Named<engine::Button>("CancelDelete")));
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(Sent("CreateAppUser"), 0u);
+    EXPECT_EQ(player->Username, "Bob");
+
+    ASSERT_TRUE(ui.ClickButton(*Named<engine::Button>("DeleteProfileButton")));
+    ASSERT_TRUE(ui.ClickButton(*Named<engine::Button>("ConfirmDelete")));
+    EXPECT_TRUE(player->SurvivalStatusDatas.empty());
+    ASSERT_TRUE(harness.StepUntil([this] { return player->Username == "Neo"; }, 40));
+    Frames(3);
+    EXPECT_EQ(Selvo::SceneController::GetActiveSceneName(), ProfileScene::kName);
+    EXPECT_EQ(Named<engine::InputField>("NameField")->text(), "Neo")
+        << "the screen opens again on the new player";
 }
 
 }  // namespace

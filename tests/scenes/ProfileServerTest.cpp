@@ -92,7 +92,7 @@ TEST_F(ProfileServer, TheListSaysOfflineWhileTheServerIsAwayAndGoesOnWhenItAnswe
     RestartServer();
     ASSERT_TRUE(StepUntil([performance] { return performance->IsListed(); }, 20.0));
     ASSERT_TRUE(notice);
-    EXPECT_FALSE(notice->activeSelf()) << "the notice goes once the server answers";
+    EXPECT_FALSE(notice->activeInHierarchy()) << "the notice goes once the server answers";
     ASSERT_EQ(performance->Cards().size(), 1u);
     StepFor(0.1);
     EXPECT_EQ(performance->Cards()[0]->_name->text(), "Crypt");
