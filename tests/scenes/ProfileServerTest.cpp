@@ -20,6 +20,7 @@
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/SceneManager.h"
+#include "engine/Text.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "levels/Autoplay.h"
@@ -28,6 +29,7 @@
 #include "records/Player.h"
 #include "records/PlayerPerformance.h"
 #include "records/RecordsFixture.h"
+#include "records/UsernameText.h"
 #include "scenes/GameConfig.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/Scenes.h"
@@ -96,6 +98,42 @@ TEST_F(ProfileServer, TheListSaysOfflineWhileTheServerIsAwayAndGoesOnWhenItAnswe
     ASSERT_EQ(performance->Cards().size(), 1u);
     StepFor(0.1);
     EXPECT_EQ(performance->Cards()[0]->_name->text(), "Crypt");
+}
+
+TEST_F(ProfileServer, ARenameTheServerRefusesShowsItsReasonAndAnAcceptedOneIsKept) {
+    StartServer();
+    engine::GameObject* controllers = LaunchControllers();
+    auto* app = controllers->AddComponent<AppController>();
+    app->_survivalData = kSurvivalTable;
+    app->_adventureData = kAdventureTable;
+    app->_playerRankData = kRankTable;
+    auto* player = controllers->AddComponent<Player>();
+    ASSERT_TRUE(StepUntil([player] { return AppController::IsInitialized && player->IsLoaded; }));
+    engine::SceneManager::Register(ProfileScene::kName, ProfileScene::Build);
+    engine::SceneManager::LoadScene(ProfileScene::kName);
+    StepFor(0.1);
+    auto* username = engine::FindObjectOfType<UsernameText>();
+    ASSERT_NE(username, nullptr);
+    ASSERT_EQ(username->_text->text(), player->Username);
+
+    struct Case {
+        std::string name, feedback;
+    };
+    for (const Case& c :
+         {Case{"ab", "Change Username fail: Username must be 3 to 20 characters long"},
+          Case{"a<b>c",
+               "Change Username fail: Username may contain only letters, digits, "
+               "spaces and _ - . & ' ! ?"},
+          Case{"Crypt Walker", "Name changed sucessfully!"}}) {
+        username->_text->SetTextWithoutNotify(c.name);
+        username->ChangeUsername();
+        ASSERT_TRUE(StepUntil([&] {
+            return username->_nameChangeFeedbackText->text() == c.feedback;
+        })) << c.name
+            << ": " << username->_nameChangeFeedbackText->text();
+    }
+    EXPECT_EQ(player->Username, "Crypt Walker");
+    EXPECT_EQ(api->username, "Crypt Walker");
 }
 
 // From a fresh data folder: the game plays a Survival level against the
