@@ -26,6 +26,7 @@
 #include "levels/TrainingSettings.h"
 #include "records/AppController.h"
 #include "records/Player.h"
+#include "records/PlayerInfo.h"
 #include "scenes/Kit.h"
 
 namespace Korvane::Cryptsum {
@@ -305,6 +306,27 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data) {
     return tabs;
 }
 
+// The player's summary in the strip above the title band: stars, completion and
+// overall best.
+void BuildPlayerSummary(engine::Transform* ui) {
+    engine::RectTransform* row =
+        kit::AddRect(ui, "PlayerSummary", Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}));
+    auto* info = row->gameObject()->AddComponent<PlayerInfo>();
+    info->_type = PlayerInfo::kSummary;
+    auto cell = [row](const char* name, const char* caption, float from, float to) {
+        engine::RectTransform* c = kit::AddRect(row, name, Box::Span({from, 0.0f}, {to, 1.0f}));
+        kit::AddLabel(c, "Caption", caption,
+                      {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleRight},
+                      Box::Span({0.0f, 0.0f}, {0.5f, 1.0f}, {-8.0f, 0.0f}, {-4.0f, 0.0f}));
+        return kit::AddLabel(c, "Value", "-",
+                             {Type::kFooter, Palette::kText, engine::TextAnchor::MiddleLeft},
+                             Box::Span({0.5f, 0.0f}, {1.0f, 1.0f}, {-8.0f, 0.0f}, {4.0f, 0.0f}));
+    };
+    info->_starCount = cell("Stars", "\xE2\x98\x85", 0.0f, 0.3f);
+    info->_completionText = cell("Completion", "Cleared", 0.3f, 0.64f);
+    info->_scoreText = cell("Score", "Best", 0.64f, 1.0f);
+}
+
 // Buttons to screens of their own, each shown only when the game has it; without
 // any, the level panels show how to play instead.
 void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs) {
@@ -335,6 +357,7 @@ void RoomMenuScene::Build(engine::Scene&) {
     EnsureLongLivedObjects();
     const kit::ScreenParts screen = kit::AddScreen("");  // Escape quits from the menu
     BuildTitle(screen.ui);
+    BuildPlayerSummary(screen.ui);
     const MenuTabs* tabs = BuildTabs(*screen.canvas, data);
     BuildScreenButtons(*screen.canvas, *tabs);
 }

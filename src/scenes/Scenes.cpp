@@ -10,6 +10,7 @@
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "scenes/GameScene.h"
+#include "scenes/ProfileScene.h"
 #include "scenes/RoomMenuScene.h"
 #include "services/AppPauseAudio.h"
 #include "services/BootSequence.h"
@@ -65,6 +66,7 @@ void Scenes::RegisterAll(const GameConfig& config) {
     engine::SceneManager::Register(kFirstScene, [config](engine::Scene&) { BuildBoot(config); });
     engine::SceneManager::Register(kRoomMenu, RoomMenuScene::Build);
     engine::SceneManager::Register(GameScene::kName, GameScene::Build);
+    engine::SceneManager::Register(ProfileScene::kName, ProfileScene::Build);
 }
 
 }  // namespace Korvane::Cryptsum
