@@ -27,6 +27,7 @@
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "scenes/Kit.h"
+#include "scenes/SettingsScene.h"
 
 namespace Korvane::Cryptsum {
 
@@ -337,6 +338,7 @@ void RoomMenuScene::Build(engine::Scene&) {
     BuildTitle(screen.ui);
     const MenuTabs* tabs = BuildTabs(*screen.canvas, data);
     BuildScreenButtons(*screen.canvas, *tabs);
+    SettingsScene::AddMenuButtons(screen.ui);
 }
 
 }  // namespace Korvane::Cryptsum

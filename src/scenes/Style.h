@@ -55,6 +55,15 @@ struct Type {
     static constexpr float kFooter = 36.0f;
 };
 
+// The player's text size: every type size the kit sets is multiplied by `factor`
+// as a screen builds, so a change shows on the next screen opened. Kept for the
+// process; the settings screen and the game's start set it from the stored choice.
+struct TextScale {
+    static constexpr float kNormal = 1.0f;
+    static constexpr float kLarge = 1.2f;
+    static inline float factor = kNormal;
+};
+
 // How a label looks: size, colour and where the text sits in its rectangle.
 struct TextStyle {
     float size = Type::kBody;
