@@ -87,7 +87,7 @@ engine::Text* AddLabel(engine::Transform* parent, const std::string& name, const
     engine::RectTransform* rect = AddRect(parent, name, box);
     auto* label = rect->gameObject()->AddComponent<engine::Text>();
     label->setText(text);
-    label->setFontSize(style.size * TextScale::factor);
+    label->setFontSize(TextScale::Apply(style.size));
     label->setColor(style.color);
     label->setAlignment(style.alignment);
     label->setRaycastTarget(false);
@@ -174,7 +174,7 @@ DropdownParts AddDropdown(engine::Transform* parent, const std::string& name, co
     parts.dropdown->setTargetGraphic(face);
     parts.dropdown->setCaptionText(parts.caption);
     parts.dropdown->setItemHeight(itemHeight);
-    parts.dropdown->setItemFontSize(style.text.size * TextScale::factor);
+    parts.dropdown->setItemFontSize(TextScale::Apply(style.text.size));
     parts.dropdown->AddOptions(options);
     parts.dropdown->SetValueWithoutNotify(0);
     parts.dropdown->RefreshShownValue();
@@ -257,7 +257,7 @@ PopupParts AddPopup(engine::Transform* parent, const std::string& name, const st
     parts.title->setWordWrapping(false);
     parts.title->setAutoSize(true);
     parts.title->setFontSizeMin(64.0f);
-    parts.title->setFontSizeMax(Type::kPopupTitle * TextScale::factor);
+    parts.title->setFontSizeMax(Type::kPopupTitle);
     return parts;
 }
 

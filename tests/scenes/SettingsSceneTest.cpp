@@ -210,12 +210,15 @@ TEST_P(SettingsSceneTest, EachChoicePersistsAndTakesEffect) {
     }
 }
 
-TEST_P(SettingsSceneTest, LargeTextRebuildsTheScreenWithLargerType) {
+TEST_P(SettingsSceneTest, LargeTextRebuildsTheScreenWithLargerReadingType) {
     Open();
-    const float normal = Find<engine::Text>("Title")->fontSize();
+    const float footer = Find<engine::Text>("Footer")->fontSize();
+    const float title = Find<engine::Text>("Title")->fontSize();
     ui.TapElement(*Find<engine::Toggle>("LargeText"));
     harness.StepFrames(2);
-    EXPECT_FLOAT_EQ(Find<engine::Text>("Title")->fontSize(), normal * kit::TextScale::kLarge);
+    // Reading text grows; the title, big already, stays.
+    EXPECT_FLOAT_EQ(Find<engine::Text>("Footer")->fontSize(), footer * kit::TextScale::kLarge);
+    EXPECT_FLOAT_EQ(Find<engine::Text>("Title")->fontSize(), title);
     EXPECT_TRUE(Find<engine::Toggle>("LargeText")->isOn());
 }
 
