@@ -168,8 +168,10 @@ void SettingsScene::Build(const GameConfig& config) {
                 screen.ui, "Column",
                 Box::At({0.5f, 1.0f}, {kCardWidth, height}, {x, -kHeader - 10.0f - height / 2}));
         };
-        BuildSoundCard(place(-kCardWidth / 2 - 25.0f, kSoundCard), config);
-        BuildDisplayCard(place(kCardWidth / 2 + 25.0f, kDisplayCard));
+        // Both as tall as the taller, so their edges line up.
+        constexpr float kHeight = kSoundCard > kDisplayCard ? kSoundCard : kDisplayCard;
+        BuildSoundCard(place(-kCardWidth / 2 - 25.0f, kHeight), config);
+        BuildDisplayCard(place(kCardWidth / 2 + 25.0f, kHeight));
     } else {
         // Portrait: one column that scrolls where the window is too short.
         const kit::ScrollListParts list = kit::AddRowList(
