@@ -57,6 +57,25 @@ class FullscreenToggleSync : public engine::Behaviour {
     }
 };
 
+bool Landscape() {
+    return engine::Screen::width() > engine::Screen::height();
+}
+
+// Builds the screen again when the window turns between portrait and landscape
+// (full screen on a landscape display, a window resized), so its layout follows.
+class RebuildWhenTurned : public engine::Behaviour {
+  public:
+    bool landscape = false;
+
+  protected:
+    void Update() override {
+        if (Landscape() != landscape) {
+            landscape = Landscape();
+            engine::SceneManager::LoadScene(SettingsScene::kName);
+        }
+    }
+};
+
 std::string VolumeText(float db) {
     return db <= SettingsMenu::kSliderMinimumDb ? std::string("Off")
                                                 : fmt::format("{} dB", static_cast<int>(db));
@@ -161,17 +180,19 @@ void SettingsScene::Build(const GameConfig& config) {
     kit::AddLabel(screen.ui, "Footer", "Esc to go back  \xC2\xB7  F11 full screen",
                   kit::Styles::kFooter, Box::Span({0, 0}, {1, 0}, {0.0f, kFooter}, {0.0f, 60.0f}));
 
-    if (engine::Screen::width() > engine::Screen::height()) {
-        // Landscape: the two cards side by side under the title.
-        auto place = [&](float x, float height) {
-            return kit::AddRect(
-                screen.ui, "Column",
-                Box::At({0.5f, 1.0f}, {kCardWidth, height}, {x, -kHeader - 10.0f - height / 2}));
+    screen.canvas->AddComponent<RebuildWhenTurned>()->landscape = Landscape();
+    if (Landscape()) {
+        // Landscape: the two cards side by side under the title, each up to half
+        // the width.
+        auto place = [&](float from, float to, float height) {
+            return kit::AddRect(screen.ui, "Column",
+                                Box::Span({from, 1.0f}, {to, 1.0f}, {0.0f, height},
+                                          {0.0f, -kHeader - 10.0f - height / 2}));
         };
         // Both as tall as the taller, so their edges line up.
         constexpr float kHeight = kSoundCard > kDisplayCard ? kSoundCard : kDisplayCard;
-        BuildSoundCard(place(-kCardWidth / 2 - 25.0f, kHeight), config);
-        BuildDisplayCard(place(kCardWidth / 2 + 25.0f, kHeight));
+        BuildSoundCard(place(0.02f, 0.49f, kHeight), config);
+        BuildDisplayCard(place(0.51f, 0.98f, kHeight));
     } else {
         // Portrait: one column that scrolls where the window is too short.
         const kit::ScrollListParts list = kit::AddRowList(

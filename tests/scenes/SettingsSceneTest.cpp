@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/RecordingAudioDevice.h"
 #include "engine/RecordingDeviceServices.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -241,6 +242,25 @@ TEST_P(SettingsSceneTest, F11SwitchesFullScreenAnywhereAndTheToggleFollows) {
     EXPECT_EQ(PlayerController::GetPref(PlayerOptions::kFullscreen), "OFF");
     harness.StepFrames(1);
     EXPECT_FALSE(Find<engine::Toggle>("Fullscreen")->isOn());
+}
+
+// Turned between portrait and landscape (full screen on a landscape display),
+// the screen lays itself out again for the new shape, showing the same values.
+TEST_P(SettingsSceneTest, TurningTheWindowLaysTheScreenOutAgain) {
+    auto columns = [] {
+        int n = 0;
+        for (engine::RectTransform* rect : engine::FindObjectsOfType<engine::RectTransform>())
+            n += rect->gameObject()->name() == "Column";
+        return n;
+    };
+    mixer->SetFloat("MusicVolume", -20.0f);
+    Open();
+    const bool landscape = GetParam().x > GetParam().y;
+    EXPECT_EQ(columns(), landscape ? 2 : 0);
+    harness.engine().setScreenSize({GetParam().y, GetParam().x});
+    harness.StepFrames(3);
+    EXPECT_EQ(columns(), landscape ? 0 : 2);
+    EXPECT_FLOAT_EQ(Slider("MusicVolume")->value(), -20.0f);
 }
 
 TEST_P(SettingsSceneTest, TheMenuGearOpensTheScreenAndEscapeOrBackReturns) {
