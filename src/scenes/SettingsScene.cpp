@@ -1,7 +1,9 @@
 #include "scenes/SettingsScene.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,6 +12,7 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -76,6 +79,55 @@ class RebuildWhenTurned : public engine::Behaviour {
     }
 };
 
+// Keyboard use: Up and Down move the focus between the rows (a lit band behind
+// the focused one), Left and Right move a focused slider by 2 dB, Return or Space
+// flip a focused switch. The focus (SettingsScene::keyboardFocus) is kept for the
+// process, so the screen built again (large text, a turned window) keeps it.
+class SettingsKeys : public engine::Behaviour {
+  public:
+    struct Row {
+        engine::Ref<engine::Slider> slider;
+        engine::Ref<engine::Toggle> toggle;
+        engine::Ref<engine::GameObject> band;
+    };
+    std::vector<Row> rows;
+    static constexpr float kSliderStep = 2.0f;
+
+  protected:
+    void Start() override { ShowFocus(); }
+    void Update() override {
+        using engine::Input;
+        using engine::KeyCode;
+        const int count = static_cast<int>(rows.size());
+        const int move =
+            int(Input::GetKeyDown(KeyCode::DownArrow)) - int(Input::GetKeyDown(KeyCode::UpArrow));
+        if (move != 0 && count > 0) {
+            SettingsScene::keyboardFocus =
+                SettingsScene::keyboardFocus < 0
+                    ? 0
+                    : std::clamp(SettingsScene::keyboardFocus + move, 0, count - 1);
+            ShowFocus();
+        }
+        if (SettingsScene::keyboardFocus < 0 || SettingsScene::keyboardFocus >= count) return;
+        const Row& row = rows[static_cast<size_t>(SettingsScene::keyboardFocus)];
+        const int step = int(Input::GetKeyDown(KeyCode::RightArrow)) -
+                         int(Input::GetKeyDown(KeyCode::LeftArrow));
+        if (row.slider && step != 0)
+            row.slider->setValue(row.slider->value() + kSliderStep * static_cast<float>(step));
+        if (row.toggle &&
+            (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
+             Input::GetKeyDown(KeyCode::KeypadEnter)))
+            row.toggle->setIsOn(!row.toggle->isOn());
+    }
+
+  private:
+    void ShowFocus() {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].band)
+                rows[i].band->SetActive(static_cast<int>(i) == SettingsScene::keyboardFocus);
+    }
+};
+
 std::string VolumeText(float db) {
     return db <= SettingsMenu::kSliderMinimumDb ? std::string("Off")
                                                 : fmt::format("{} dB", static_cast<int>(db));
@@ -99,10 +151,26 @@ Box RowBox(float above, float height) {
                      {0.0f, -kPadding - kHeading - above - height / 2});
 }
 
+// The lit band behind a row while the keyboard's focus is on it; hidden until then.
+engine::GameObject* AddFocusBand(engine::Transform* card, const std::string& name, float above,
+                                 float height) {
+    // A warm glaze of the accent, under the row's own controls.
+    constexpr engine::Color kFocusBand{Palette::kAccent.r, Palette::kAccent.g, Palette::kAccent.b,
+                                       0.16f};
+    Box box = RowBox(above, height);
+    box.size += glm::vec2(40.0f, -10.0f);
+    engine::GameObject* band =
+        kit::AddPanel(card, name + "Focus", box, kFocusBand, "ui/rounded:24")->gameObject();
+    band->SetActive(false);
+    return band;
+}
+
 // A toggle row whose label starts just after its box, in line with the slider titles.
 engine::Toggle* AddToggleRow(engine::Transform* card, const std::string& name,
-                             const std::string& text, float above, bool on) {
+                             const std::string& text, float above, bool on, SettingsKeys& keys) {
+    engine::GameObject* band = AddFocusBand(card, name, above, kToggleRow);
     const kit::ToggleParts parts = kit::AddToggle(card, name, text, RowBox(above, kToggleRow), on);
+    keys.rows.push_back({{}, parts.toggle, band});
     constexpr float kIndent = 115.0f;
     auto* label = parts.label->GetComponent<engine::RectTransform>();
     label->setAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
@@ -111,7 +179,7 @@ engine::Toggle* AddToggleRow(engine::Transform* card, const std::string& name,
     return parts.toggle;
 }
 
-void BuildSoundCard(engine::Transform* parent, const GameConfig& config) {
+void BuildSoundCard(engine::Transform* parent, const GameConfig& config, SettingsKeys& keys) {
     engine::Transform* card = AddCard(parent, "SoundCard", "Sound");
     auto* menu = card->gameObject()->AddComponent<SettingsMenu>();
     menu->audioMixer = config.mixer;
@@ -121,20 +189,25 @@ void BuildSoundCard(engine::Transform* parent, const GameConfig& config) {
         {"Sounds", &menu->soundsSlider}};
     float above = 0.0f;
     for (const auto& [title, slot] : rows) {
-        *slot = kit::AddSliderRow(card, std::string(title) + "Volume", title,
-                                  RowBox(above, kSliderRow), SettingsMenu::kSliderMinimumDb,
-                                  SettingsMenu::kSliderMaximumDb, VolumeText)
+        const std::string name = std::string(title) + "Volume";
+        engine::GameObject* band = AddFocusBand(card, name, above, kSliderRow);
+        *slot = kit::AddSliderRow(card, name, title, RowBox(above, kSliderRow),
+                                  SettingsMenu::kSliderMinimumDb, SettingsMenu::kSliderMaximumDb,
+                                  VolumeText)
                     .slider;
+        keys.rows.push_back({*slot, {}, band});
         above += kSliderRow;
     }
-    menu->notficationsToggle = AddToggleRow(card, "Notifications", "Notifications", above, true);
+    menu->notficationsToggle =
+        AddToggleRow(card, "Notifications", "Notifications", above, true, keys);
 }
 
 // One stored on/off choice: the toggle shows the stored value and each change is
 // stored and handed to `apply`.
 engine::Toggle* AddChoice(engine::Transform* card, const std::string& name, const std::string& text,
-                          float above, const char* key, std::function<void(bool)> apply) {
-    engine::Toggle* toggle = AddToggleRow(card, name, text, above, PlayerOptions::IsOn(key));
+                          float above, const char* key, SettingsKeys& keys,
+                          std::function<void(bool)> apply) {
+    engine::Toggle* toggle = AddToggleRow(card, name, text, above, PlayerOptions::IsOn(key), keys);
     toggle->onValueChanged().Add(toggle, [key, apply = std::move(apply)](bool on) {
         PlayerOptions::Store(key, on);
         apply(on);
@@ -142,22 +215,23 @@ engine::Toggle* AddChoice(engine::Transform* card, const std::string& name, cons
     return toggle;
 }
 
-void BuildDisplayCard(engine::Transform* parent) {
+void BuildDisplayCard(engine::Transform* parent, SettingsKeys& keys) {
     engine::Transform* card = AddCard(parent, "DisplayCard", "Display and comfort");
     engine::Toggle* fullscreen =
-        AddChoice(card, "Fullscreen", "Full screen  (F11)", 0.0f, PlayerOptions::kFullscreen,
+        AddChoice(card, "Fullscreen", "Full screen  (F11)", 0.0f, PlayerOptions::kFullscreen, keys,
                   [](bool on) { engine::Screen::setFullScreen(on); });
     card->gameObject()->AddComponent<FullscreenToggleSync>()->toggle = fullscreen;
     // The kit sizes text as a screen builds: this screen is built again to show it.
-    AddChoice(card, "LargeText", "Large text", kToggleRow, PlayerOptions::kLargeText, [](bool on) {
-        kit::TextScale::factor = on ? kit::TextScale::kLarge : kit::TextScale::kNormal;
-        engine::SceneManager::LoadScene(SettingsScene::kName);
-    });
+    AddChoice(card, "LargeText", "Large text", kToggleRow, PlayerOptions::kLargeText, keys,
+              [](bool on) {
+                  kit::TextScale::factor = on ? kit::TextScale::kLarge : kit::TextScale::kNormal;
+                  engine::SceneManager::LoadScene(SettingsScene::kName);
+              });
     AddChoice(card, "ReducedMotion", "Reduced motion", 2 * kToggleRow,
-              PlayerOptions::kReducedMotion,
+              PlayerOptions::kReducedMotion, keys,
               [](bool on) { GameScreenFeedback::reducedMotion = on; });
     AddChoice(card, "ColorBlindOutlines", "Colour-blind safe outlines", 3 * kToggleRow,
-              PlayerOptions::kColorBlindOutlines,
+              PlayerOptions::kColorBlindOutlines, keys,
               [](bool on) { OutlineColorsData::useColorBlindSafe = on; });
 }
 
@@ -177,10 +251,13 @@ void BuildHeader(engine::Transform* ui) {
 void SettingsScene::Build(const GameConfig& config) {
     const kit::ScreenParts screen = kit::AddScreen(Scenes::kRoomMenu);
     BuildHeader(screen.ui);
-    kit::AddLabel(screen.ui, "Footer", "Esc to go back  \xC2\xB7  F11 full screen",
-                  kit::Styles::kFooter, Box::Span({0, 0}, {1, 0}, {0.0f, kFooter}, {0.0f, 60.0f}));
+    kit::AddLabel(
+        screen.ui, "Footer",
+        "\xE2\x86\x91\xE2\x86\x93 choose  \xE2\x86\x90\xE2\x86\x92 change  \xC2\xB7  Esc back",
+        kit::Styles::kFooter, Box::Span({0, 0}, {1, 0}, {0.0f, kFooter}, {0.0f, 60.0f}));
 
     screen.canvas->AddComponent<RebuildWhenTurned>()->landscape = Landscape();
+    auto& keys = *screen.canvas->AddComponent<SettingsKeys>();
     if (Landscape()) {
         // Landscape: the two cards side by side under the title, each up to half
         // the width.
@@ -191,8 +268,8 @@ void SettingsScene::Build(const GameConfig& config) {
         };
         // Both as tall as the taller, so their edges line up.
         constexpr float kHeight = kSoundCard > kDisplayCard ? kSoundCard : kDisplayCard;
-        BuildSoundCard(place(0.02f, 0.49f, kHeight), config);
-        BuildDisplayCard(place(0.51f, 0.98f, kHeight));
+        BuildSoundCard(place(0.02f, 0.49f, kHeight), config, keys);
+        BuildDisplayCard(place(0.51f, 0.98f, kHeight), keys);
     } else {
         // Portrait: one column that scrolls where the window is too short.
         const kit::ScrollListParts list = kit::AddRowList(
@@ -200,8 +277,8 @@ void SettingsScene::Build(const GameConfig& config) {
             Box::Span({0.5f, 0}, {0.5f, 1}, {kCardWidth, -(kHeader + 10.0f + kFooter)},
                       {0.0f, (kFooter - kHeader - 10.0f) / 2}),
             40.0f);
-        BuildSoundCard(kit::AddListRow(list, "Sound", kSoundCard), config);
-        BuildDisplayCard(kit::AddListRow(list, "Display", kDisplayCard));
+        BuildSoundCard(kit::AddListRow(list, "Sound", kSoundCard), config, keys);
+        BuildDisplayCard(kit::AddListRow(list, "Display", kDisplayCard), keys);
     }
 }
 

@@ -33,6 +33,8 @@ class SettingsScene {
     // The invitation the menu shares; the scenes' registration sets it from the
     // settings. Kept for the process.
     static inline std::string shareMessage = GameConfig::kDefaultShareMessage;
+    // The row the keyboard's focus is on (-1: none yet). Kept for the process.
+    static inline int keyboardFocus = -1;
 };
 
 }  // namespace Korvane::Cryptsum

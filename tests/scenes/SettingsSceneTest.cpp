@@ -17,6 +17,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/RecordingAudioDevice.h"
 #include "engine/RecordingDeviceServices.h"
 #include "engine/RectTransform.h"
@@ -54,6 +55,7 @@ T* Find(const std::string& name) {
 
 // Sets every class-wide choice back to the game's defaults.
 void ResetChoices() {
+    SettingsScene::keyboardFocus = -1;
     engine::Screen::setFullScreen(false);
     GameScreenFeedback::reducedMotion = false;
     OutlineColorsData::useColorBlindSafe = false;
@@ -242,6 +244,32 @@ TEST_P(SettingsSceneTest, F11SwitchesFullScreenAnywhereAndTheToggleFollows) {
     EXPECT_EQ(PlayerController::GetPref(PlayerOptions::kFullscreen), "OFF");
     harness.StepFrames(1);
     EXPECT_FALSE(Find<engine::Toggle>("Fullscreen")->isOn());
+}
+
+// By keyboard alone: Down to a row (its band lights), Left/Right move a slider,
+// Return flips a switch; each as a tap would, stored at once.
+TEST_P(SettingsSceneTest, TheKeyboardChoosesRowsMovesSlidersAndFlipsSwitches) {
+    Open();
+    auto pressTimes = [&](engine::KeyCode key, int times) {
+        for (int i = 0; i < times; ++i) harness.PressKey(key);
+    };
+    pressTimes(engine::KeyCode::DownArrow, 2);  // Master, then Music
+    EXPECT_TRUE(Find<engine::Image>("MusicVolumeFocus"));
+    EXPECT_FALSE(Find<engine::Image>("MasterVolumeFocus"));
+    pressTimes(engine::KeyCode::LeftArrow, 3);
+    EXPECT_FLOAT_EQ(Slider("MusicVolume")->value(), -6.0f);
+    EXPECT_FLOAT_EQ(PlayerController::GetFloat("MusicVolume"), -6.0f);
+    float level = 0.0f;
+    ASSERT_TRUE(mixer->GetFloat("MusicVolume", level));
+    EXPECT_FLOAT_EQ(level, -6.0f);
+
+    pressTimes(engine::KeyCode::DownArrow, 3);  // Sounds, Notifications, Full screen
+    harness.PressKey(engine::KeyCode::Return);
+    EXPECT_TRUE(engine::Screen::fullScreen());
+    EXPECT_EQ(PlayerController::GetPref(PlayerOptions::kFullscreen), "ON");
+    harness.PressKey(engine::KeyCode::UpArrow);
+    harness.PressKey(engine::KeyCode::Space);
+    EXPECT_EQ(PlayerController::GetPref("Notifications"), "OFF");
 }
 
 // Turned between portrait and landscape (full screen on a landscape display),
