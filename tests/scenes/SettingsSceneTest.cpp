@@ -35,6 +35,7 @@
 #include "scenes/Style.h"
 #include "services/audio/AudioCatalog.h"
 #include "services/settings/PlayerOptions.h"
+#include "services/settings/SettingsMenu.h"
 #include "services/settings/ShareButton.h"
 #include "support/SceneHarness.h"
 #include "support/UiHarness.h"
@@ -174,6 +175,14 @@ TEST_P(SettingsSceneTest, TheMusicSliderChangesTheMixerTheStoreAndThePlayingMusi
     music->setValue(music->minValue());
     harness.StepFrames(1);
     EXPECT_FLOAT_EQ(MusicGains().back(), 0.0f);
+
+    // At the next launch the first scene gives the mixer the stored levels.
+    auto relaunched = engine::AudioMixer::CreateDefault();
+    SettingsScene::ApplyStoredChoices(relaunched.get());
+    ASSERT_TRUE(relaunched->GetFloat("MusicVolume", level));
+    EXPECT_FLOAT_EQ(level, SettingsMenu::kSilentDb);
+    ASSERT_TRUE(relaunched->GetFloat("MasterVolume", level));
+    EXPECT_FLOAT_EQ(level, 0.0f);
 }
 
 // Each display and comfort choice: tapped on, it is stored, takes effect at once,
