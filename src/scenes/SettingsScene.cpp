@@ -144,8 +144,8 @@ engine::Transform* AddCard(engine::Transform* parent, const std::string& name,
     return card->transform();
 }
 
-// The place of the `index`th row under a card's heading, rows of `height` after
-// `above` canvas units of earlier rows.
+// The place of a row `height` tall under a card's heading, below `above` canvas
+// units of earlier rows.
 Box RowBox(float above, float height) {
     return Box::Span({0, 1}, {1, 1}, {-80.0f, height},
                      {0.0f, -kPadding - kHeading - above - height / 2});
