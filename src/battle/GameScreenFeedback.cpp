@@ -72,11 +72,12 @@ void GameScreenFeedback::ReceiveDamageVFX(engine::Transform* monsterTransform,
 void GameScreenFeedback::SuddenDeathStartsAnimation() {
     if (engine::Image* banner = suddenDeath.get()) {
         engine::Tweens::Kill(banner->transform());
-        banner->transform()->setLocalScale(glm::vec3(0.0f));
+        banner->transform()->setLocalScale(glm::vec3(reducedMotion ? 1.0f : 0.0f));
         banner->gameObject()->SetActive(true);
-        engine::Tweens::Scale(banner->transform(), 1.0f, suddenDeathStartsTime)
-            .SetEase(suddenDeathStartsEase)
-            .SetUpdate(true);
+        if (!reducedMotion)
+            engine::Tweens::Scale(banner->transform(), 1.0f, suddenDeathStartsTime)
+                .SetEase(suddenDeathStartsEase)
+                .SetUpdate(true);
     }
     StartCoroutine(SuddenDeathCountdown());
 }
@@ -112,7 +113,8 @@ void GameScreenFeedback::SuddenDeathEndsAnimation() {
 }
 
 void GameScreenFeedback::ScreenShake(float duration, float strength, float vibrato) {
-    if (mainCamera) engine::Tweens::ShakePosition(mainCamera.get(), duration, strength, vibrato);
+    if (mainCamera && !reducedMotion)
+        engine::Tweens::ShakePosition(mainCamera.get(), duration, strength, vibrato);
 }
 
 void GameScreenFeedback::KeyboardFlash(float flashIntervalTime) {

@@ -26,6 +26,12 @@ class GameScreenFeedback : public engine::Behaviour {
   public:
     static GameScreenFeedback* Instance();
 
+    // The player's reduced-motion choice: no screen shake, and the sudden-death
+    // banner (shown as time stops) appears in place without its zoom. Kept for the
+    // process; set from the stored choice at the game's start and on the settings
+    // screen.
+    static inline bool reducedMotion = false;
+
     engine::Ref<engine::Image> screenFeedback;
     engine::Ref<UILightningVFX> lightningVFX;
     engine::Ref<Korvane::Cryptsum::MonsterSpawner> monsterSpawner;

@@ -25,6 +25,19 @@ const std::string& Input::inputString() {
     return Engine::Get().input().text();
 }
 
+glm::vec2 Input::mouseScrollDelta() {
+    return Engine::Get().input().scroll();
+}
+
+glm::vec2 Input::mouseScrollPosition() {
+    return Engine::Get().input().scrollPosition();
+}
+
+void Input::QueueScroll(glm::vec2 notches, glm::vec2 screenPoint) {
+    queuedScroll_ += notches;
+    scrollAt_ = screenPoint;
+}
+
 void Input::QueueKeyDown(KeyCode key) {
     if (key == KeyCode::None || key >= KeyCode::Count) return;
     queued_.push_back({key, true});
@@ -60,6 +73,8 @@ void Input::BeginFrame() {
     queued_.clear();
     text_.swap(queuedText_);
     queuedText_.clear();
+    scroll_ = queuedScroll_;
+    queuedScroll_ = glm::vec2(0.0f);
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/KeyCode.h"
 
 namespace engine {
@@ -21,6 +23,11 @@ class Input {
     static bool anyKeyDown();
     // Text typed during this frame (UTF-8).
     static const std::string& inputString();
+    // The mouse wheel this frame: notches turned (y > 0 away from the player,
+    // x > 0 to the right), and where the pointer was when it last turned, in
+    // screen pixels (origin bottom-left).
+    static glm::vec2 mouseScrollDelta();
+    static glm::vec2 mouseScrollPosition();
 
     // Feeding, by the platform or a test.
     void QueueKeyDown(KeyCode key);
@@ -28,6 +35,7 @@ class Input {
     // Down and up within one frame.
     void QueueKeyPress(KeyCode key);
     void QueueText(const std::string& utf8);
+    void QueueScroll(glm::vec2 notches, glm::vec2 screenPoint);
 
     // Applied by the engine at the start of a frame.
     void BeginFrame();
@@ -36,6 +44,8 @@ class Input {
     bool keyHeld(KeyCode key) const { return held_[Index(key)]; }
     bool keyUp(KeyCode key) const { return up_[Index(key)]; }
     const std::string& text() const { return text_; }
+    glm::vec2 scroll() const { return scroll_; }
+    glm::vec2 scrollPosition() const { return scrollAt_; }
 
   private:
     static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
@@ -50,6 +60,9 @@ class Input {
     std::vector<Change> queued_;
     std::string queuedText_;
     std::string text_;
+    glm::vec2 queuedScroll_{0.0f};
+    glm::vec2 scroll_{0.0f};
+    glm::vec2 scrollAt_{0.0f};
 };
 
 }  // namespace engine

@@ -40,6 +40,9 @@ enum class KeyCode : uint8_t {
     DownArrow,
     LeftArrow,
     RightArrow,
+    PageUp,
+    PageDown,
+    F11,
     Count
 };
 

@@ -13,4 +13,11 @@ int Screen::height() {
     return static_cast<int>(std::lround(Engine::Get().screenSize().y));
 }
 
+bool Screen::fullScreen() {
+    return fullScreen_;
+}
+void Screen::setFullScreen(bool on) {
+    fullScreen_ = on;
+}
+
 }  // namespace engine

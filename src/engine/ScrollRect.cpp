@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Canvas.h"
+#include "engine/Input.h"
 
 namespace engine {
 
@@ -100,6 +101,35 @@ void ScrollRect::OnDrag(PointerEventData& data) {
 
 void ScrollRect::OnEndDrag(PointerEventData&) {
     dragging_ = false;
+}
+
+void ScrollRect::ScrollBy(glm::vec2 delta) {
+    RectTransform* c = content_.get();
+    if (!c) return;
+    if (!horizontal_) delta.x = 0.0f;
+    if (!vertical_) delta.y = 0.0f;
+    if (delta == glm::vec2(0.0f)) return;
+    const glm::vec2 before = c->anchoredPosition();
+    c->setAnchoredPosition(before + delta);
+    Clamp();
+    if (c->anchoredPosition() != before) onValueChanged_.Invoke(normalizedPosition());
+}
+
+void ScrollRect::Update() {
+    if (dragging_) return;
+    // The wheel turned away from the player shows what is above: the content
+    // moves down. A wheel turned sideways moves a horizontal view the same way.
+    const glm::vec2 wheel = Input::mouseScrollDelta();
+    if (wheel != glm::vec2(0.0f) && viewport()->ContainsScreenPoint(Input::mouseScrollPosition()))
+        ScrollBy({-wheel.x * kLineStep, -wheel.y * kLineStep});
+    if (!vertical_) return;
+    const float page = std::max(kLineStep, viewport()->rect().height - kLineStep);
+    float keys = 0.0f;
+    if (Input::GetKeyDown(KeyCode::DownArrow)) keys += kLineStep;
+    if (Input::GetKeyDown(KeyCode::UpArrow)) keys -= kLineStep;
+    if (Input::GetKeyDown(KeyCode::PageDown)) keys += page;
+    if (Input::GetKeyDown(KeyCode::PageUp)) keys -= page;
+    ScrollBy({0.0f, keys});
 }
 
 void ScrollRect::LateUpdate() {

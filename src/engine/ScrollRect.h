@@ -10,7 +10,9 @@
 
 namespace engine {
 
-// Scrolls a content rectangle inside a viewport by dragging. Movement is
+// Scrolls a content rectangle inside a viewport by dragging, by the mouse wheel
+// turned over the viewport, and (vertical views) by the arrow keys, a line at a
+// time, and Page Up / Page Down, a viewport at a time. Movement is
 // clamped: content larger than the viewport cannot be dragged past its edges,
 // and smaller content stays at the top (vertical) or left (horizontal). A drag
 // that starts on a button inside the content scrolls instead of clicking it.
@@ -42,12 +44,18 @@ class ScrollRect : public Behaviour,
     // Pulls the content back inside its limits.
     void Clamp();
 
+    // Canvas units moved by one wheel notch or one arrow key press.
+    static constexpr float kLineStep = 120.0f;
+
   protected:
+    void Update() override;
     void LateUpdate() override;
 
   private:
     // Content bounds in the viewport's own space.
     bool ContentBounds(Rect& bounds) const;
+    // Moves the content by `delta` canvas units, within its limits.
+    void ScrollBy(glm::vec2 delta);
 
     Ref<RectTransform> content_;
     Ref<RectTransform> viewport_;

@@ -20,6 +20,13 @@ struct OutlineColorsData {
     Rgba exponentialOutlineColor;
     Rgba exponentialOutlineDisabledColor;
 
+    // The outline colours that stay apart under the three common colour-vision
+    // deficiencies (red-, green- and blue-blindness), with disabled colours at half
+    // brightness like the shipped ones. While `useColorBlindSafe` is set, the two
+    // look-ups below answer from it instead of the loaded colours.
+    static const OutlineColorsData& ColorBlindSafe();
+    static inline bool useColorBlindSafe = false;
+
     // Any value that is not one of the four other types gets the sum colours.
     Rgba ReturnOutlineColor(MonstersData::SumsType sumType) const;
     Rgba ReturnDisabledOutlineColor(MonstersData::SumsType sumType) const;

@@ -23,6 +23,13 @@ struct GameConfig {
     // and the catalogue of sounds and music; no audio manager without it.
     std::shared_ptr<engine::AudioMixer> mixer;
     std::shared_ptr<const AudioCatalog> audioCatalog;
+    // The text the menu's share button hands out: the invitation with the store
+    // link, from the "shareMessage" setting when it is given; empty shares the
+    // button's fallback text.
+    std::string shareMessage = kDefaultShareMessage;
+
+    static constexpr const char* kDefaultShareMessage =
+        "Play Cryptsum on Google Play: https://play.google.com/store/apps/developer?id=Korvane";
 };
 
 }  // namespace Korvane::Cryptsum

@@ -87,7 +87,7 @@ engine::Text* AddLabel(engine::Transform* parent, const std::string& name, const
     engine::RectTransform* rect = AddRect(parent, name, box);
     auto* label = rect->gameObject()->AddComponent<engine::Text>();
     label->setText(text);
-    label->setFontSize(style.size);
+    label->setFontSize(TextScale::Apply(style.size));
     label->setColor(style.color);
     label->setAlignment(style.alignment);
     label->setRaycastTarget(false);
@@ -174,7 +174,7 @@ DropdownParts AddDropdown(engine::Transform* parent, const std::string& name, co
     parts.dropdown->setTargetGraphic(face);
     parts.dropdown->setCaptionText(parts.caption);
     parts.dropdown->setItemHeight(itemHeight);
-    parts.dropdown->setItemFontSize(style.text.size);
+    parts.dropdown->setItemFontSize(TextScale::Apply(style.text.size));
     parts.dropdown->AddOptions(options);
     parts.dropdown->SetValueWithoutNotify(0);
     parts.dropdown->RefreshShownValue();

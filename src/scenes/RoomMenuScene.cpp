@@ -28,6 +28,7 @@
 #include "records/Player.h"
 #include "records/PlayerInfo.h"
 #include "scenes/Kit.h"
+#include "scenes/SettingsScene.h"
 
 namespace Korvane::Cryptsum {
 
@@ -360,6 +361,7 @@ void RoomMenuScene::Build(engine::Scene&) {
     BuildPlayerSummary(screen.ui);
     const MenuTabs* tabs = BuildTabs(*screen.canvas, data);
     BuildScreenButtons(*screen.canvas, *tabs);
+    SettingsScene::AddMenuButtons(screen.ui);
 }
 
 }  // namespace Korvane::Cryptsum

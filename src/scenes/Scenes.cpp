@@ -12,10 +12,12 @@
 #include "scenes/GameScene.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/RoomMenuScene.h"
+#include "scenes/SettingsScene.h"
 #include "services/AppPauseAudio.h"
 #include "services/BootSequence.h"
 #include "services/Loading.h"
 #include "services/audio/AudioCatalog.h"
+#include "services/settings/PlayerOptions.h"
 
 namespace Korvane::Cryptsum {
 
@@ -46,6 +48,9 @@ void BuildBoot(const GameConfig& config) {
     controllers->AddComponent<Player>();
 
     controllers->AddComponent<AppPauseAudio>();
+    // The player's stored volumes and display choices hold from the start; F11 works anywhere.
+    SettingsScene::ApplyStoredChoices(config.mixer.get());
+    controllers->AddComponent<FullscreenKey>();
 
     // The run in progress; on an object of its own, since a second manager removes
     // its whole object.
@@ -63,10 +68,13 @@ void BuildBoot(const GameConfig& config) {
 }  // namespace
 
 void Scenes::RegisterAll(const GameConfig& config) {
+    SettingsScene::shareMessage = config.shareMessage;
     engine::SceneManager::Register(kFirstScene, [config](engine::Scene&) { BuildBoot(config); });
     engine::SceneManager::Register(kRoomMenu, RoomMenuScene::Build);
     engine::SceneManager::Register(GameScene::kName, GameScene::Build);
     engine::SceneManager::Register(ProfileScene::kName, ProfileScene::Build);
+    engine::SceneManager::Register(SettingsScene::kName,
+                                   [config](engine::Scene&) { SettingsScene::Build(config); });
 }
 
 }  // namespace Korvane::Cryptsum

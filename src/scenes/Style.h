@@ -55,6 +55,24 @@ struct Type {
     static constexpr float kFooter = 36.0f;
 };
 
+// The player's text size, applied to the type sizes the kit sets as a screen
+// builds (a change shows on the next screen opened). Large text raises the
+// reading sizes by `factor`, up to the largest of them (kAction); titles and
+// display type are big enough already and stay, so no layout outgrows its box.
+// Kept for the process; the settings screen and the game's start set it from the
+// stored choice.
+struct TextScale {
+    static constexpr float kNormal = 1.0f;
+    static constexpr float kLarge = 1.2f;
+    static inline float factor = kNormal;
+
+    static float Apply(float size) {
+        if (size >= Type::kAction) return size;
+        const float scaled = size * factor;
+        return scaled < Type::kAction ? scaled : Type::kAction;
+    }
+};
+
 // How a label looks: size, colour and where the text sits in its rectangle.
 struct TextStyle {
     float size = Type::kBody;

@@ -146,6 +146,7 @@ int GameHost::Run(const Options& options) {
     config.appPassword = settings.AppPassword;
     config.webHost = settings.webHost;
     config.requestTimeout = settings.requestTimeout;
+    if (settings.shareMessage) config.shareMessage = *settings.shareMessage;
     config.applicationVersion = std::string(kVersion);
     config.mixer = engine::AudioMixer::CreateDefault();
     auto catalog = std::make_shared<AudioCatalog>();

@@ -67,6 +67,11 @@ Settings Settings::Load(const std::filesystem::path& file) {
             ReadString(doc, "assets", s.assets, file);
             ReadString(doc, "appKey", s.appKey, file);
             ReadString(doc, "adUnitId", s.adUnitId, file);
+            if (auto it = doc.find("shareMessage"); it != doc.end()) {
+                std::string message;
+                ReadString(doc, "shareMessage", message, file);  // reports a wrong type
+                if (it->is_string()) s.shareMessage = message;
+            }
         } else {
             spdlog::error("settings file {} is not a valid JSON object; using the defaults",
                           file.string());
@@ -84,6 +89,7 @@ Settings Settings::Load(const std::filesystem::path& file) {
     EnvString("CRYPTSUM_ASSETS", s.assets);
     EnvString("CRYPTSUM_AD_APP_KEY", s.appKey);
     EnvString("CRYPTSUM_AD_UNIT_ID", s.adUnitId);
+    if (const char* v = Env("CRYPTSUM_SHARE_MESSAGE")) s.shareMessage = v;
     if (const char* v = Env("CRYPTSUM_REQUEST_TIMEOUT"); v && *v) {
         std::string_view text(v);
         int seconds = 0;
@@ -107,6 +113,7 @@ bool Settings::Save(const std::filesystem::path& file, std::string* error) const
         {"webHost", webHost},         {"assets", assets},
         {"appKey", appKey},           {"adUnitId", adUnitId},
     };
+    if (shareMessage) doc["shareMessage"] = *shareMessage;
     return PrivateFile::WriteAtomically(file, doc.dump(2) + "\n", error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/DataFolder.h"
@@ -33,6 +34,9 @@ class Settings {
     // "appKey" / CRYPTSUM_AD_APP_KEY and "adUnitId" / CRYPTSUM_AD_UNIT_ID.
     std::string appKey;
     std::string adUnitId;
+    // "shareMessage" / CRYPTSUM_SHARE_MESSAGE: the invitation the share button
+    // hands out; unset keeps the game's own, empty asks for the fallback text.
+    std::optional<std::string> shareMessage;
 
     // The settings file to use: `overridePath` (a --settings option), else
     // CRYPTSUM_SETTINGS, else settings.json in the data folder.

@@ -33,6 +33,14 @@ bool QueueInputEvent(const SDL_Event& e, engine::Engine& engine, const InputGeom
                                       geometry.FromWindow(float(e.motion.x), float(e.motion.y)),
                                       engine::PointerEvent::kMouse});
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            engine.input().QueueScroll(
+                {flip * e.wheel.preciseX, flip * e.wheel.preciseY},
+                geometry.FromWindow(float(e.wheel.mouseX), float(e.wheel.mouseY)));
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

@@ -26,7 +26,7 @@ struct InputGeometry {
     glm::vec2 FromTouch(float x, float y) const;
 };
 
-// Queues one SDL input event (mouse button or motion, finger, key, typed text)
+// Queues one SDL input event (mouse button, motion or wheel, finger, key, typed text)
 // on the engine as the next frame's input; false for events that are not input.
 // The mouse is pointer 0 and each finger a pointer from 1 up; mouse events that
 // SDL synthesises from touches are dropped, since the fingers already count.

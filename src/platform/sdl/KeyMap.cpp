@@ -56,6 +56,12 @@ engine::KeyCode MapKey(SDL_Keycode key) {
             return KeyCode::LeftArrow;
         case SDLK_RIGHT:
             return KeyCode::RightArrow;
+        case SDLK_PAGEUP:
+            return KeyCode::PageUp;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PageDown;
+        case SDLK_F11:
+            return KeyCode::F11;
         default:
             return KeyCode::None;
     }

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
+#include "engine/Screen.h"
 #include "platform/sdl/DesktopShell.h"
 #include "platform/sdl/InputEvents.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -67,6 +68,7 @@ struct SdlApp::Impl {
     int windowWidth = 0;
     int windowHeight = 0;
     bool minimised = false;
+    bool fullScreen = false;  // as last applied to the window
     const engine::InputField* focusedInput = nullptr;
     // The system browser and the clipboard as the share sheet, while the window is open.
     std::unique_ptr<DesktopShell> shell;
@@ -277,6 +279,10 @@ int SdlApp::Run(engine::Engine& engine) {
         const double dt = static_cast<double>(now - last) / frequency;
         last = now;
         engine.Step(dt);
+        if (engine::Screen::fullScreen() != s.fullScreen) {
+            s.fullScreen = engine::Screen::fullScreen();
+            SDL_SetWindowFullscreen(s.window, s.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
         s.TrackTextInput();
         const bool last = s.options.maxFrames > 0 && ++frames >= s.options.maxFrames;
         s.Render(last && !s.options.screenshotPath.empty());

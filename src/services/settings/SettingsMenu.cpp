@@ -51,6 +51,16 @@ float SettingsMenu::MixerLevel(const engine::Slider& slider) {
     return slider.value() <= slider.minValue() ? kSilentDb : slider.value();
 }
 
+float SettingsMenu::MixerLevel(float value) {
+    return value <= kSliderMinimumDb ? kSilentDb : value;
+}
+
+void SettingsMenu::ApplyStoredVolumes(engine::AudioMixer& mixer) {
+    for (const char* parameter : kVolumes)
+        if (PlayerController::HasKey(parameter))
+            mixer.SetFloat(parameter, MixerLevel(PlayerController::GetFloat(parameter)));
+}
+
 void SettingsMenu::SetVolume(const engine::Ref<engine::Slider>& slider, const char* parameter) {
     if (!slider) return;
     if (audioMixer) audioMixer->SetFloat(parameter, MixerLevel(*slider));

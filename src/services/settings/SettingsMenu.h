@@ -40,6 +40,11 @@ class SettingsMenu : public engine::Behaviour {
     // What the mixer gets for a slider's value: the value itself, but silence
     // at the slider's lowest stop.
     static float MixerLevel(const engine::Slider& slider);
+    // The same for a stored value.
+    static float MixerLevel(float value);
+    // Sets the mixer's three levels from the stored values, those that exist: the
+    // game's start does this so the player's volumes hold before any visit here.
+    static void ApplyStoredVolumes(engine::AudioMixer& mixer);
 
   protected:
     void Awake() override;

@@ -22,7 +22,7 @@ void ShareButton::ShareClicked() {
         const std::string confirmation = engine::ShareSheet::Current().Confirmation();
         if (confirmation.empty() || !self->toast) return;
         self->toast->setText(confirmation);
-        self->toast->gameObject()->SetActive(true);
+        self->ToastObject()->SetActive(true);
         self->StartCoroutine(self->HideToast(++self->toastsShown_));
     });
 }
@@ -30,5 +30,9 @@ void ShareButton::ShareClicked() {
 engine::Routine ShareButton::HideToast(int shown) {
     co_await engine::WaitForSecondsRealtime(toastSeconds);
     // A later share keeps the toast up for its own time.
-    if (shown == toastsShown_ && toast) toast->gameObject()->SetActive(false);
+    if (shown == toastsShown_ && toast) ToastObject()->SetActive(false);
+}
+
+engine::GameObject* ShareButton::ToastObject() const {
+    return toastRoot ? toastRoot.get() : toast->gameObject();
 }

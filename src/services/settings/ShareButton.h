@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Text.h"
@@ -10,7 +11,8 @@
 // Shares the invitation text through the platform's share sheet (the clipboard
 // on a desktop). Hides its own object when it wakes where nothing can share.
 // Where the platform shows nothing of its own, the sheet's confirmation ("Invitation
-// copied") appears in `toast` for `toastSeconds` of real time.
+// copied") appears in `toast` for `toastSeconds` of real time; `toastRoot`, when
+// set, is what shows and hides (the toast's panel), else the text's own object.
 class ShareButton : public engine::Behaviour {
   public:
     static constexpr const char* kFallbackMessage =
@@ -19,6 +21,7 @@ class ShareButton : public engine::Behaviour {
     // The shared text, from the settings (the invitation with the store link).
     std::string _androidMessage;
     engine::Ref<engine::Text> toast;
+    engine::Ref<engine::GameObject> toastRoot;
     float toastSeconds = 2.0f;
 
     void ShareClicked();
@@ -29,6 +32,7 @@ class ShareButton : public engine::Behaviour {
     void Awake() override;
 
   private:
+    engine::GameObject* ToastObject() const;
     engine::Routine HideToast(int shown);
     int toastsShown_ = 0;
 };

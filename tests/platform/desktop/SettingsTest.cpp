@@ -24,6 +24,7 @@ class DesktopSettingsTest : public ::testing::Test {
     EnvGuard adKey{"CRYPTSUM_AD_APP_KEY", std::nullopt};
     EnvGuard adUnit{"CRYPTSUM_AD_UNIT_ID", std::nullopt};
     EnvGuard settingsFile{"CRYPTSUM_SETTINGS", std::nullopt};
+    EnvGuard shareMessage{"CRYPTSUM_SHARE_MESSAGE", std::nullopt};
 
     static Settings FullSettings() {
         Settings s;
@@ -110,6 +111,34 @@ TEST_F(DesktopSettingsTest, EntryOfWrongTypeIsIgnoredAlone) {
     EXPECT_EQ(s.AppPassword, "");
     EXPECT_EQ(log.Count("\"requestTimeout\""), 1u) << log.Text();
     EXPECT_EQ(log.Count("\"AppPassword\""), 1u) << log.Text();
+}
+
+// The invitation is only set when given: unset keeps the game's own, an empty
+// text (asking for the fallback) is kept as given, and the environment wins.
+TEST_F(DesktopSettingsTest, ShareMessageIsSetOnlyWhenGiven) {
+    struct Case {
+        const char* file;
+        std::optional<std::string> env;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {R"({})", std::nullopt, std::nullopt},
+        {R"({"shareMessage": ""})", std::nullopt, ""},
+        {R"({"shareMessage": "Join me"})", std::nullopt, "Join me"},
+        {R"({"shareMessage": 5})", std::nullopt, std::nullopt},
+        {R"({"shareMessage": "Join me"})", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(file, c.file);
+        EnvGuard env{"CRYPTSUM_SHARE_MESSAGE", c.env};
+        EXPECT_EQ(Settings::Load(file).shareMessage, c.expected);
+    }
+    Settings saved;
+    saved.shareMessage = "";
+    std::string error;
+    ASSERT_TRUE(saved.Save(file, &error)) << error;
+    EXPECT_EQ(Settings::Load(file).shareMessage, std::optional<std::string>(""));
 }
 
 TEST_F(DesktopSettingsTest, SettingsFileLocationOrder) {
