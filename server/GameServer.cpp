@@ -60,7 +60,11 @@ std::string GameServer::Start() {
 }
 
 void GameServer::Stop() {
+    // Dropping the front, not only stopping it, closes every connection still
+    // open: a kept-alive client must be refused at once, not left waiting on a
+    // socket nobody reads.
     if (http_ != nullptr) http_->Stop();
+    http_.reset();
     if (db_ != nullptr) db_->UnlockServing();
     if (running_) logger_->info("stopped");
     running_ = false;

@@ -76,6 +76,16 @@ TEST_F(HttpFrontTest, StalledConnectionsDoNotHoldTheServerAndAreClosed) {
     EXPECT_TRUE(open.empty()) << open.size() << " connections still open";
 }
 
+// A stopped server closes the connections its clients keep alive, so they learn
+// at once that it is gone instead of waiting on a socket nobody reads.
+TEST_F(HttpFrontTest, StoppingClosesKeptAliveConnections) {
+    Socket keptAlive(port_);
+    keptAlive.Send(Post("&task=FetchEvents", ""));
+    ASSERT_EQ(keptAlive.Read().status, 200);
+    server_->Stop();
+    EXPECT_TRUE(keptAlive.ClosedWithin(5s));
+}
+
 TEST_F(HttpFrontTest, RequestLimitsAndMalformedRequests) {
     std::string flood = "GET /api?v=1&task=FetchEvents HTTP/1.1\r\nHost: test\r\n";
     for (int i = 0; i < 100000; ++i) flood += "X-A: b\r\n";
