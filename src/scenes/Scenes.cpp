@@ -11,6 +11,7 @@
 #include "records/Player.h"
 #include "scenes/GameScene.h"
 #include "scenes/RoomMenuScene.h"
+#include "scenes/ScoreboardScene.h"
 #include "services/AppPauseAudio.h"
 #include "services/BootSequence.h"
 #include "services/Loading.h"
@@ -43,6 +44,7 @@ void BuildBoot(const GameConfig& config) {
     // session's controllers, which they wait for.
     controllers->AddComponent<AppController>();
     controllers->AddComponent<Player>();
+    controllers->GetComponent<AppController>()->_scoreboardEntry = ScoreboardScene::EntryPrefab();
 
     controllers->AddComponent<AppPauseAudio>();
 
@@ -65,6 +67,7 @@ void Scenes::RegisterAll(const GameConfig& config) {
     engine::SceneManager::Register(kFirstScene, [config](engine::Scene&) { BuildBoot(config); });
     engine::SceneManager::Register(kRoomMenu, RoomMenuScene::Build);
     engine::SceneManager::Register(GameScene::kName, GameScene::Build);
+    engine::SceneManager::Register(ScoreboardScene::kName, ScoreboardScene::Build);
 }
 
 }  // namespace Korvane::Cryptsum
