@@ -72,7 +72,13 @@ void ScoreboardEntry::Fill() {
         FitName();
     }
     if (_score) _score->setText(std::to_string(Data->Score));
-    if (_rank) _rank->setText(std::to_string(Data->Rank));
+    if (_rank) {
+        if (rankSize_ <= 0.0f) rankSize_ = _rank->fontSize();
+        _rank->setFontSize(rankSize_);
+        _rank->setText(std::to_string(Data->Rank));
+        fittedRankWidth_ = -1.0f;
+        FitRank();
+    }
     if (_country) _country->setText(Data->Country == "null" ? std::string() : Data->Country);
     if (_time)
         _time->setText(
@@ -86,6 +92,18 @@ void ScoreboardEntry::Highlight() {
 
 void ScoreboardEntry::LateUpdate() {
     FitName();
+    FitRank();
+}
+
+void ScoreboardEntry::FitRank() {
+    if (!_rank || !Data) return;
+    const engine::RectTransform* rect = _rank->rectTransform();
+    const float width = rect ? rect->rect().width : 0.0f;
+    if (width <= 0.0f || std::fabs(width - fittedRankWidth_) < 0.5f) return;
+    fittedRankWidth_ = width;
+    _rank->setFontSize(rankSize_);
+    const float needed = _rank->Measure(-1.0f).x;
+    if (needed > width) _rank->setFontSize(rankSize_ * width / needed);
 }
 
 void ScoreboardEntry::FitName() {

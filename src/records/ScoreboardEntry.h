@@ -34,7 +34,8 @@ class ScoreboardEntry : public engine::Behaviour {
     void Highlight();
     bool IsHighlighted() const { return highlighted_; }
 
-    // Puts Data in the texts; Start does it once.
+    // Puts Data in the texts; Start does it once. A rank too wide for its
+    // column (a pinned row far down a board) is set smaller, to stay in it.
     void Fill();
 
     // The longest start of `text` (whole characters) that, followed by an
@@ -49,8 +50,11 @@ class ScoreboardEntry : public engine::Behaviour {
 
   private:
     void FitName();
+    void FitRank();
 
     std::string fullName_;
+    float rankSize_ = 0.0f;
+    float fittedRankWidth_ = -1.0f;
     float fittedWidth_ = -1.0f;
     bool highlighted_ = false;
 };

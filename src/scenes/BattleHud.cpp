@@ -123,25 +123,27 @@ InterfaceKeyboardAnimation* AddKey(engine::Transform* keys, BattleKeyboard& keyb
 engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
                            const std::string& title, bool withScores = false) {
     engine::Image* p = kit::AddPopup(canvas, name, title).root;
-    // Retry, Menu and Scores: 360, 240 and 240 wide with 30 between, centred.
-    const float retryX = withScores ? -270.0f : -230.0f;
-    const float menuX = withScores ? 60.0f : 230.0f;
-    const float retryWidth = withScores ? 360.0f : 420.0f;
-    const float menuWidth = withScores ? 240.0f : 420.0f;
+    // Retry, Menu and Scores: 380, 220 and 250 wide with 25 between, centred, in
+    // a size that fits the narrow ones.
+    const float retryX = withScores ? -260.0f : -230.0f;
+    const float menuX = withScores ? 65.0f : 230.0f;
+    const float retryWidth = withScores ? 380.0f : 420.0f;
+    const float menuWidth = withScores ? 220.0f : 420.0f;
+    const float labelSize = withScores ? Type::kAction : Type::kKey;
     AddHudButton(p->transform(), "Retry", "Retry",
                  Box::At({0.5f, 0.18f}, {retryWidth, 150.0f}, {retryX, 0.0f}), Palette::kHudAccent,
-                 Type::kKey, Palette::kHudDarkText, "ui/pill")
+                 labelSize, Palette::kHudDarkText, "ui/pill")
         ->onClick()
         .Add(p, [] { engine::SceneManager::LoadScene(GameScene::kName); });
     AddHudButton(p->transform(), "Menu", "Menu",
                  Box::At({0.5f, 0.18f}, {menuWidth, 150.0f}, {menuX, 0.0f}), Palette::kHudKey,
-                 Type::kKey, Palette::kHudText, "ui/pill")
+                 labelSize, Palette::kHudText, "ui/pill")
         ->onClick()
         .Add(p, [] { engine::SceneManager::LoadScene("RoomMenu"); });
     if (withScores)
         AddHudButton(p->transform(), "Scores", "Scores",
-                     Box::At({0.5f, 0.18f}, {240.0f, 150.0f}, {330.0f, 0.0f}), Palette::kHudKey,
-                     Type::kKey, Palette::kHudText, "ui/pill")
+                     Box::At({0.5f, 0.18f}, {250.0f, 150.0f}, {325.0f, 0.0f}), Palette::kHudKey,
+                     labelSize, Palette::kHudText, "ui/pill")
             ->onClick()
             .Add(p, [] { engine::SceneManager::LoadScene(ScoreboardScene::kName); });
     return p;

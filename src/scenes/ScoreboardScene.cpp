@@ -38,7 +38,7 @@ constexpr float kSelectorHeight = 110.0f;
 constexpr float kHeaderTop = 305.0f;
 constexpr float kHeaderHeight = 64.0f;
 constexpr float kListTop = 380.0f;
-constexpr float kListBottom = 150.0f;
+constexpr float kListBottom = 170.0f;
 constexpr float kRowHeight = 104.0f;
 constexpr float kRowSpacing = 8.0f;
 
@@ -50,10 +50,10 @@ struct Column {
     float to;
     TextAnchor alignment;
 };
-constexpr std::array<Column, 5> kColumns = {{{"Rank", 0.0f, 0.11f, TextAnchor::MiddleCenter},
-                                             {"Username", 0.12f, 0.52f, TextAnchor::MiddleLeft},
-                                             {"Score", 0.52f, 0.67f, TextAnchor::MiddleRight},
-                                             {"Country", 0.69f, 0.80f, TextAnchor::MiddleCenter},
+constexpr std::array<Column, 5> kColumns = {{{"Rank", 0.0f, 0.10f, TextAnchor::MiddleCenter},
+                                             {"Username", 0.11f, 0.53f, TextAnchor::MiddleLeft},
+                                             {"Score", 0.53f, 0.66f, TextAnchor::MiddleRight},
+                                             {"Country", 0.67f, 0.80f, TextAnchor::MiddleCenter},
                                              {"Date", 0.80f, 0.99f, TextAnchor::MiddleCenter}}};
 
 // A band of fixed height hanging `top` units below the top of the parent.
@@ -85,7 +85,7 @@ void BuildEntry(engine::GameObject& root) {
     face->setColor(Palette::kPanel);
     face->setSprite("ui/rounded:28");
     face->setRaycastTarget(false);
-    const auto texts = AddColumns(root.transform(), {Type::kBody, Palette::kText});
+    const auto texts = AddColumns(root.transform(), {Type::kDetail, Palette::kText});
     texts[0]->setFontStyle(engine::Text::FontStyle::Bold);
     texts[0]->setColor(Palette::kAccent);
     texts[3]->setColor(Palette::kMuted);
@@ -103,7 +103,7 @@ void BuildEntry(engine::GameObject& root) {
 void BuildTitle(engine::Transform* ui) {
     engine::RectTransform* band = kit::AddRect(ui, "TitleBand", TopBand(0.0f, kTitleHeight, 0.0f));
     kit::AddPanel(band, "Band", Box::Fill(), Palette::kBand);
-    kit::AddLabel(band, "Title", "<b>Scoreboard</b>", {Type::kHeadline, Palette::kTitle});
+    kit::AddLabel(band, "Title", "<b>Scoreboard</b>", {Type::kScore, Palette::kTitle});
     kit::AddButton(band, "BackButton", "\xE2\x80\xB9 Back",
                    Box::At({0.0f, 0.5f}, {230.0f, 104.0f}, {kMargin + 115.0f, 0.0f}),
                    kit::Styles::kMenuButton)
@@ -125,7 +125,9 @@ ListParts BuildList(engine::Transform* ui) {
     engine::RectTransform* header =
         kit::AddRect(ui, "ColumnNames", TopBand(kHeaderTop, kHeaderHeight));
     const std::array<const char*, 5> names = {"#", "Player", "Score", "Country", "Date"};
-    const auto texts = AddColumns(header, {Type::kFooter, Palette::kMuted});
+    // The column names in a size that keeps "Score" and "Country" apart at a
+    // phone's width.
+    const auto texts = AddColumns(header, {30.0f, Palette::kMuted});
     for (size_t i = 0; i < texts.size(); ++i) texts[i]->setText(names[i]);
 
     const Box area =
@@ -166,7 +168,7 @@ ScoreboardEntry* BuildPinnedRow(engine::Transform* ui) {
     engine::RectTransform* place =
         kit::AddRect(ui, "PinnedRow",
                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {-2.0f * kMargin, kRowHeight},
-                               {0.0f, kListBottom / 2.0f}));
+                               {0.0f, (kListBottom - kRowSpacing) / 2.0f}));
     engine::GameObject* row = engine::Instantiate(ScoreboardScene::EntryPrefab(), place);
     auto* rect = row->GetComponent<engine::RectTransform>();
     rect->setAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
