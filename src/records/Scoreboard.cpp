@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "framework/api/APIController.h"
@@ -114,6 +115,16 @@ void Scoreboard::Start() {
         if (const Player* player = engine::FindObjectOfType<Player>())
             _scoreboardContent->ownUsername = player->Username;
     StartCoroutine(EventsList());
+}
+
+void Scoreboard::Update() {
+    if (!_isFetched || !_locationSelector || options_.empty()) return;
+    int step = 0;
+    if (engine::Input::GetKeyDown(engine::KeyCode::RightArrow)) step = 1;
+    if (engine::Input::GetKeyDown(engine::KeyCode::LeftArrow)) step = -1;
+    const int last = static_cast<int>(options_.size()) - 1;
+    const int next = std::clamp(_locationSelector->value() + step, 0, last);
+    if (step != 0 && next != _locationSelector->value()) _locationSelector->setValue(next);
 }
 
 engine::Routine Scoreboard::EventsList() {

@@ -88,6 +88,8 @@ class Scoreboard : public engine::Behaviour {
   protected:
     void Awake() override;
     void Start() override;
+    // Left and Right arrows step the selector to the previous or next board.
+    void Update() override;
 
   private:
     engine::Routine EventsList();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Button.h"
 #include "engine/Dropdown.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "records/RecordsFixture.h"
@@ -162,6 +164,18 @@ TEST_F(ScoreboardScreen, AChoiceMadeBeforeTheFirstBoardWaitsForIt) {
     EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Fay", "Gus"}));
 }
 
+TEST_F(ScoreboardScreen, TwoQuickChoicesShowOnlyTheRowsOfTheLast) {
+    Open();
+    ASSERT_TRUE(Shown(2));
+    transport->pollsBeforeDone = 3;
+    Board()->_locationSelector->setValue(3);  // Crypt: Fay, Gus
+    harness.StepFrames(1);
+    Board()->_locationSelector->setValue(5);  // Second: Dee, Bob
+    ASSERT_TRUE(harness.StepUntil([this] { return BoardFetches().size() == 4u; }));
+    harness.StepFrames(20);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Dee", "Bob"}));
+}
+
 TEST_F(ScoreboardScreen, ThePlayerOutsideTheRowsIsPinnedAndAnEmptyBoardSaysSo) {
     boards["All"] = Json::array({Row("Ann", 900), Row("Cid", 700)});
     Json own = Row("Bob", 10);
@@ -209,6 +223,36 @@ TEST_F(ScoreboardScreen, ALongBoardComesInOneFrameAndScrollsByKeysAndDrag) {
     const float before = list->anchoredPosition().y;
     ui.Drag(centre, centre + glm::vec2(0.0f, 300.0f));
     EXPECT_GT(list->anchoredPosition().y, before);
+}
+
+TEST_F(ScoreboardScreen, ArrowsStepTheBoardAndBackAndEscapeLeaveForTheMenu) {
+    Open();
+    ASSERT_TRUE(Shown(2));
+    harness.PressKey(engine::KeyCode::RightArrow);
+    harness.PressKey(engine::KeyCode::RightArrow);
+    ASSERT_TRUE(Shown(4));
+    EXPECT_EQ(Board()->_locationSelector->value(), 2);
+    EXPECT_EQ(BoardFetches().back(), "Survival_3");
+    harness.PressKey(engine::KeyCode::LeftArrow);
+    ASSERT_TRUE(Shown(5));
+    EXPECT_EQ(Board()->_locationSelector->value(), 1);
+    // The Training option (id 0) shows the overall board.
+    EXPECT_EQ(BoardFetches().back(), "All");
+
+    engine::testing::UiHarness ui(harness);
+    engine::Button* back = nullptr;
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+        if (button->gameObject()->name() == "BackButton") back = button;
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(ui.ClickButton(*back));
+    harness.StepFrames(2);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "RoomMenu");
+
+    harness.Load(ScoreboardScene::kName);
+    harness.StepFrames(2);
+    harness.PressKey(engine::KeyCode::Escape);
+    harness.StepFrames(2);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "RoomMenu");
 }
 
 }  // namespace
