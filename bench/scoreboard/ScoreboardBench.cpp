@@ -4,7 +4,7 @@
 // the real time from the load request to the first frame drawn with the rows of
 // the opening board and of the selected one, and the heap the screen holds with
 // its 100 rows; saves the last frame drawn as a PNG.
-//   cryptsum_scoreboard_bench OUT.png [WIDTH HEIGHT]
+//   cryptsum_scoreboard_bench OUT.png [WIDTH HEIGHT [open]]
 #include <SDL.h>
 #include <SDL_image.h>
 #include <malloc.h>
@@ -198,6 +198,12 @@ int main(int argc, char** argv) {
                 harness.StepFrames(5);
             }
         }
+        // "open" as the fourth argument: the picture shows the selector's list.
+        if (argc > 4 && std::string(argv[4]) == "open")
+            if (auto* board = engine::FindObjectOfType<Scoreboard>()) {
+                board->_locationSelector->Show();
+                harness.StepFrames(5);
+            }
         IMG_SavePNG(surface, out.c_str());
         std::printf("rows shown: %zu\n", rows);
         std::printf("rows drawn: first open %.3f s, median of %zu opens %.3f s\n",

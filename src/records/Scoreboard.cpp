@@ -6,7 +6,9 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
+#include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "framework/api/APIController.h"
@@ -125,6 +127,34 @@ void Scoreboard::Update() {
     const int last = static_cast<int>(options_.size()) - 1;
     const int next = std::clamp(_locationSelector->value() + step, 0, last);
     if (step != 0 && next != _locationSelector->value()) _locationSelector->setValue(next);
+}
+
+void Scoreboard::LateUpdate() {
+    if (_locationSelector && _locationSelector->list() != styledList_.get()) StyleOpenList();
+}
+
+void Scoreboard::StyleOpenList() {
+    engine::GameObject* list = _locationSelector->list();
+    styledList_ = list;
+    if (!list) return;
+    if (auto* face = list->GetComponent<engine::Image>()) face->setColor(listFace);
+    for (size_t c = 0; c < list->childCount(); ++c) {
+        engine::GameObject* content = list->child(c);
+        for (size_t i = 0; i < content->childCount(); ++i) {
+            engine::GameObject* item = content->child(i);
+            if (auto* image = item->GetComponent<engine::Image>())
+                image->setColor(static_cast<int>(i) == _locationSelector->value() ? listChosen
+                                                                                  : listFace);
+            for (size_t l = 0; l < item->childCount(); ++l) {
+                engine::GameObject* label = item->child(l);
+                if (auto* text = label->GetComponent<engine::Text>()) text->setColor(listText);
+                if (auto* rect = label->GetComponent<engine::RectTransform>()) {
+                    rect->setSizeDelta({-2.0f * listInset, 0.0f});
+                    rect->setAnchoredPosition({0.0f, 0.0f});
+                }
+            }
+        }
+    }
 }
 
 engine::Routine Scoreboard::EventsList() {

@@ -6,6 +6,7 @@
 
 #include "content/LevelSettingsData.h"
 #include "engine/Behaviour.h"
+#include "engine/Color.h"
 #include "engine/Dropdown.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -71,6 +72,14 @@ class Scoreboard : public engine::Behaviour {
     engine::Ref<engine::GameObject> offlineGraphic;
     float retryDelay = 3.0f;
 
+    // The open selector list in the screen's colours (the control opens it in
+    // plain ones): its face, the chosen item and the items' text.
+    engine::Color listFace{0.16f, 0.14f, 0.21f, 1.0f};
+    engine::Color listChosen{0.30f, 0.24f, 0.16f, 1.0f};
+    engine::Color listText{0.88f, 0.86f, 0.92f, 1.0f};
+    // Canvas units between an item's left edge and its text.
+    float listInset = 36.0f;
+
     std::vector<EventData> eventsList;
 
     // Found when the screen wakes.
@@ -90,6 +99,7 @@ class Scoreboard : public engine::Behaviour {
     void Start() override;
     // Left and Right arrows step the selector to the previous or next board.
     void Update() override;
+    void LateUpdate() override;
 
   private:
     engine::Routine EventsList();
@@ -97,6 +107,7 @@ class Scoreboard : public engine::Behaviour {
     engine::Routine Records();
     engine::Routine PinOwnRow(Choice choice, unsigned generation);
     void SetOffline(bool offline);
+    void StyleOpenList();
 
     bool _isFetched = false;
     bool offline_ = false;
@@ -104,6 +115,7 @@ class Scoreboard : public engine::Behaviour {
     // Bumped by every records routine: an older one that wakes late ends
     // without touching the list.
     unsigned generation_ = 0;
+    engine::Ref<engine::GameObject> styledList_;
 };
 
 }  // namespace Korvane::Cryptsum

@@ -199,6 +199,9 @@ void ScoreboardScene::Build(engine::Scene&) {
     board->_locationSelector = selector.dropdown;
     board->loadingGraphic = list.loading;
     board->offlineGraphic = list.offline;
+    board->listFace = Palette::kPanelRaised;
+    board->listChosen = engine::Color::Lerp(Palette::kPanelRaised, Palette::kAccent, 0.35f);
+    board->listText = Palette::kText;
 }
 
 }  // namespace Korvane::Cryptsum
