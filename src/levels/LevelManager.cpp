@@ -22,6 +22,7 @@
 #include "questions/SumsTemplate.h"
 #include "records/AppController.h"
 #include "records/Player.h"
+#include "records/Scoreboard.h"
 #include "services/audio/AudioManager.h"
 
 namespace Korvane::Cryptsum {
@@ -205,7 +206,10 @@ void LevelManager::OnSceneLoaded(engine::Scene& scene) {
     if (scene.name() == kBattleScene) {
         SetupRoom();
         if (currentLevelSettingsData) {
-            ScoreboardLevelIndex = currentLevelSettingsData->Index;
+            // The scoreboard opens on this level's board.
+            Scoreboard::CurrentLevelIndex = Scoreboard::LevelPosition(
+                currentLevelSettingsData->LevelMode, currentLevelSettingsData->Id,
+                currentLevelSettingsData->Index);
             if (SceneryManager* scenery = SceneryManager::AttachToBattleScene())
                 scenery->Setup(currentLevelSettingsData->sceneryData);
         }
@@ -214,8 +218,8 @@ void LevelManager::OnSceneLoaded(engine::Scene& scene) {
         ClearRun();
         if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayMusic(0, true);
         if (scene.name() != kScoreboardScene) {
-            ScoreboardLevelIndex = -1;
-            ScoreboardEventID = -1;
+            Scoreboard::CurrentLevelIndex = -1;
+            Scoreboard::CurrentEventID = -1;
         }
     }
     if (GameManager::Instance()) GameManager::IsGameOver = false;

@@ -39,12 +39,6 @@ class LevelManager : public engine::Behaviour {
     static constexpr const char* kMenuScene = "RoomMenu";
     static constexpr const char* kScoreboardScene = "Scoreboard";
 
-    // What the scoreboard opens on: the Index of the level whose battle loaded last
-    // and the event its screen asked for; -1 for none. The scoreboard reads these
-    // until it keeps them itself.
-    static inline std::int32_t ScoreboardLevelIndex = -1;
-    static inline std::int32_t ScoreboardEventID = -1;
-
     // How the last completed level ended, as the last room's win panel shows it.
     struct LevelResult {
         bool completed = false;  // a level was completed in the current room

@@ -1,5 +1,7 @@
 #include "records/PerformanceDisplay.h"
 
+#include "records/Scoreboard.h"
+
 #include <algorithm>
 #include <string>
 
@@ -49,9 +51,12 @@ engine::Routine PerformanceDisplay::Fill() {
 }
 
 void PerformanceDisplay::GoToScoreboard() {
-    // A level's board is preselected by its index (ids run 1, 2, 3 in table
-    // order); every other card opens the overall board.
-    if (SelectScoreboardLevel) SelectScoreboardLevel(survivalId_ > 0 ? survivalId_ - 1 : -1);
+    // A level's card opens its board preselected; every other card opens the
+    // overall board.
+    Scoreboard::CurrentLevelIndex =
+        survivalId_ > 0 ? Scoreboard::LevelPosition(LevelSettingsData::Mode::Survival, survivalId_,
+                                                    survivalId_ - 1)
+                        : -1;
     Korvane::Selvo::SceneController::GoToScene(kScoreboardScene);
 }
 

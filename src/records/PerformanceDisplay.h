@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/Behaviour.h"
@@ -28,10 +27,6 @@ class PerformanceDisplay : public engine::Behaviour {
     engine::Ref<engine::Text> _rank;
     // Its first five children are the stars, in order; the earned ones are shown.
     engine::Ref<engine::GameObject> _starHolder;
-
-    // Writes the scoreboard's preselected level index (-1 for the overall board)
-    // before the board opens; the game installs it.
-    static inline std::function<void(std::int32_t)> SelectScoreboardLevel;
 
     // The stars a record shows at a place on its board.
     static std::int32_t RaisedStars(std::int32_t stars, std::int32_t rank);

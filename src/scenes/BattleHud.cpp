@@ -23,6 +23,7 @@
 #include "scenes/BattleParts.h"
 #include "scenes/GameScene.h"
 #include "scenes/Kit.h"
+#include "scenes/ScoreboardScene.h"
 
 namespace Korvane::Cryptsum::battle_scene {
 
@@ -117,20 +118,34 @@ InterfaceKeyboardAnimation* AddKey(engine::Transform* keys, BattleKeyboard& keyb
 }
 
 // One end popup: the kit's modal card with Retry (the main action, in the accent
-// colour) and Menu.
+// colour) and Menu; the end panels of a run add Scores, the board of the level
+// just played.
 engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
-                           const std::string& title) {
+                           const std::string& title, bool withScores = false) {
     engine::Image* p = kit::AddPopup(canvas, name, title).root;
+    // Retry, Menu and Scores: 380, 220 and 250 wide with 25 between, centred, in
+    // a size that fits the narrow ones.
+    const float retryX = withScores ? -260.0f : -230.0f;
+    const float menuX = withScores ? 65.0f : 230.0f;
+    const float retryWidth = withScores ? 380.0f : 420.0f;
+    const float menuWidth = withScores ? 220.0f : 420.0f;
+    const float labelSize = withScores ? Type::kAction : Type::kKey;
     AddHudButton(p->transform(), "Retry", "Retry",
-                 Box::At({0.5f, 0.18f}, {420.0f, 150.0f}, {-230.0f, 0.0f}), Palette::kHudAccent,
-                 Type::kKey, Palette::kHudDarkText, "ui/pill")
+                 Box::At({0.5f, 0.18f}, {retryWidth, 150.0f}, {retryX, 0.0f}), Palette::kHudAccent,
+                 labelSize, Palette::kHudDarkText, "ui/pill")
         ->onClick()
         .Add(p, [] { engine::SceneManager::LoadScene(GameScene::kName); });
     AddHudButton(p->transform(), "Menu", "Menu",
-                 Box::At({0.5f, 0.18f}, {420.0f, 150.0f}, {230.0f, 0.0f}), Palette::kHudKey,
-                 Type::kKey, Palette::kHudText, "ui/pill")
+                 Box::At({0.5f, 0.18f}, {menuWidth, 150.0f}, {menuX, 0.0f}), Palette::kHudKey,
+                 labelSize, Palette::kHudText, "ui/pill")
         ->onClick()
         .Add(p, [] { engine::SceneManager::LoadScene("RoomMenu"); });
+    if (withScores)
+        AddHudButton(p->transform(), "Scores", "Scores",
+                     Box::At({0.5f, 0.18f}, {250.0f, 150.0f}, {325.0f, 0.0f}), Palette::kHudKey,
+                     labelSize, Palette::kHudText, "ui/pill")
+            ->onClick()
+            .Add(p, [] { engine::SceneManager::LoadScene(ScoreboardScene::kName); });
     return p;
 }
 
@@ -298,8 +313,9 @@ EndPanelParts BuildEndPanels() {
     engine::GameObject* canvas = kit::AddCanvas("PanelsCanvas", 10);
     engine::Transform* panels = canvas->transform();
     EndPanelParts parts;
-    parts.gameOver = AddEndPopup(panels, "GameOverPanel", "The mummies got you")->gameObject();
-    parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!")->gameObject();
+    parts.gameOver =
+        AddEndPopup(panels, "GameOverPanel", "The mummies got you", true)->gameObject();
+    parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!", true)->gameObject();
     parts.pause = AddEndPopup(panels, "PausePanel", "Paused")->gameObject();
     engine::RectTransform* scores =
         kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.42f}, {0.92f, 0.68f}));

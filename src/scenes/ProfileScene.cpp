@@ -12,7 +12,6 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "framework/core/SceneController.h"
-#include "levels/LevelManager.h"
 #include "records/AppController.h"
 #include "records/PerformanceDisplay.h"
 #include "records/PlayerInfo.h"
@@ -270,10 +269,6 @@ void EnsureCardTemplate() {
 
 void ProfileScene::Build(engine::Scene&) {
     EnsureCardTemplate();
-    // A card opens its board with the level preselected.
-    PerformanceDisplay::SelectScoreboardLevel = [](std::int32_t index) {
-        LevelManager::ScoreboardLevelIndex = index;
-    };
     const kit::ScreenParts screen = kit::AddScreen(Scenes::kRoomMenu);
     BuildHeader(screen.ui);
     engine::RectTransform* column = kit::AddRect(

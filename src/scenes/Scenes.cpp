@@ -13,6 +13,7 @@
 #include "scenes/ProfileScene.h"
 #include "scenes/RoomMenuScene.h"
 #include "scenes/SettingsScene.h"
+#include "scenes/ScoreboardScene.h"
 #include "services/AppPauseAudio.h"
 #include "services/BootSequence.h"
 #include "services/Loading.h"
@@ -46,6 +47,7 @@ void BuildBoot(const GameConfig& config) {
     // session's controllers, which they wait for.
     controllers->AddComponent<AppController>();
     controllers->AddComponent<Player>();
+    controllers->GetComponent<AppController>()->_scoreboardEntry = ScoreboardScene::EntryPrefab();
 
     controllers->AddComponent<AppPauseAudio>();
     // The player's stored volumes and display choices hold from the start; F11 works anywhere.
@@ -75,6 +77,7 @@ void Scenes::RegisterAll(const GameConfig& config) {
     engine::SceneManager::Register(ProfileScene::kName, ProfileScene::Build);
     engine::SceneManager::Register(SettingsScene::kName,
                                    [config](engine::Scene&) { SettingsScene::Build(config); });
+    engine::SceneManager::Register(ScoreboardScene::kName, ScoreboardScene::Build);
 }
 
 }  // namespace Korvane::Cryptsum

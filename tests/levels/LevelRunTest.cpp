@@ -16,6 +16,7 @@
 #include "levels/SceneryManager.h"
 #include "questions/SumsTemplate.h"
 #include "records/Player.h"
+#include "records/Scoreboard.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -49,7 +50,8 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_TRUE(SumsTemplate::lastSolutions.empty());
     EXPECT_EQ(manager().currentRoomData, &roomA);
     EXPECT_EQ(engine::FindObjectOfType<MonsterSpawner>()->currentRoom, &roomA);
-    EXPECT_EQ(LevelManager::ScoreboardLevelIndex, a1.Index);
+    EXPECT_EQ(Scoreboard::CurrentLevelIndex,
+              Scoreboard::LevelPosition(a1.LevelMode, a1.Id, a1.Index));
     // The corridor wears the level's scenery.
     auto* dressing = engine::FindObjectOfType<SceneryManager>();
     ASSERT_NE(dressing, nullptr);

@@ -23,6 +23,7 @@
 #include "records/PlayerPerformance.h"
 #include "records/PlayerResetDataButton.h"
 #include "records/RecordsFixture.h"
+#include "records/Scoreboard.h"
 #include "records/UsernameText.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/RoomMenuScene.h"
@@ -67,7 +68,7 @@ class ProfileScreen : public RecordsFixture {
   protected:
     void SetUp() override {
         RecordsFixture::SetUp();
-        LevelManager::ScoreboardLevelIndex = -1;
+        Scoreboard::CurrentLevelIndex = -1;
         for (const char* name : {Scenes::kRoomMenu, PerformanceDisplay::kScoreboardScene})
             harness.Register(name, [](engine::Scene&) {});
         harness.Register(ProfileScene::kName, ProfileScene::Build);
@@ -193,7 +194,12 @@ TEST_F(ProfileScreen, OneCardPerScoredBoardWithStarsRaisedByRankAndKeptInTheProf
     ASSERT_TRUE(ui.ClickButton(*crypt.GetComponent<engine::Button>()));
     Frames();
     EXPECT_EQ(Selvo::SceneController::GetActiveSceneName(), PerformanceDisplay::kScoreboardScene);
-    EXPECT_EQ(LevelManager::ScoreboardLevelIndex, 0);
+    // The scoreboard opens on the option of the card's level.
+    const auto options = Scoreboard::BuildOptions({});
+    const int opened = Scoreboard::PreselectedOption({}, Scoreboard::CurrentLevelIndex, -1);
+    ASSERT_LT(static_cast<size_t>(opened), options.size());
+    EXPECT_EQ(options[static_cast<size_t>(opened)].type, "Survival");
+    EXPECT_EQ(options[static_cast<size_t>(opened)].id, 1);
 }
 
 TEST_F(ProfileScreen, CompletionCountsTheBeatenLevelsOutsideHold) {
