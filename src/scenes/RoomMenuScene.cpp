@@ -1,4 +1,5 @@
 #include "scenes/RoomMenuScene.h"
+#include "scenes/Scenes.h"
 
 #include <algorithm>
 #include <array>
@@ -28,7 +29,10 @@
 #include "records/Player.h"
 #include "records/PlayerInfo.h"
 #include "scenes/Kit.h"
+#include "scenes/MenuWorld.h"
 #include "scenes/SettingsScene.h"
+#include "services/RebuildWhenTurned.h"
+#include "services/presentation/Version.h"
 
 namespace Korvane::Cryptsum {
 
@@ -47,6 +51,43 @@ const LayoutData::MenuLayout& MenuLayout(const GameData* data) {
     static const LayoutData defaults;
     return data ? data->Layout().menu : defaults.menu;
 }
+
+// The image of a direct child of `parent` with that name, if any.
+engine::Image* FindChildImage(engine::GameObject& parent, const std::string& name) {
+    for (size_t i = 0; i < parent.childCount(); ++i)
+        if (parent.child(i)->name() == name) return parent.child(i)->GetComponent<engine::Image>();
+    return nullptr;
+}
+
+// Where the menu's parts go. A portrait window stacks them in one column; a
+// landscape one (a 1920 x 1080 canvas) puts the title, the player's summary, the
+// tabs and the screen buttons in a left column and the level panels on the right,
+// so nothing is squeezed into a band too short for it.
+struct MenuFrame {
+    Box band, title, tagline, summary, tabs, panels;
+    glm::vec2 buttons;  // the anchor of the screen buttons' row
+    float iconsRight = 1.0f, iconsY = 0.925f;
+
+    static MenuFrame For(bool landscape) {
+        if (!landscape)
+            return {Box::Span({0.0f, 0.855f}, {1.0f, 0.975f}),
+                    Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}),
+                    Box::Span({0.0f, 0.857f}, {1.0f, 0.89f}),
+                    Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}),
+                    Box::At({0.5f, 0.785f}, {980.0f, 150.0f}),
+                    Box::Span({0.0f, 0.085f}, {1.0f, 0.7455f}),
+                    {0.5f, 0.045f}};
+        return {Box::Span({0.0f, 0.70f}, {0.52f, 0.93f}),
+                Box::Span({0.0f, 0.76f}, {0.52f, 0.905f}),
+                Box::Span({0.0f, 0.705f}, {0.52f, 0.765f}),
+                Box::At({0.26f, 0.64f}, {700.0f, 44.0f}),
+                Box::At({0.26f, 0.50f}, {980.0f, 150.0f}),
+                Box::Span({0.52f, 0.04f}, {1.0f, 0.96f}),
+                {0.26f, 0.08f},
+                0.52f,
+                0.64f};
+    }
+};
 
 // One level's button: a raised rounded card with the level's number, its name,
 // its stars and, while it is locked, a lock band over it.
@@ -261,23 +302,30 @@ GameData* EnsureData() {
 }
 
 // The torchlit band and the game's name at the top.
-void BuildTitle(engine::Transform* ui) {
-    kit::AddPanel(ui, "TitleBand", Box::Span({0.0f, 0.855f}, {1.0f, 0.975f}), Palette::kBand);
-    kit::AddLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle},
-                  Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}));
+void BuildTitle(engine::Transform* ui, const MenuFrame& frame) {
+    kit::AddPanel(ui, "TitleBand", frame.band, Palette::kBand);
+    kit::AddLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle}, frame.title);
     kit::AddLabel(ui, "Tagline", "Answer fast. The corridor is long.",
-                  {Type::kBody, Palette::kText}, Box::Span({0.0f, 0.857f}, {1.0f, 0.89f}));
+                  {Type::kBody, Palette::kText}, frame.tagline);
+    // The build's version, small, at the right end of the tagline's row.
+    Box version = frame.tagline;
+    version.anchorMin.x = version.anchorMax.x - 0.1f;
+    version.size.x = -16.0f;
+    version.position.x = -8.0f;
+    kit::AddLabel(ui, "Version", "",
+                  {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleRight}, version)
+        ->gameObject()
+        ->AddComponent<Selvo::Version>();
 }
 
 // The tab bar and the three panels it switches, between the tabs and the footer.
-MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data) {
+MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame& frame) {
     engine::Transform* ui = canvas.transform();
     const std::array<std::pair<const char*, const char*>, 3> tabNames = {
         {{RoomMenuScene::kAdventureTab, "Adventure"},
          {RoomMenuScene::kSurvivalTab, "Survival"},
          {RoomMenuScene::kTrainingTab, "Training"}}};
-    engine::Image* tabBar = kit::AddPanel(ui, "Tabs", Box::At({0.5f, 0.785f}, {980.0f, 150.0f}),
-                                          Palette::kPanel, "ui/pill");
+    engine::Image* tabBar = kit::AddPanel(ui, "Tabs", frame.tabs, Palette::kPanel, "ui/pill");
     auto* tabs = canvas.AddComponent<MenuTabs>();
     tabs->onColor = Palette::kAccent;
     tabs->offColor = Palette::kPanel;
@@ -296,8 +344,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data) {
         tab->onClick().Add(tabs, [tabs, i] { tabs->Show(i); });
     }
     auto makeArea = [&](const std::string& name) {
-        engine::RectTransform* area =
-            kit::AddRect(ui, name, Box::Span({0.0f, 0.085f}, {1.0f, 0.7455f}));
+        engine::RectTransform* area = kit::AddRect(ui, name, frame.panels);
         tabs->panels.emplace_back(area->gameObject());
         return area;
     };
@@ -309,9 +356,8 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data) {
 
 // The player's summary in the strip above the title band: stars, completion and
 // overall best.
-void BuildPlayerSummary(engine::Transform* ui) {
-    engine::RectTransform* row =
-        kit::AddRect(ui, "PlayerSummary", Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}));
+void BuildPlayerSummary(engine::Transform* ui, const MenuFrame& frame) {
+    engine::RectTransform* row = kit::AddRect(ui, "PlayerSummary", frame.summary);
     auto* info = row->gameObject()->AddComponent<PlayerInfo>();
     info->_type = PlayerInfo::kSummary;
     auto cell = [row](const char* name, const char* caption, float from, float to) {
@@ -330,7 +376,7 @@ void BuildPlayerSummary(engine::Transform* ui) {
 
 // Buttons to screens of their own, each shown only when the game has it; without
 // any, the level panels show how to play instead.
-void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs) {
+void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs, const MenuFrame& frame) {
     const std::array<std::pair<const char*, const char*>, 2> screens = {
         {{"Scoreboard", "Scores"}, {"Profile", "Profile"}}};
     float x = -250.0f;
@@ -338,7 +384,7 @@ void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs) {
         if (!engine::SceneManager::IsRegistered(scene)) continue;
         const std::string target = scene;
         kit::AddButton(canvas.transform(), std::string(text) + "Button", text,
-                       Box::At({0.5f, 0.045f}, {440.0f, 120.0f}, {x, 0.0f}),
+                       Box::At(frame.buttons, {440.0f, 120.0f}, {x, 0.0f}),
                        kit::Styles::kMenuButton)
             ->onClick()
             .Add(&canvas, [target] { Selvo::SceneController::GoToScene(target); });
@@ -357,11 +403,18 @@ void RoomMenuScene::Build(engine::Scene&) {
     GameData* data = EnsureData();
     EnsureLongLivedObjects();
     const kit::ScreenParts screen = kit::AddScreen("");  // Escape quits from the menu
-    BuildTitle(screen.ui);
-    BuildPlayerSummary(screen.ui);
-    const MenuTabs* tabs = BuildTabs(*screen.canvas, data);
-    BuildScreenButtons(*screen.canvas, *tabs);
-    SettingsScene::AddMenuButtons(screen.ui);
+    const bool landscape = RebuildWhenTurned::IsLandscape();
+    const MenuFrame frame = MenuFrame::For(landscape);
+    screen.canvas->AddComponent<RebuildWhenTurned>()->scene = Scenes::kRoomMenu;
+    // The marching mummies show through the menu's dimmed background.
+    BuildMenuWorld(*screen.camera, landscape);
+    if (auto* background = FindChildImage(*screen.canvas, "Background"))
+        background->setColor(Palette::kMenuVeil);
+    BuildTitle(screen.ui, frame);
+    BuildPlayerSummary(screen.ui, frame);
+    const MenuTabs* tabs = BuildTabs(*screen.canvas, data, frame);
+    BuildScreenButtons(*screen.canvas, *tabs, frame);
+    SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
 }
 
 }  // namespace Korvane::Cryptsum

@@ -24,6 +24,7 @@
 #include "questions/OutlineColorsData.h"
 #include "scenes/Kit.h"
 #include "scenes/Scenes.h"
+#include "services/RebuildWhenTurned.h"
 #include "services/settings/PlayerOptions.h"
 #include "services/settings/SettingsMenu.h"
 #include "services/settings/ShareButton.h"
@@ -61,23 +62,8 @@ class FullscreenToggleSync : public engine::Behaviour {
 };
 
 bool Landscape() {
-    return engine::Screen::width() > engine::Screen::height();
+    return RebuildWhenTurned::IsLandscape();
 }
-
-// Builds the screen again when the window turns between portrait and landscape
-// (full screen on a landscape display, a window resized), so its layout follows.
-class RebuildWhenTurned : public engine::Behaviour {
-  public:
-    bool landscape = false;
-
-  protected:
-    void Update() override {
-        if (Landscape() != landscape) {
-            landscape = Landscape();
-            engine::SceneManager::LoadScene(SettingsScene::kName);
-        }
-    }
-};
 
 // Keyboard use: Up and Down move the focus between the rows (a lit band behind
 // the focused one), Left and Right move a focused slider by 2 dB, Return or Space
@@ -256,7 +242,7 @@ void SettingsScene::Build(const GameConfig& config) {
         "\xE2\x86\x91\xE2\x86\x93 choose  \xE2\x86\x90\xE2\x86\x92 change  \xC2\xB7  Esc back",
         kit::Styles::kFooter, Box::Span({0, 0}, {1, 0}, {0.0f, kFooter}, {0.0f, 60.0f}));
 
-    screen.canvas->AddComponent<RebuildWhenTurned>()->landscape = Landscape();
+    screen.canvas->AddComponent<RebuildWhenTurned>()->scene = kName;
     auto& keys = *screen.canvas->AddComponent<SettingsKeys>();
     if (Landscape()) {
         // Landscape: the two cards side by side under the title, each up to half
@@ -282,14 +268,14 @@ void SettingsScene::Build(const GameConfig& config) {
     }
 }
 
-void SettingsScene::AddMenuButtons(engine::Transform* menu) {
+void SettingsScene::AddMenuButtons(engine::Transform* menu, float right, float y) {
     // Round buttons at the two ends of the title band, clear of the game's name in
     // the narrowest window.
     constexpr float kMenuIcon = 110.0f;
     const kit::ButtonStyle round{
         Palette::kPanelRaised, {Type::kScore, Palette::kTitle}, "ui/circle"};
     kit::AddButton(menu, "SettingsButton", "<b>\xE2\x9A\x99</b>",
-                   Box::At({1.0f, 0.925f}, {kMenuIcon, kMenuIcon}, {-kMenuIcon / 2 - 8.0f, 0.0f}),
+                   Box::At({right, y}, {kMenuIcon, kMenuIcon}, {-kMenuIcon / 2 - 8.0f, 0.0f}),
                    round)
         ->onClick()
         .Add(menu->gameObject(), [] { Selvo::SceneController::GoToScene(kName); });
@@ -298,9 +284,9 @@ void SettingsScene::AddMenuButtons(engine::Transform* menu) {
         kit::AddPanel(menu, "ShareToast", Box::At({0.5f, 0.13f}, {640.0f, 110.0f}),
                       Palette::kPanelRaised, "ui/pill");
     auto* share =
-        kit::AddButton(
-            menu, "ShareButton", "<b>\xE2\x9C\x89</b>",
-            Box::At({0.0f, 0.925f}, {kMenuIcon, kMenuIcon}, {kMenuIcon / 2 + 8.0f, 0.0f}), round)
+        kit::AddButton(menu, "ShareButton", "<b>\xE2\x9C\x89</b>",
+                       Box::At({0.0f, y}, {kMenuIcon, kMenuIcon}, {kMenuIcon / 2 + 8.0f, 0.0f}),
+                       round)
             ->gameObject()
             ->AddComponent<ShareButton>();
     share->_androidMessage = shareMessage;

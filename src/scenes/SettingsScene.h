@@ -29,7 +29,9 @@ class SettingsScene {
 
     // Puts the main menu's corner buttons on its canvas: the gear opening this
     // screen, and the share button handing out `shareMessage` with its toast.
-    static void AddMenuButtons(engine::Transform* menu);
+    // The share button at the left end and the gear at `right` (a fraction of the
+    // width), both at the height `y`.
+    static void AddMenuButtons(engine::Transform* menu, float right = 1.0f, float y = 0.925f);
     // The invitation the menu shares; the scenes' registration sets it from the
     // settings. Kept for the process.
     static inline std::string shareMessage = GameConfig::kDefaultShareMessage;

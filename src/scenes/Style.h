@@ -23,6 +23,9 @@ struct Palette {
     static constexpr engine::Color kLocked{0.09f, 0.085f, 0.11f, 1.0f};
     static constexpr engine::Color kTrack{0.20f, 0.18f, 0.26f, 1.0f};
     static constexpr engine::Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
+    // The main menu's background over the world behind it: dark enough to read
+    // the menu, clear enough to see the mummies march.
+    static constexpr engine::Color kMenuVeil{0.055f, 0.050f, 0.075f, 0.62f};
 
     static constexpr engine::Color kHudPanel{0.06f, 0.05f, 0.08f, 0.92f};
     static constexpr engine::Color kHudCard{0.12f, 0.11f, 0.15f, 0.97f};
