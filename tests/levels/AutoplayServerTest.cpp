@@ -26,6 +26,7 @@
 #include "scenes/GameConfig.h"
 #include "scenes/Scenes.h"
 #include "server/EmbeddedServer.h"
+#include "support/EmbeddedGame.h"
 #include "support/SceneHarness.h"
 
 namespace Korvane::Cryptsum::testing {
@@ -54,31 +55,10 @@ class CountingTransport final : public Selvo::HttpTransport {
 // the stars and the rank that the game showed; the server's board holds the
 // score, and a repeat of the run that does not beat it logs no record.
 TEST(AutoplayServerTest, WonLevelReportsTheBestAndTheRankFromTheServer) {
-    ASSERT_GE(sodium_init(), 0);
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("cryptsum-levels-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    Server::EmbeddedServer server;
-    const auto started =
-        server.Start((folder / "server.sqlite3").string(), "levels-test", "levels-password-1");
-    ASSERT_TRUE(started.ok) << started.error;
-    if (!GameData::Shared()) {
-        ASSERT_TRUE(GameData::LoadShared(AssetPaths::AssetsDirectory()));
-    }
-    Selvo::PlayerController::UseMemoryStores();
-    Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
-    Selvo::APIController::ResetClassState();
-    AppController::ResetClassState();
-
+    engine::testing::EmbeddedGame game("levels-test");
+    ASSERT_TRUE(game.Start());
     {
-        engine::testing::SceneHarness harness;
-        GameConfig config;
-        config.baseAPIURL = server.ApiBaseUrl();
-        config.appUsername = "levels-test";
-        config.appPassword = "levels-password-1";
-        config.requestTimeout = 10;
-        Scenes::RegisterAll(config);
-        harness.Load(Scenes::kFirstScene);
+        engine::testing::SceneHarness& harness = game.harness();
         // The first scene holds the level manager for the whole game.
         engine::Ref<LevelManager> levels = LevelManager::Instance();
         ASSERT_TRUE(levels);
@@ -132,10 +112,6 @@ TEST(AutoplayServerTest, WonLevelReportsTheBestAndTheRankFromTheServer) {
         EXPECT_EQ(repeat["rank"], 1);
         EXPECT_EQ(transport->records, recordsBefore);
     }
-    Selvo::APIController::ResetClassState();
-    AppController::ResetClassState();
-    server.Stop();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace Korvane::Cryptsum::testing

@@ -34,6 +34,7 @@
 #include "scenes/ProfileScene.h"
 #include "scenes/Scenes.h"
 #include "server/EmbeddedServer.h"
+#include "support/EmbeddedGame.h"
 #include "support/RealServerFixture.h"
 #include "support/SceneHarness.h"
 
@@ -139,30 +140,10 @@ TEST_F(ProfileServer, ARenameTheServerRefusesShowsItsReasonAndAnAcceptedOneIsKep
 // From a fresh data folder: the game plays a Survival level against the
 // embedded server, then the profile lists that level's board with first place.
 TEST(ProfileEndToEnd, AFreshPlayerFindsTheCardOfTheLevelJustPlayed) {
-    ASSERT_GE(sodium_init(), 0);
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("cryptsum-profile-e2e-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    Server::EmbeddedServer server;
-    const auto started =
-        server.Start((folder / "server.sqlite3").string(), "profile-test", "profile-password-1");
-    ASSERT_TRUE(started.ok) << started.error;
-    if (!GameData::Shared()) {
-        ASSERT_TRUE(GameData::LoadShared(AssetPaths::AssetsDirectory()));
-    }
-    Selvo::PlayerController::UseMemoryStores();
-    Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});  // no tutorial
-    APIController::ResetClassState();
-    AppController::ResetClassState();
+    engine::testing::EmbeddedGame game("profile-test");
+    ASSERT_TRUE(game.Start());
     {
-        engine::testing::SceneHarness harness;
-        GameConfig config;
-        config.baseAPIURL = server.ApiBaseUrl();
-        config.appUsername = "profile-test";
-        config.appPassword = "profile-password-1";
-        config.requestTimeout = 10;
-        Scenes::RegisterAll(config);
-        harness.Load(Scenes::kFirstScene);
+        engine::testing::SceneHarness& harness = game.harness();
 
         Autoplay::AutoplayOptions options;
         options.level = "Survival_1";
@@ -195,10 +176,6 @@ TEST(ProfileEndToEnd, AFreshPlayerFindsTheCardOfTheLevelJustPlayed) {
         EXPECT_EQ(engine::FindObjectOfType<Player>()->SurvivalStatusDatas.at(1).Stars, 5)
             << "first place is worth five stars";
     }
-    APIController::ResetClassState();
-    AppController::ResetClassState();
-    server.Stop();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/ScoreboardScene.h"
 #include "server/EmbeddedServer.h"
+#include "support/EmbeddedGame.h"
 #include "support/RealServerFixture.h"
 #include "support/SceneHarness.h"
 
@@ -90,30 +91,10 @@ TEST_F(ScoreboardServer, AStoppedServerShowsOfflineUntilItAnswersAgain) {
 // opened from the menu shows the player first with the level's score, on the
 // overall board and on the level's own.
 TEST(ScoreboardEndToEnd, AnAutoplayedLevelPutsThePlayerFirstOnTheBoards) {
-    ASSERT_GE(sodium_init(), 0);
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("cryptsum-scoreboard-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    Server::EmbeddedServer server;
-    const auto started =
-        server.Start((folder / "server.sqlite3").string(), "board-test", "board-password-1");
-    ASSERT_TRUE(started.ok) << started.error;
-    if (!GameData::Shared()) {
-        ASSERT_TRUE(GameData::LoadShared(AssetPaths::AssetsDirectory()));
-    }
-    Selvo::PlayerController::UseMemoryStores();
-    Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
-    APIController::ResetClassState();
-    AppController::ResetClassState();
+    engine::testing::EmbeddedGame game("board-test");
+    ASSERT_TRUE(game.Start());
     {
-        engine::testing::SceneHarness harness;
-        GameConfig config;
-        config.baseAPIURL = server.ApiBaseUrl();
-        config.appUsername = "board-test";
-        config.appPassword = "board-password-1";
-        config.requestTimeout = 10;
-        Scenes::RegisterAll(config);
-        harness.Load(Scenes::kFirstScene);
+        engine::testing::SceneHarness& harness = game.harness();
         Autoplay::AutoplayOptions options;
         options.level = "Adventure_1";
         options.digitDelay = 0.1;
@@ -160,10 +141,6 @@ TEST(ScoreboardEndToEnd, AnAutoplayedLevelPutsThePlayerFirstOnTheBoards) {
                                       5000));
         expectFirst();
     }
-    APIController::ResetClassState();
-    AppController::ResetClassState();
-    server.Stop();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
