@@ -175,15 +175,15 @@ void UiRenderer::DrawObject(engine::GameObject& object, const engine::Canvas& ca
     bool masked = false;
     if (auto* mask = object.GetComponent<engine::RectMask2D>();
         mask && mask->isActiveAndEnabled()) {
-        if (auto* rt = dynamic_cast<engine::RectTransform*>(object.transform())) {
+        if (auto* rt = engine::AsRectTransform(object.transform())) {
             PushClip(rt->screenRect());
             masked = true;
         }
     }
     for (const auto& component : object.components()) {
-        if (auto* image = dynamic_cast<engine::Image*>(component.get())) {
+        if (auto* image = engine::ComponentAs<engine::Image>(component.get())) {
             if (image->isActiveAndEnabled()) DrawImage(*image, object);
-        } else if (auto* text = dynamic_cast<engine::Text*>(component.get())) {
+        } else if (auto* text = engine::ComponentAs<engine::Text>(component.get())) {
             if (text->isActiveAndEnabled()) DrawText(*text, canvas);
         }
     }
