@@ -1,10 +1,10 @@
 /* Times how soon a program's first scene reacts to input, from outside the
  * program, through the X server's test extension: from its own start it looks
  * every 10 ms for a viewable top-level window whose name contains PATTERN;
- * once that window shows something other than one flat colour, that picture is
- * the reference, and from then on it sends the input every 10 ms (a click at
- * the given fraction of the window, or a key) and compares the window with the
- * reference. It prints the milliseconds from its start until at least FRACTION
+ * once that window shows something other than one flat colour that stays for
+ * 30 ms, that picture is the reference, and from then on it sends the input
+ * every 10 ms (a click at the given fraction of the window, or a key) and
+ * compares the window with the reference. It prints the milliseconds from its start until at least FRACTION
  * of the window's pixels differ from the reference (or -1 after TIMEOUT_MS).
  * Started together with the program by the measuring script, so its start is
  * the program's launch. The name is matched without regard to case.
@@ -122,7 +122,8 @@ int main(int argc, char **argv) {
     }
     const KeyCode code = key != NoSymbol ? XKeysymToKeycode(d, key) : 0;
     Window win = 0;
-    XImage *reference = NULL;
+    XImage *reference = NULL, *candidate = NULL;
+    int steady = 0;
     int w = 0, h = 0;
     double tick = now_ms();
     while (now_ms() - start_ms < timeout) {
@@ -131,8 +132,18 @@ int main(int argc, char **argv) {
         if (win) {
             XImage *img = grab(d, win, &w, &h);
             if (img && !reference) {
-                if (!flat(img)) reference = img;
-                else XDestroyImage(img);
+                // The first picture with content that holds for 30 ms: a
+                // first frame replaced at once by the laid-out one is not it.
+                if (flat(img)) {
+                    XDestroyImage(img);
+                } else if (candidate && differing(candidate, img) == 0.0) {
+                    XDestroyImage(img);
+                    if (++steady >= 3) reference = candidate;
+                } else {
+                    if (candidate) XDestroyImage(candidate);
+                    candidate = img;
+                    steady = 0;
+                }
             } else if (img) {
                 const double diff = differing(reference, img);
                 XDestroyImage(img);
