@@ -16,6 +16,7 @@
 #define CALLGRIND_STOP_INSTRUMENTATION
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,13 +72,16 @@ int main(int argc, char** argv) {
         platform::sdl::SceneRenderer scene(renderer);
         scene.InstallTextMeasurer();
         int changed = 0;
+        double damaged = 0.0;  // pixels drawn
         harness.engine().onRender().Add([&] {
             if (full) {
                 scene.Draw(width, height);
                 ++changed;
+                damaged += double(width) * height;
             } else {
                 const SDL_Rect d = scene.DrawChanges(width, height);
                 changed += d.w > 0 && d.h > 0;
+                damaged += double(std::max(0, d.w)) * std::max(0, d.h);
             }
         });
         GameConfig config;
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
             bot->Play(2.0);
         }
         changed = 0;
+        damaged = 0.0;
         const double start = CpuMs();
         CALLGRIND_START_INSTRUMENTATION;
         if (bot) {
@@ -118,8 +123,11 @@ int main(int argc, char** argv) {
         }
         CALLGRIND_STOP_INSTRUMENTATION;
         const double spent = CpuMs() - start;
-        std::printf("%s%s: %d frames, %.3f ms CPU per frame, %d changed the picture\n",
-                    mode.c_str(), full ? " (full redraw)" : "", frames, spent / frames, changed);
+        std::printf(
+            "%s%s: %d frames, %.3f ms CPU per frame, %d changed the picture, %.0f%% of its "
+            "pixels drawn\n",
+            mode.c_str(), full ? " (full redraw)" : "", frames, spent / frames, changed,
+            100.0 * damaged / (double(frames) * width * height));
     }
     platform::sdl::SetDirectTarget(renderer, nullptr);
     SDL_DestroyRenderer(renderer);

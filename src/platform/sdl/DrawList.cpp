@@ -84,6 +84,19 @@ void DrawList::Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t
     c.hash = Mix(hash, Bits(box));
 }
 
+void DrawList::Cover(Command& c, float x0, float y0, float x1, float y1) {
+    // A pixel off each edge, except at the target's own edges, beyond which
+    // there is nothing to cover.
+    const float lx = x0 <= 0.0f ? 0.0f : std::ceil(x0) + 1.0f;
+    const float ly = y0 <= 0.0f ? 0.0f : std::ceil(y0) + 1.0f;
+    const float hx = x1 >= float(width_) ? float(width_) : std::floor(x1) - 1.0f;
+    const float hy = y1 >= float(height_) ? float(height_) : std::floor(y1) - 1.0f;
+    if (!(hx > lx && hy > ly)) return;
+    SDL_Rect cover{int(lx), int(ly), int(hx) - int(lx), int(hy) - int(ly)};
+    if (clipped_ && !SDL_IntersectRect(&cover, &clip_, &cover)) return;
+    c.cover = cover;
+}
+
 void DrawList::Clear(SDL_Color color) {
     Command& c = Add(Kind::Clear);
     c.color = color;
@@ -116,6 +129,20 @@ void DrawList::Convex(const SDL_FPoint* points, int count, SDL_Color color) {
         h = Mix(h, Bits(p.x) << 32 | Bits(p.y));
     }
     Seal(c, x0, y0, x1, y1, h);
+    if (color.a == 255) {
+        // Opaque: a convex polygon spans its whole width between the heights
+        // where it touches both its left and its right side (a rounded panel:
+        // all but its corners' rows).
+        float leftTop = y1, leftBottom = y0, rightTop = y1, rightBottom = y0;
+        for (int i = 0; i < count; ++i) {
+            const SDL_FPoint& p = points[i];
+            if (p.x <= x0 + 0.01f)
+                leftTop = std::min(leftTop, p.y), leftBottom = std::max(leftBottom, p.y);
+            if (p.x >= x1 - 0.01f)
+                rightTop = std::min(rightTop, p.y), rightBottom = std::max(rightBottom, p.y);
+        }
+        Cover(c, x0, std::max(leftTop, rightTop), x1, std::min(leftBottom, rightBottom));
+    }
 }
 
 void DrawList::Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode) {
@@ -127,6 +154,7 @@ void DrawList::Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode) 
     h = Mix(h, Bits(rect.x) << 32 | Bits(rect.y));
     h = Mix(h, Bits(rect.w) << 32 | Bits(rect.h));
     Seal(c, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, h);
+    if (mode == SDL_BLENDMODE_NONE) Cover(c, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
 }
 
 void DrawList::Triangles(const SDL_Vertex* vertices, int count, bool blended) {
@@ -178,15 +206,77 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
         return all;
     const auto& a = previous.commands_;
     const auto& b = commands_;
-    size_t head = 0;
-    while (head < a.size() && head < b.size() && a[head].hash == b[head].hash) ++head;
-    size_t tailA = a.size(), tailB = b.size();
-    while (tailA > head && tailB > head && a[tailA - 1].hash == b[tailB - 1].hash) --tailA, --tailB;
+    // Pairs the equal commands of both lists, keeping their order: walking
+    // both, a command with no partner a little ahead in the other list
+    // changed. A change's place is twice the index in this frame's list of
+    // the command it comes before (minus one for a command that went away).
+    changes_.clear();
+    covers_.clear();
+    constexpr size_t kLookAhead = 48;
+    constexpr size_t kNone = ~size_t{0};
+    size_t i = 0, j = 0;
+    while (i < b.size() || j < a.size()) {
+        if (i < b.size() && j < a.size() && a[j].hash == b[i].hash) {
+            if (!Empty(b[i].cover)) covers_.push_back(i);
+            ++i, ++j;
+            continue;
+        }
+        size_t inA = kNone, inB = kNone;
+        for (size_t t = j + 1; i < b.size() && t < a.size() && t <= j + kLookAhead; ++t)
+            if (a[t].hash == b[i].hash) {
+                inA = t;
+                break;
+            }
+        for (size_t t = i + 1; j < a.size() && t < b.size() && t <= i + kLookAhead; ++t)
+            if (b[t].hash == a[j].hash) {
+                inB = t;
+                break;
+            }
+        if (inA != kNone && (inB == kNone || inA - j <= inB - i)) {
+            for (; j < inA; ++j) changes_.push_back({a[j].box, 2 * i - 1});
+        } else if (inB != kNone) {
+            for (; i < inB; ++i) changes_.push_back({b[i].box, 2 * i});
+        } else {
+            if (j < a.size()) changes_.push_back({a[j++].box, 2 * i - 1});
+            if (i < b.size()) {
+                changes_.push_back({b[i].box, 2 * i});
+                ++i;
+            }
+        }
+    }
+    // An unchanged opaque fill after a change paints over it alike in both
+    // frames: each change's rectangle leaves out a band such a fill covers
+    // across its whole width or height.
     SDL_Rect damage{0, 0, 0, 0};
-    for (size_t i = head; i < tailA; ++i) damage = Union(damage, a[i].box);
-    for (size_t i = head; i < tailB; ++i) damage = Union(damage, b[i].box);
+    for (const Change& change : changes_) {
+        SDL_Rect box = change.box;
+        for (size_t k = 0; k < covers_.size() && !Empty(box); ++k)
+            if (2 * covers_[k] > change.at) Uncover(box, b[covers_[k]].cover);
+        if (!Empty(box)) damage = Union(damage, box);
+    }
     if (Empty(damage) || !SDL_IntersectRect(&damage, &all, &damage)) return SDL_Rect{0, 0, 0, 0};
     return damage;
+}
+
+void DrawList::Uncover(SDL_Rect& box, const SDL_Rect& c) {
+    const int right = box.x + box.w, bottom = box.y + box.h;
+    if (c.x <= box.x && c.x + c.w >= right) {
+        if (c.y <= box.y && c.y + c.h > box.y) {
+            const int top = std::min(bottom, c.y + c.h);
+            box.h = bottom - top;
+            box.y = top;
+        } else if (c.y + c.h >= bottom && c.y < bottom) {
+            box.h = std::max(0, c.y - box.y);
+        }
+    } else if (c.y <= box.y && c.y + c.h >= bottom) {
+        if (c.x <= box.x && c.x + c.w > box.x) {
+            const int left = std::min(right, c.x + c.w);
+            box.w = right - left;
+            box.x = left;
+        } else if (c.x + c.w >= right && c.x < right) {
+            box.w = std::max(0, c.x - box.x);
+        }
+    }
 }
 
 void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {

@@ -9,11 +9,13 @@ namespace platform::sdl {
 
 // One frame's drawing as a list of commands, recorded first and drawn after.
 // Comparing a frame's list with the previous frame's gives the rectangle where
-// the picture can differ (the damage): a pixel outside the rectangles of the
-// commands that changed, appeared or went away is touched by the same
-// commands, in the same order, with the same parameters, in both frames, so
-// it keeps its value. Drawing the new list kept to that rectangle over the
-// previous frame's pixels therefore gives exactly the full redraw.
+// the picture can differ (the damage): the equal commands of both lists are
+// paired in order, and a pixel outside the rectangles of the commands that
+// changed, appeared or went away is touched by the same commands, in the same
+// order, with the same parameters, in both frames, so it keeps its value. Drawing the new list kept
+// to that rectangle over the previous frame's pixels therefore gives exactly the full redraw. A
+// change under an unchanged opaque fill drawn later (a panel over the world) is hidden by it, so
+// the damage leaves out what such a fill covers.
 //
 // Each command carries a hash of everything that decides its pixels (the
 // clip rectangle in force included) and the pixel rectangle it can touch.
@@ -68,13 +70,26 @@ class DrawList {
         const SDL_Surface* pixels = nullptr;
         double angle = 0.0;
         uint64_t hash = 0;
-        SDL_Rect box{};  // the pixels it can touch
+        SDL_Rect box{};    // the pixels it can touch
+        SDL_Rect cover{};  // pixels it certainly paints over, opaque (may be empty)
     };
     Command& Add(Kind kind);
     // The command's box: `bounds` (floor/ceil, one pixel to spare) kept to the
     // clip in force and the target.
     void Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t hash);
+    // Sets the command's cover to the pixel rectangle within x0..x1, y0..y1
+    // (one pixel kept off each edge), kept to the clip in force and the target.
+    void Cover(Command& c, float x0, float y0, float x1, float y1);
 
+    // Leaves out of `box` a band of it that `cover` spans across.
+    static void Uncover(SDL_Rect& box, const SDL_Rect& cover);
+
+    struct Change {
+        SDL_Rect box;
+        size_t at;  // see Damage
+    };
+    mutable std::vector<Change> changes_;
+    mutable std::vector<size_t> covers_;
     int width_ = 0, height_ = 0;
     bool clipped_ = false;
     SDL_Rect clip_{};
