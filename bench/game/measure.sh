@@ -13,6 +13,8 @@
 # is high.
 #
 # Usage: bench/game/measure.sh [path/to/cryptsum]
+# With BEFORE=path/to/another/cryptsum, that build is measured too, interleaved
+# with the first, in rows of its own (for before/after comparisons).
 # Needs: xvfb (Xvfb), xdotool, x11-utils (xdpyinfo, xlsclients), libxtst-dev,
 # a C compiler, tuxmath.
 set -u
@@ -26,6 +28,11 @@ for tool in Xvfb xdotool xdpyinfo xlsclients cc; do
     command -v $tool >/dev/null || { echo "measure.sh: $tool is missing" >&2; exit 1; }
 done
 [ -x "$game" ] || { echo "measure.sh: no game program at $game" >&2; exit 1; }
+variants="cryptsum=$game"
+if [ -n "${BEFORE:-}" ]; then
+    [ -x "$BEFORE" ] || { echo "measure.sh: no game program at $BEFORE" >&2; exit 1; }
+    variants="before=$BEFORE $variants"
+fi
 have_tux=1
 [ -x "$tuxmath" ] || {
     have_tux=0
@@ -134,7 +141,7 @@ react() {
 
 # The programs are started directly (env execs them), so that the process
 # measured is the program itself.
-ours() { echo env CRYPTSUM_RENDERER="${renderer:-}" "$game" --data "$work/data-$1"; }
+ours() { echo env CRYPTSUM_RENDERER="${renderer:-}" "$bin" --data "$work/data-$name-$1"; }
 tux="env HOME=$work/tuxhome $tuxmath --windowed --nosound"
 mkdir -p "$work/tuxhome"
 load_before=$(loadavg)
@@ -142,24 +149,38 @@ load_before=$(loadavg)
 for round in $(seq "$rounds"); do
     rm -rf "$work"/data-*
     # The idle main menu: nothing moves.
-    sample cryptsum-menu Cryptsum 6 16 $(ours menu$round) --after 18
+    for v in $variants; do
+        name=${v%%=*} bin=${v#*=}
+        sample $name-menu Cryptsum 6 16 $(ours menu$round) --after 18
+    done
     # TuxMath's menu after its splash and title animation.
     [ $have_tux = 1 ] && sample tuxmath-menu tux 12 22 $tux
     # Battles: our bot, TuxMath's own demonstration game.
-    sample cryptsum-battle Cryptsum 10 20 $(ours battle$round) --demo --seed 3 \
-        --digit-delay 0.4 --after 22
+    for v in $variants; do
+        name=${v%%=*} bin=${v#*=}
+        sample $name-battle Cryptsum 10 20 $(ours battle$round) --demo --seed 3 \
+            --digit-delay 0.4 --after 22
+    done
     [ $have_tux = 1 ] && sample tuxmath-battle tux 10 20 $tux --demo
     if [ "$gl" != 0 ]; then
-        renderer=gpu sample cryptsum-battle-gl Cryptsum 10 20 $(renderer=gpu ours gl$round) \
-            --demo --seed 3 --digit-delay 0.4 --after 22
+        for v in $variants; do
+            name=${v%%=*} bin=${v#*=}
+            sample $name-battle-gl Cryptsum 10 20 $(renderer=gpu ours gl$round) \
+                --demo --seed 3 --digit-delay 0.4 --after 22
+        done
     fi
     # Launch to the first reaction to input: ours a click on the Survival tab
-    # (the level list changes), TuxMath the Return key (its splash gives way).
-    react cryptsum Cryptsum click:0.5,0.213 $(ours react$round) --after 20
-    [ $have_tux = 1 ] && react tuxmath tux key:Return $tux
-    # The control: when each picture first changes with no input at all.
-    react cryptsum-alone Cryptsum none $(ours alone$round) --after 8
-    [ $have_tux = 1 ] && react tuxmath-alone tux none $tux
+    # (the level list changes), TuxMath the Return key; and the control, when
+    # each picture first changes with no input at all.
+    for v in $variants; do
+        name=${v%%=*} bin=${v#*=}
+        react $name Cryptsum click:0.5,0.213 $(ours react$round) --after 20
+        react $name-alone Cryptsum none $(ours alone$round) --after 8
+    done
+    if [ $have_tux = 1 ]; then
+        react tuxmath tux key:Return $tux
+        react tuxmath-alone tux none $tux
+    fi
 done
 load_after=$(loadavg)
 
@@ -175,16 +196,20 @@ row() { # row LABEL NAME
 echo "load average before: $load_before; after: $load_after ($(nproc) cores); medians of $rounds interleaved runs"
 printf "%-26s %8s %8s %8s %8s %8s %8s %7s %7s\n" "" "mapped" "first" "fps" "ms/frame" \
     "ms/60Hz" "core" "peak MB" "threads"
-row "cryptsum idle menu" cryptsum-menu
+for v in $variants; do row "${v%%=*} idle menu" ${v%%=*}-menu; done
 [ $have_tux = 1 ] && row "tuxmath menu (after splash)" tuxmath-menu
-row "cryptsum battle" cryptsum-battle
+for v in $variants; do row "${v%%=*} battle" ${v%%=*}-battle; done
 [ $have_tux = 1 ] && row "tuxmath demo game" tuxmath-battle
-[ "$gl" != 0 ] && row "cryptsum battle, forced GL" cryptsum-battle-gl
+if [ "$gl" != 0 ]; then
+    for v in $variants; do row "${v%%=*} battle, forced GL" ${v%%=*}-battle-gl; done
+fi
 echo
-echo "ms from launch until a fifth of the window changes, with input sent every 10 ms (XTest)"
-echo "from launch, and with none (-1: not within 6 s):"
-echo "  cryptsum $(react_ms cryptsum) with clicks, $(react_ms cryptsum-alone) alone"
-[ $have_tux = 1 ] && echo "  tuxmath  $(react_ms tuxmath) with Return keys, $(react_ms tuxmath-alone) alone"
+echo "ms from launch until a fifth of the window changes from its first steady picture,"
+echo "with input sent every 10 ms (XTest), and with none (-1: not within 6 s):"
+for v in $variants; do
+    echo "  ${v%%=*} $(react_ms ${v%%=*}) with clicks, $(react_ms ${v%%=*}-alone) alone"
+done
+[ $have_tux = 1 ] && echo "  tuxmath $(react_ms tuxmath) with Return keys, $(react_ms tuxmath-alone) alone"
 echo
 echo "mapped/first: ms from launch to the window map / the first presented frame;"
 echo "ms/frame: CPU per presented frame; ms/60Hz: CPU per 1/60 s; core: share of one core."
