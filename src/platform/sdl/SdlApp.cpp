@@ -263,6 +263,11 @@ bool SdlApp::Open(const Options& options) {
     // The window's pixels in plain memory shared with the display, not a
     // texture of a GL context made for the purpose.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Mesa's software rasteriser (kept only when the accelerated path is
+    // forced under a virtual display) would start a pool of a thread or two
+    // per core whose hand-offs cost more than the small frames they draw:
+    // unless told otherwise, it draws on the calling thread.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         spdlog::error("cannot open a window: {}", SDL_GetError());
         return false;
