@@ -60,7 +60,7 @@ const Canvas* Canvas::sortingCanvas() const {
 }
 
 RectTransform* Canvas::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return AsRectTransform(transform());
 }
 
 std::vector<Canvas*> Canvas::SortedCanvases() {
@@ -113,7 +113,7 @@ void Canvas::ForceUpdateCanvases() {
     auto consider = [](Component* component) {
         GameObject* object = component->gameObject();
         for (const GameObject* up = object; up; up = up->parent()) relevant.push_back(up);
-        auto* rt = dynamic_cast<RectTransform*>(object->transform());
+        auto* rt = AsRectTransform(object->transform());
         if (!rt || !object->activeInHierarchy()) return;
         for (GameObject* up = object->parent(); up; up = up->parent())
             if (HasLayoutComponent(*up)) return;  // rebuilt with its outermost ancestor

@@ -11,9 +11,11 @@ template <class F>
 void ForEachGroup(const GameObject* object, F&& visit) {
     for (const GameObject* o = object; o; o = o->parent()) {
         // Walks the components directly: this runs for every control every frame,
-        // so it must not build a list per ancestor.
+        // so it must not build a list per ancestor (and most objects have no
+        // group at all, which the kept look-up answers at once).
+        if (!o->GetComponent<CanvasGroup>()) continue;
         for (const auto& component : o->components()) {
-            auto* group = dynamic_cast<CanvasGroup*>(component.get());
+            auto* group = ComponentAs<CanvasGroup>(component.get());
             if (!group || !group->enabled()) continue;
             visit(*group);
             if (group->ignoreParentGroups()) return;

@@ -410,6 +410,7 @@ void Engine::DestroyComponentNow(Component* component, bool detach) {
         auto it = std::find_if(list.begin(), list.end(),
                                [component](auto& c) { return c.get() == component; });
         if (it != list.end()) list.erase(it);
+        go->ComponentsChanged();
     }
 }
 

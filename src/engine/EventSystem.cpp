@@ -61,7 +61,7 @@ void Collect(GameObject* object, const glm::vec2& point, std::vector<Graphic*>& 
     }
     RectMask2D* mask = object->GetComponent<RectMask2D>();
     if (mask && mask->enabled()) {
-        auto* rt = dynamic_cast<RectTransform*>(object->transform());
+        auto* rt = AsRectTransform(object->transform());
         if (rt && !rt->ContainsScreenPoint(point)) return;
     }
     for (const auto& component : object->components()) {

@@ -49,6 +49,7 @@ void GameObject::Attach(std::shared_ptr<Component> component, const std::type_in
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    ComponentsChanged();
     if (!transform_) transform_ = dynamic_cast<Transform*>(raw);
     engine.RegisterComponent(raw, type);
     engine.OnComponentAdded(raw);
@@ -68,6 +69,7 @@ void GameObject::ReplaceTransform(std::shared_ptr<Transform> transform,
         if (c.get() == old) {
             std::shared_ptr<Component> keep = c;
             c = transform;
+            ComponentsChanged();
             transform_ = transform.get();
             // The children's world matrices were worked out through the old one.
             transform_->Moved();

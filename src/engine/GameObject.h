@@ -85,11 +85,25 @@ class GameObject final : public Object {
         return raw;
     }
 
+    // The answers for component classes are kept until a component is added
+    // or removed: interface code asks for the same few classes on the same
+    // objects every frame.
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = ComponentAs<T>(c.get())) return t;
-        return nullptr;
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<Component, T>) {
+            const std::type_info* key = &typeid(T);
+            for (const Lookup& l : lookups_)
+                if (l.type == key) return static_cast<T*>(l.found);
+            T* found = nullptr;
+            for (auto& c : components_)
+                if ((found = ComponentAs<T>(c.get()))) break;
+            lookups_.push_back({key, found});
+            return found;
+        } else {
+            for (auto& c : components_)
+                if (auto* t = ComponentAs<T>(c.get())) return t;
+            return nullptr;
+        }
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -162,6 +176,13 @@ class GameObject final : public Object {
     Transform* transform_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;
     std::vector<std::shared_ptr<GameObject>> children_;
+    // GetComponent's answers, by class; cleared whenever components_ changes.
+    struct Lookup {
+        const std::type_info* type;
+        Component* found;
+    };
+    mutable std::vector<Lookup> lookups_;
+    void ComponentsChanged() { lookups_.clear(); }
 };
 
 // Builds the prefab's subtree under parent (or as a root of the active scene)

@@ -14,7 +14,7 @@ Color Graphic::effectiveColor() const {
 }
 
 RectTransform* Graphic::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return AsRectTransform(transform());
 }
 
 Canvas* Graphic::canvas() const {

@@ -7,7 +7,7 @@
 namespace engine {
 
 RectTransform* LayoutGroup::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return AsRectTransform(transform());
 }
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
@@ -20,7 +20,7 @@ void LayoutGroup::LayoutChildren(std::vector<RectTransform*>& out) const {
     out.clear();
     Transform* t = transform();
     for (size_t i = 0; i < t->childCount(); ++i) {
-        auto* child = dynamic_cast<RectTransform*>(t->GetChild(i));
+        auto* child = AsRectTransform(t->GetChild(i));
         if (!child || !child->gameObject()->activeSelf()) continue;
         auto* element = child->GetComponent<LayoutElement>();
         if (element && element->enabled() && element->ignoreLayout) continue;

@@ -54,7 +54,7 @@ void RectTransform::Stretch() {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    return dynamic_cast<RectTransform*>(parent());
+    return AsRectTransform(parent());
 }
 
 glm::vec2 RectTransform::parentSize() const {

@@ -28,6 +28,7 @@ class GameObject;
 // pixels divided by the canvas's scale factor.
 class RectTransform : public Transform {
   public:
+    RectTransform() { isRect_ = true; }
     // A new interface object (with a RectTransform) under parent.
     static GameObject* CreateObject(std::string name, Transform* parent = nullptr);
 
@@ -82,5 +83,14 @@ class RectTransform : public Transform {
     glm::vec2 pivot_{0.5f, 0.5f};
     glm::vec2 sizeDelta_{100.0f, 100.0f};
 };
+
+// The transform as a RectTransform, or null: a flag test instead of a cast at
+// run time, for the look-ups interface code makes every frame.
+inline RectTransform* AsRectTransform(Transform* t) {
+    return t && t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+}
+inline const RectTransform* AsRectTransform(const Transform* t) {
+    return t && t->isRectTransform() ? static_cast<const RectTransform*>(t) : nullptr;
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "engine/Behaviour.h"
 
@@ -141,6 +142,15 @@ void RoutineScheduler::WaitScaled(uint32_t slot, double seconds) {
 
 void RoutineScheduler::WaitReal(uint32_t slot, double seconds) {
     PushTimer(realTimers_, realNow_ + std::max(0.0, seconds), slot);
+}
+
+double RoutineScheduler::SecondsUntilDue(double timeScale) const {
+    if (!frameWaits_.empty() || !endOfFrameWaits_.empty() || !predicateWaits_.empty()) return 0.0;
+    double due = std::numeric_limits<double>::infinity();
+    if (!realTimers_.empty()) due = std::max(0.0, realTimers_.front().due - realNow_);
+    if (!scaledTimers_.empty() && timeScale > 0.0)
+        due = std::min(due, std::max(0.0, scaledTimers_.front().due - scaledNow_) / timeScale);
+    return due;
 }
 
 void RoutineScheduler::RunTimers(std::vector<Timer>& heap, double now) {

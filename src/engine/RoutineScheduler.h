@@ -31,6 +31,12 @@ class RoutineScheduler {
     bool IsRunning(Coroutine handle) const;
     // Routines that have not ended.
     size_t count() const { return live_; }
+    // Real seconds until some routine is due to run again: 0 when one waits
+    // for a frame, the end of a frame or a condition (those need every frame),
+    // the nearest timer otherwise (scaled timers at `timeScale`), infinity
+    // when none waits at all. A stopped routine's timer may still count: the
+    // answer is never later than the truth.
+    double SecondsUntilDue(double timeScale) const;
 
     // Frame phases.
     void RunFrameWaits(uint64_t frame, double scaledTime, double realTime);

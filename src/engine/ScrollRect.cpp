@@ -1,6 +1,7 @@
 #include "engine/ScrollRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Canvas.h"
 #include "engine/Input.h"
@@ -53,6 +54,13 @@ void ScrollRect::Clamp() {
             offset.y = view.yMin() - content.yMin();
         }
     }
+    // The bounds come back through the transforms' matrices, so an edge that
+    // already sits on the view's can read a rounding error off it; moving by that
+    // would nudge the content back and forth every frame, and a still list would
+    // never be still.
+    constexpr float kSettled = 0.01f;
+    if (std::abs(offset.x) < kSettled) offset.x = 0.0f;
+    if (std::abs(offset.y) < kSettled) offset.y = 0.0f;
     if (offset != glm::vec2(0.0f)) c->setAnchoredPosition(c->anchoredPosition() + offset);
 }
 

@@ -84,7 +84,11 @@ class Transform : public Component {
     void SetAsLastSibling();
     bool IsChildOf(const Transform* ancestor) const;
 
+    // True for an interface object's RectTransform (see AsRectTransform).
+    bool isRectTransform() const { return isRect_; }
+
   protected:
+    bool isRect_ = false;
     // Copies the local values of the transform being replaced.
     void CopyLocalFrom(const Transform& other);
 

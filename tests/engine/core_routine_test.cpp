@@ -1,6 +1,7 @@
 // Routines: each kind of wait against scaled and real time, nesting, stopping,
 // and owners that are deactivated or destroyed while a routine waits.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,25 @@ TEST_F(CoreRoutineTest, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsGoOn) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "scaled"), 0);
     h.StepFrames(1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "scaled"), 1);
+}
+
+// How long a window may sleep before a routine is due: never sooner than the
+// nearest timer (scaled ones at the time scale), at once for waits that need
+// every frame, forever with nothing waiting.
+TEST_F(CoreRoutineTest, SecondsUntilDueIsTheNearestWait) {
+    const auto& routines = h.engine().routines();
+    EXPECT_EQ(routines.SecondsUntilDue(1.0), std::numeric_limits<double>::infinity());
+    Time::setTimeScale(0.5f);
+    runner->StartCoroutine(runner->Scaled(1.0f));
+    EXPECT_DOUBLE_EQ(routines.SecondsUntilDue(0.5), 2.0);
+    EXPECT_EQ(routines.SecondsUntilDue(0.0), std::numeric_limits<double>::infinity());
+    runner->StartCoroutine(runner->Real(0.25f));
+    EXPECT_DOUBLE_EQ(routines.SecondsUntilDue(0.5), 0.25);
+    h.StepFrames(3);  // 0.3 s: the real wait is over, 0.15 s of game time passed
+    EXPECT_THAT(journal, ::testing::Contains("real"));
+    EXPECT_NEAR(routines.SecondsUntilDue(0.5), 1.7, 1e-5);
+    runner->StartCoroutine(runner->Until());
+    EXPECT_EQ(routines.SecondsUntilDue(0.5), 0.0);
 }
 
 TEST_F(CoreRoutineTest, ConditionsAreTestedOncePerFrame) {

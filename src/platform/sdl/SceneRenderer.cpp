@@ -26,16 +26,34 @@ void SceneRenderer::InstallTextMeasurer() {
     ui_->InstallMeasurer();
 }
 
-void SceneRenderer::Draw(int outputWidth, int outputHeight) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+void SceneRenderer::Record(int outputWidth, int outputHeight) {
+    current_.Begin(outputWidth, outputHeight);
     engine::Color clear{0.04f, 0.04f, 0.06f, 1.0f};
     engine::Camera* camera = engine::Camera::main();
     if (camera) clear = camera->backgroundColor();
-    SDL_SetRenderDrawColor(renderer_, Uint8(clear.r * 255), Uint8(clear.g * 255),
-                           Uint8(clear.b * 255), 255);
-    SDL_RenderClear(renderer_);
-    if (camera) world_->Draw(outputWidth, outputHeight, camera);
-    ui_->Draw(outputWidth, outputHeight);
+    current_.Clear(
+        SDL_Color{Uint8(clear.r * 255), Uint8(clear.g * 255), Uint8(clear.b * 255), 255});
+    if (camera) world_->Record(outputWidth, outputHeight, current_, camera);
+    ui_->Record(outputWidth, outputHeight, current_);
+}
+
+void SceneRenderer::Draw(int outputWidth, int outputHeight) {
+    Record(outputWidth, outputHeight);
+    current_.Draw(renderer_, SDL_Rect{0, 0, outputWidth, outputHeight});
+    previous_.Swap(current_);
+}
+
+SDL_Rect SceneRenderer::DrawChanges(int outputWidth, int outputHeight, bool whole) {
+    Record(outputWidth, outputHeight);
+    const SDL_Rect damage = current_.Damage(previous_);
+    const SDL_Rect all{0, 0, outputWidth, outputHeight};
+    current_.Draw(renderer_, whole && damage.w > 0 && damage.h > 0 ? all : damage);
+    previous_.Swap(current_);
+    return damage;
+}
+
+double SceneRenderer::secondsUntilChange() const {
+    return ui_->secondsUntilChange();
 }
 
 bool SceneRenderer::SaveScreenshot(const std::string& path, int outputWidth, int outputHeight) {

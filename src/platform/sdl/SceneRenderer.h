@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdl/DrawList.h"
+
 namespace platform::sdl {
 
 class FontLibrary;
@@ -28,6 +30,20 @@ class SceneRenderer {
     // Draws the current scene into the renderer's target of the given size.
     void Draw(int outputWidth, int outputHeight);
 
+    // Draws the current scene over the previous frame this renderer drew into
+    // the same target, only where the two can differ (see DrawList), and
+    // returns that rectangle (empty: the picture did not change, nothing was
+    // drawn). The result is exactly what Draw gives. The target must still
+    // hold the last frame drawn; after anything else touched it, call
+    // Invalidate. With `whole`, a frame that changed is drawn whole (for a
+    // target that does not keep its pixels, as an accelerated back buffer).
+    SDL_Rect DrawChanges(int outputWidth, int outputHeight, bool whole = false);
+    // Seconds from the last frame drawn until its picture changes on its own
+    // with nothing else changing (a caret blinking); infinity when never.
+    double secondsUntilChange() const;
+    // Forgets the previous frame: the next DrawChanges draws everything.
+    void Invalidate() { previous_.Begin(0, 0); }
+
     // Saves what the renderer's target holds as a PNG; false on failure.
     bool SaveScreenshot(const std::string& path, int outputWidth, int outputHeight);
 
@@ -36,7 +52,11 @@ class SceneRenderer {
     UiRenderer& ui() { return *ui_; }
 
   private:
+    // Records the frame into current_.
+    void Record(int outputWidth, int outputHeight);
+
     SDL_Renderer* renderer_;
+    DrawList current_, previous_;
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<WorldRenderer> world_;
     std::unique_ptr<UiRenderer> ui_;

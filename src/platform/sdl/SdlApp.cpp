@@ -14,6 +14,8 @@
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
 #include "engine/Screen.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/TweenManager.h"
 #include "platform/sdl/DesktopShell.h"
 #include "platform/sdl/InputEvents.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -69,6 +71,8 @@ struct SdlApp::Impl {
     int windowHeight = 0;
     bool minimised = false;
     bool fullScreen = false;  // as last applied to the window
+    // The window lost its pixels (uncovered, resized): present it whole.
+    bool exposed = true;
     const engine::InputField* focusedInput = nullptr;
     // The system browser and the clipboard as the share sheet, while the window is open.
     std::unique_ptr<DesktopShell> shell;
@@ -155,6 +159,10 @@ struct SdlApp::Impl {
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
                             UpdateSizes(engine);
+                            exposed = true;
+                            break;
+                        case SDL_WINDOWEVENT_EXPOSED:
+                            exposed = true;
                             break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED:
                             engine.SetApplicationFocus(true);
@@ -206,13 +214,38 @@ struct SdlApp::Impl {
         SDL_SetTextInputRect(&area);
     }
 
-    void Render(bool keepForScreenshot) {
-        if (!scene) return;
-        scene->Draw(outputWidth, outputHeight);
+    // How long the picture can stay as it is without input: until the next
+    // routine is due or the caret blinks, nothing while a tween runs, and at
+    // most kLongestIdle (a behaviour's update may change the scene on its own
+    // after a while, as when a reply from the server arrives).
+    double IdleSeconds(engine::Engine& engine) const {
+        constexpr double kLongestIdle = 0.1;
+        if (!scene || engine.tweens().TotalActive() > 0) return 0.0;
+        const double due = std::min(engine.routines().SecondsUntilDue(engine.clock().timeScale),
+                                    scene->secondsUntilChange());
+        return std::min(due, kLongestIdle);
+    }
+
+    // Draws the frame where it changed and presents it; false when nothing
+    // changed (nothing is presented then). The software renderer keeps the
+    // window's pixels from frame to frame and redraws only the damage; an
+    // accelerated renderer's back buffer is not kept, so a changed frame is
+    // drawn whole.
+    bool Render(bool keepForScreenshot) {
+        if (!scene) return false;
+        if (exposed) scene->Invalidate();
+        SDL_Rect damage = scene->DrawChanges(outputWidth, outputHeight, !software);
         if (keepForScreenshot)
             scene->SaveScreenshot(options.screenshotPath, outputWidth, outputHeight);
+        const bool changed = damage.w > 0 && damage.h > 0;
+        if (!changed && !exposed) return false;
         SDL_RenderPresent(renderer);
-        if (software) SDL_UpdateWindowSurface(window);
+        if (software) {
+            if (exposed) damage = SDL_Rect{0, 0, outputWidth, outputHeight};
+            SDL_UpdateWindowSurfaceRects(window, &damage, 1);
+        }
+        exposed = false;
+        return changed;
     }
 };
 
@@ -232,6 +265,11 @@ bool SdlApp::Open(const Options& options) {
     // The window's pixels in plain memory shared with the display, not a
     // texture of a GL context made for the purpose.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Mesa's software rasteriser (kept only when the accelerated path is
+    // forced under a virtual display) would start a pool of a thread or two
+    // per core whose hand-offs cost more than the small frames they draw:
+    // unless told otherwise, it draws on the calling thread.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         spdlog::error("cannot open a window: {}", SDL_GetError());
         return false;
@@ -267,6 +305,7 @@ int SdlApp::Run(engine::Engine& engine) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     int frames = 0;
+    int still = 0;  // frames in a row that changed nothing on screen
     while (!engine.quitRequested()) {
         if (!s.PumpEvents(engine)) break;
         if (s.minimised) {
@@ -285,11 +324,18 @@ int SdlApp::Run(engine::Engine& engine) {
         }
         s.TrackTextInput();
         const bool last = s.options.maxFrames > 0 && ++frames >= s.options.maxFrames;
-        s.Render(last && !s.options.screenshotPath.empty());
+        still = s.Render(last && !s.options.screenshotPath.empty()) ? 0 : still + 1;
         if (last) break;
         // Without vsync, keep to about 60 frames a second.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+        // A still picture with nothing scheduled: sleep until input arrives or
+        // the next change is due. The next frame steps the engine by the real
+        // time that passed, so the game's clock stays exact.
+        if (still >= 2) {
+            const double idle = s.IdleSeconds(engine);
+            if (idle >= 0.002) SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000.0));
+        }
     }
     return 0;
 }

@@ -164,21 +164,26 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         const float xl = p[0]->x + (sy - p[0]->y) * k02;
         const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
         const float left = std::min(xl, xs), right = std::max(xl, xs);
-        // Columns whose centre is in [left, right).
-        const int xFrom = std::max(clip.x, FirstCentreFrom(left));
-        const int xTo = std::min(clip.x + clip.w, FirstCentreFrom(right));
-        const int n = xTo - xFrom;
+        // Columns whose centre is in [left, right). The row's colours are
+        // stepped from its first column within the target, whatever the clip
+        // rectangle keeps, so that a clipped draw gives the same pixels.
+        const int rowFrom = std::max(0, FirstCentreFrom(left));
+        const int rowTo = std::min(surface->w, FirstCentreFrom(right));
+        const int xFrom = std::max(clip.x, rowFrom);
+        const int xTo = std::min(clip.x + clip.w, rowTo);
+        const int n = xTo - xFrom, rowN = rowTo - rowFrom;
         if (n <= 0) continue;
-        const float ox = float(xFrom) + 0.5f - x0, oy = sy - y0;
+        const float ox = float(rowFrom) + 0.5f - x0, oy = sy - y0;
         int32_t c[4], s[4];
         for (int i = 0; i < kChannels; ++i) {
             c[i] = std::clamp(int32_t((start[i] + dx[i] * ox + dy[i] * oy) * 65536.0f), 0, kTop);
             s[i] = step[i];
             // Pixel centres lie inside the triangle, so the colour stays
             // between the vertices' own; rounding may still step it just out.
-            const int64_t end = int64_t(c[i]) + int64_t(s[i]) * (n - 1);
-            if (n > 1 && (end < 0 || end > kTop))
-                s[i] = int32_t((std::clamp<int64_t>(end, 0, kTop) - c[i]) / (n - 1));
+            const int64_t end = int64_t(c[i]) + int64_t(s[i]) * (rowN - 1);
+            if (rowN > 1 && (end < 0 || end > kTop))
+                s[i] = int32_t((std::clamp<int64_t>(end, 0, kTop) - c[i]) / (rowN - 1));
+            c[i] = int32_t(int64_t(c[i]) + int64_t(s[i]) * (xFrom - rowFrom));
         }
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
         for (int i = 0; i < n; ++i) {

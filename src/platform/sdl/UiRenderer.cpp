@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include <glm/geometric.hpp>
@@ -86,7 +87,6 @@ bool IsBreakingSpace(char c) {
 UiRenderer::UiRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts) {
     points_.reserve(128);
-    rows_.reserve(1024);
     poly_.reserve(128);
     outline_.reserve(128);
     scratch_.reserve(128);
@@ -120,19 +120,26 @@ void UiRenderer::InstallMeasurer() {
 }
 
 void UiRenderer::Draw(int outputWidth, int outputHeight) {
+    own_.Begin(outputWidth, outputHeight);
+    Record(outputWidth, outputHeight, own_);
+    own_.Draw(renderer_, SDL_Rect{0, 0, outputWidth, outputHeight});
+}
+
+void UiRenderer::Record(int outputWidth, int outputHeight, DrawList& out) {
+    out_ = &out;
+    untilChange_ = std::numeric_limits<double>::infinity();
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
     ++frame_;
     clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    out.Clip(nullptr);
     engine::Canvas::ForceUpdateCanvases();
     focusedField_ = engine::InputField::focusedField();
     engine::Canvas::SortedCanvases(canvases_);
     for (engine::Canvas* canvas : canvases_) {
         if (canvas->isActiveAndEnabled()) DrawObject(*canvas->gameObject(), *canvas);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    out.Clip(nullptr);
     if (frame_ % 120 == 0) {
         for (auto it = layouts_.begin(); it != layouts_.end();)
             it = frame_ - it->second.lastFrame > 120 ? layouts_.erase(it) : std::next(it);
@@ -150,12 +157,12 @@ void UiRenderer::PushClip(const engine::Rect& r) {
         rect = both;
     }
     clips_.push_back(rect);
-    SDL_RenderSetClipRect(renderer_, &clips_.back());
+    out_->Clip(&clips_.back());
 }
 
 void UiRenderer::PopClip() {
     clips_.pop_back();
-    SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+    out_->Clip(clips_.empty() ? nullptr : &clips_.back());
 }
 
 void UiRenderer::DrawObject(engine::GameObject& object, const engine::Canvas& canvas) {
@@ -168,15 +175,15 @@ void UiRenderer::DrawObject(engine::GameObject& object, const engine::Canvas& ca
     bool masked = false;
     if (auto* mask = object.GetComponent<engine::RectMask2D>();
         mask && mask->isActiveAndEnabled()) {
-        if (auto* rt = dynamic_cast<engine::RectTransform*>(object.transform())) {
+        if (auto* rt = engine::AsRectTransform(object.transform())) {
             PushClip(rt->screenRect());
             masked = true;
         }
     }
     for (const auto& component : object.components()) {
-        if (auto* image = dynamic_cast<engine::Image*>(component.get())) {
+        if (auto* image = engine::ComponentAs<engine::Image>(component.get())) {
             if (image->isActiveAndEnabled()) DrawImage(*image, object);
-        } else if (auto* text = dynamic_cast<engine::Text*>(component.get())) {
+        } else if (auto* text = engine::ComponentAs<engine::Text>(component.get())) {
             if (text->isActiveAndEnabled()) DrawText(*text, canvas);
         }
     }
@@ -188,8 +195,7 @@ void UiRenderer::FillPolygon(const engine::Color& color) {
     if (poly_.size() < 3 || color.a <= 0.0f) return;
     points_.clear();
     for (const vec2& p : poly_) points_.push_back(ToSdl(p));
-    FillConvexSpans(renderer_, points_.data(), static_cast<int>(points_.size()), ToSdlColor(color),
-                    rows_);
+    out_->Convex(points_.data(), static_cast<int>(points_.size()), ToSdlColor(color));
 }
 
 Shape UiRenderer::ShapeOf(const engine::Image& image, const engine::GameObject& object, int depth) {
@@ -245,9 +251,7 @@ void UiRenderer::FillUprightRect(const ImageFrame& frame, const engine::Color& c
     SDL_FRect r{std::min(c[0].x, c[2].x), float(outputHeight_) - std::max(c[0].y, c[2].y),
                 std::abs(c[2].x - c[0].x), std::abs(c[2].y - c[0].y)};
     const SDL_Color sc = ToSdlColor(color);
-    SDL_SetRenderDrawBlendMode(renderer_, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    out_->Rect(r, sc, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void UiRenderer::Emit(const ImageFrame& frame, const std::vector<vec2>& local,
@@ -596,6 +600,8 @@ void UiRenderer::RefreshLayout(const engine::Text& text, float base, float boxW,
     for (Piece& p : layout.pieces) {
         p.texture =
             fonts_.Text(p.text, p.pixelSize, p.bold, &p.width, &p.height, p.italic, &p.pixels);
+        p.content = std::hash<std::string>{}(p.text) * 0x9E3779B97F4A7C15ull ^
+                    uint64_t(p.pixelSize) << 2 ^ uint64_t(p.bold) << 1 ^ uint64_t(p.italic);
     }
     layout.evictions = fonts_.evictions();
 }
@@ -633,8 +639,6 @@ UiRenderer::TextFrame UiRenderer::PlaceText(const engine::RectTransform& rect, f
 }
 
 void UiRenderer::DrawPiece(const Piece& p, const TextFrame& frame, SDL_Color sc) {
-    SDL_SetTextureColorMod(p.texture, sc.r, sc.g, sc.b);
-    SDL_SetTextureAlphaMod(p.texture, sc.a);
     const float k = frame.k;
     if (frame.turned) {
         // A turned element (a spinner, a tilted banner): each piece turns
@@ -643,18 +647,15 @@ void UiRenderer::DrawPiece(const Piece& p, const TextFrame& frame, SDL_Color sc)
         const vec2 centre =
             frame.topLeft + frame.ux * (p.x * k + w * 0.5f) - frame.uy * (p.y * k + hgt * 0.5f);
         SDL_FRect dst{centre.x - w * 0.5f, float(outputHeight_) - centre.y - hgt * 0.5f, w, hgt};
-        SDL_RenderCopyExF(renderer_, p.texture, nullptr, &dst, frame.angle, nullptr, SDL_FLIP_NONE);
+        out_->Image(p.texture, p.pixels, p.content, dst, sc, true, frame.angle);
         return;
     }
     SDL_FRect dst{frame.topLeft.x + p.x * k, float(outputHeight_) - frame.topLeft.y + p.y * k,
                   float(p.width) * k, float(p.height) * k};
-    if (!p.pixels || !BlendImage(renderer_, p.pixels, dst, sc))
-        SDL_RenderCopyF(renderer_, p.texture, nullptr, &dst);
+    out_->Image(p.texture, p.pixels, p.content, dst, sc, false, 0.0);
     if (p.underline) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
         SDL_FRect line{dst.x, dst.y + dst.h * 0.9f, dst.w, std::max(1.0f, dst.h * 0.06f)};
-        SDL_RenderFillRectF(renderer_, &line);
+        out_->Rect(line, sc, SDL_BLENDMODE_BLEND);
     }
 }
 
@@ -678,18 +679,18 @@ void UiRenderer::DrawCaret(const engine::Text& text, const Layout& layout, const
                            float base) {
     // The caret of the text input being edited.
     engine::InputField* field = focusedField_;
-    if (!field || field->textComponent() != &text ||
-        std::fmod(engine::Time::realtimeSinceStartup(), 1.0f) >= 0.55f)
-        return;
+    if (!field || field->textComponent() != &text) return;
+    // Shown for 0.55 s of every second.
+    const float phase = std::fmod(engine::Time::realtimeSinceStartup(), 1.0f);
+    untilChange_ = std::min(untilChange_, double(phase < 0.55f ? 0.55f - phase : 1.0f - phase));
+    if (phase >= 0.55f) return;
     const SDL_Color sc = ToSdlColor(text.effectiveColor());
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, 255);
     const float k = frame.k;
     const float caretH = layout.caretHeight > 0.0f ? layout.caretHeight : text.fontSize() * base;
     SDL_FRect bar{frame.topLeft.x + layout.caretX * k + 1.0f,
                   float(outputHeight_) - frame.topLeft.y + layout.caretY * k,
                   std::max(2.0f, 2.0f * k * base), caretH * k};
-    SDL_RenderFillRectF(renderer_, &bar);
+    out_->Rect(bar, SDL_Color{sc.r, sc.g, sc.b, 255}, SDL_BLENDMODE_BLEND);
 }
 
 void UiRenderer::DrawText(engine::Text& text, const engine::Canvas& canvas) {

@@ -12,6 +12,7 @@
 
 #include "engine/Color.h"
 #include "engine/Rect.h"
+#include "platform/sdl/DrawList.h"
 #include "platform/sdl/SpriteShape.h"
 
 namespace engine {
@@ -48,9 +49,15 @@ class UiRenderer {
 
     // Draws every canvas in its order into a target of the given pixel size.
     void Draw(int outputWidth, int outputHeight);
+    // The same, recorded into `out` (after what it holds) instead of drawn.
+    void Record(int outputWidth, int outputHeight, DrawList& out);
 
     // Installs the text measurer the engine's layouts use (until destroyed).
     void InstallMeasurer();
+
+    // Seconds from the last frame recorded until its picture changes on its
+    // own (the caret's next blink); infinity when never.
+    double secondsUntilChange() const { return untilChange_; }
 
     // How many sprite names have been parsed into shapes (for tests).
     size_t spriteParses() const { return sprites_.parses(); }
@@ -75,6 +82,7 @@ class UiRenderer {
         bool script = false;  // superscript or subscript: not in the line's metrics
         SDL_Texture* texture = nullptr;
         SDL_Surface* pixels = nullptr;  // the same, to blend in directly
+        uint64_t content = 0;           // what the image shows, for DrawList
     };
     struct Layout {
         std::string source;
@@ -184,13 +192,15 @@ class UiRenderer {
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
+    DrawList* out_ = nullptr;  // what Record records into
+    DrawList own_;             // Draw's
+    double untilChange_ = 0.0;
     bool measurerInstalled_ = false;
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     uint64_t frame_ = 0;
     engine::InputField* focusedField_ = nullptr;  // this frame's
     std::vector<SDL_FPoint> points_;
-    std::vector<SDL_FRect> rows_;
     std::vector<engine::Canvas*> canvases_;
     std::vector<glm::vec2> poly_, scratch_, shape_, outline_;
     std::vector<SDL_Rect> clips_;

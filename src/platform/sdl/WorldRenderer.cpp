@@ -250,6 +250,14 @@ WorldRenderer::Surface WorldRenderer::ReadSurface(const engine::Material* m) con
 }
 
 void WorldRenderer::Draw(int outputWidth, int outputHeight, engine::Camera* camera) {
+    own_.Begin(outputWidth, outputHeight);
+    Record(outputWidth, outputHeight, own_, camera);
+    own_.Draw(renderer_, SDL_Rect{0, 0, outputWidth, outputHeight});
+}
+
+void WorldRenderer::Record(int outputWidth, int outputHeight, DrawList& out,
+                           engine::Camera* camera) {
+    out_ = &out;
     width_ = outputWidth;
     height_ = outputHeight;
     ++frame_;
@@ -901,16 +909,11 @@ void WorldRenderer::Flush() {
             for (size_t i = runStart; i < end; i += 3) {
                 const SDL_FPoint p[3] = {ordered_[i].position, ordered_[i + 1].position,
                                          ordered_[i + 2].position};
-                FillConvexSpans(renderer_, p, 3, ordered_[i].color, rows_);
+                out_->Convex(p, 3, ordered_[i].color);
             }
         } else {
-            if (!FillShadedTriangles(renderer_, ordered_.data() + runStart,
-                                     static_cast<int>(end - runStart))) {
-                SDL_SetRenderDrawBlendMode(
-                    renderer_, runKind == Kind::Shaded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-                SDL_RenderGeometry(renderer_, nullptr, ordered_.data() + runStart,
-                                   static_cast<int>(end - runStart), nullptr, 0);
-            }
+            out_->Triangles(ordered_.data() + runStart, static_cast<int>(end - runStart),
+                            runKind == Kind::Shaded);
         }
         runStart = end;
     };
@@ -922,7 +925,6 @@ void WorldRenderer::Flush() {
         }
     }
     Submit(ordered_.size());
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace platform::sdl

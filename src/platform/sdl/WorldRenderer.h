@@ -14,6 +14,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/CameraView.h"
+#include "platform/sdl/DrawList.h"
 #include "platform/sdl/MeshLibrary.h"
 #include "platform/sdl/MonsterFigure.h"
 
@@ -47,6 +48,8 @@ class WorldRenderer {
     // outputHeight pixels through `camera` (the main camera when null). Does
     // nothing without an enabled camera.
     void Draw(int outputWidth, int outputHeight, engine::Camera* camera = nullptr);
+    // The same, recorded into `out` (after what it holds) instead of drawn.
+    void Record(int outputWidth, int outputHeight, DrawList& out, engine::Camera* camera = nullptr);
 
     // Triangles submitted by the last Draw (for measurements).
     size_t triangleCount() const { return ordered_.size() / 3; }
@@ -151,6 +154,8 @@ class WorldRenderer {
     void Flush();
 
     SDL_Renderer* renderer_;
+    DrawList* out_ = nullptr;  // what Record records into
+    DrawList own_;             // Draw's
     int width_ = 0;
     int height_ = 0;
     engine::CameraView view_;
@@ -179,7 +184,6 @@ class WorldRenderer {
     std::vector<SDL_Vertex> staged_;
     std::vector<SDL_Vertex> ordered_;
     std::vector<Span> spans_;
-    std::vector<SDL_FRect> rows_;
     std::vector<FigureTriangle> figure_;
     std::vector<std::pair<float, uint32_t>> groupOrder_;
     uint32_t groupStart_ = 0;

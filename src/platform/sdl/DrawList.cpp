@@ -1,0 +1,347 @@
+#include "platform/sdl/DrawList.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/sdl/SpanFill.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Mixes 64 bits into a running hash.
+constexpr uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+uint64_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
+uint64_t Bits(SDL_Color c) {
+    return uint64_t(c.r) | uint64_t(c.g) << 8 | uint64_t(c.b) << 16 | uint64_t(c.a) << 24;
+}
+uint64_t Bits(const SDL_Rect& r) {
+    return Mix(uint64_t(uint32_t(r.x)) << 32 | uint32_t(r.y),
+               uint64_t(uint32_t(r.w)) << 32 | uint32_t(r.h));
+}
+
+bool Empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+}  // namespace
+
+void DrawList::Begin(int width, int height) {
+    width_ = width;
+    height_ = height;
+    clipped_ = false;
+    commands_.clear();
+    points_.clear();
+    vertices_.clear();
+}
+
+void DrawList::Swap(DrawList& other) noexcept {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(clipped_, other.clipped_);
+    std::swap(clip_, other.clip_);
+    commands_.swap(other.commands_);
+    points_.swap(other.points_);
+    vertices_.swap(other.vertices_);
+}
+
+DrawList::Command& DrawList::Add(Kind kind) {
+    Command& c = commands_.emplace_back();
+    c.kind = kind;
+    return c;
+}
+
+void DrawList::Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t hash) {
+    SDL_Rect box{0, 0, 0, 0};
+    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
+        const float lx = std::clamp(std::floor(x0) - 1.0f, 0.0f, float(width_));
+        const float ly = std::clamp(std::floor(y0) - 1.0f, 0.0f, float(height_));
+        const float hx = std::clamp(std::ceil(x1) + 1.0f, 0.0f, float(width_));
+        const float hy = std::clamp(std::ceil(y1) + 1.0f, 0.0f, float(height_));
+        box = SDL_Rect{int(lx), int(ly), int(hx) - int(lx), int(hy) - int(ly)};
+    } else {
+        box = SDL_Rect{0, 0, width_, height_};  // cannot tell: anywhere
+    }
+    if (clipped_ && !SDL_IntersectRect(&box, &clip_, &box)) box = SDL_Rect{0, 0, 0, 0};
+    c.box = box;
+    hash = Mix(hash, uint64_t(c.kind));
+    hash = Mix(hash, clipped_ ? Bits(clip_) : 0x5Aull);
+    c.hash = Mix(hash, Bits(box));
+}
+
+void DrawList::Cover(Command& c, float x0, float y0, float x1, float y1) {
+    // A pixel off each edge, except at the target's own edges, beyond which
+    // there is nothing to cover.
+    const float lx = x0 <= 0.0f ? 0.0f : std::ceil(x0) + 1.0f;
+    const float ly = y0 <= 0.0f ? 0.0f : std::ceil(y0) + 1.0f;
+    const float hx = x1 >= float(width_) ? float(width_) : std::floor(x1) - 1.0f;
+    const float hy = y1 >= float(height_) ? float(height_) : std::floor(y1) - 1.0f;
+    if (!(hx > lx && hy > ly)) return;
+    SDL_Rect cover{int(lx), int(ly), int(hx) - int(lx), int(hy) - int(ly)};
+    if (clipped_ && !SDL_IntersectRect(&cover, &clip_, &cover)) return;
+    c.cover = cover;
+}
+
+void DrawList::Clear(SDL_Color color) {
+    Command& c = Add(Kind::Clear);
+    c.color = color;
+    c.box = SDL_Rect{0, 0, width_, height_};
+    c.hash = Mix(Mix(uint64_t(Kind::Clear), Bits(color)), Bits(c.box));
+}
+
+void DrawList::Clip(const SDL_Rect* rect) {
+    Command& c = Add(Kind::Clip);
+    clipped_ = rect != nullptr;
+    c.noClip = !clipped_;
+    if (rect) clip_ = c.clip = *rect;
+    // Nothing of its own to compare: the commands it keeps in carry it.
+    c.hash = Mix(uint64_t(Kind::Clip), rect ? Bits(*rect) : 0x5Aull);
+}
+
+void DrawList::Convex(const SDL_FPoint* points, int count, SDL_Color color) {
+    if (count < 3 || color.a == 0) return;
+    Command& c = Add(Kind::Convex);
+    c.color = color;
+    c.first = uint32_t(points_.size());
+    c.count = uint32_t(count);
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    uint64_t h = Bits(color);
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& p = points[i];
+        points_.push_back(p);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        h = Mix(h, Bits(p.x) << 32 | Bits(p.y));
+    }
+    Seal(c, x0, y0, x1, y1, h);
+    if (color.a == 255) {
+        // Opaque: a convex polygon spans its whole width between the heights
+        // where it touches both its left and its right side (a rounded panel:
+        // all but its corners' rows).
+        float leftTop = y1, leftBottom = y0, rightTop = y1, rightBottom = y0;
+        for (int i = 0; i < count; ++i) {
+            const SDL_FPoint& p = points[i];
+            if (p.x <= x0 + 0.01f)
+                leftTop = std::min(leftTop, p.y), leftBottom = std::max(leftBottom, p.y);
+            if (p.x >= x1 - 0.01f)
+                rightTop = std::min(rightTop, p.y), rightBottom = std::max(rightBottom, p.y);
+        }
+        Cover(c, x0, std::max(leftTop, rightTop), x1, std::min(leftBottom, rightBottom));
+    }
+}
+
+void DrawList::Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode) {
+    Command& c = Add(Kind::Rect);
+    c.rect = rect;
+    c.color = color;
+    c.mode = mode;
+    uint64_t h = Mix(Bits(color), uint64_t(mode));
+    h = Mix(h, Bits(rect.x) << 32 | Bits(rect.y));
+    h = Mix(h, Bits(rect.w) << 32 | Bits(rect.h));
+    Seal(c, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, h);
+    if (mode == SDL_BLENDMODE_NONE) Cover(c, rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
+}
+
+void DrawList::Triangles(const SDL_Vertex* vertices, int count, bool blended) {
+    if (count < 3) return;
+    Command& c = Add(blended ? Kind::Blended : Kind::Opaque);
+    c.first = uint32_t(vertices_.size());
+    c.count = uint32_t(count);
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    uint64_t h = 0;
+    for (int i = 0; i < count; ++i) {
+        const SDL_Vertex& v = vertices[i];
+        vertices_.push_back(v);
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+        h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
+        h = Mix(h, Bits(v.color));
+    }
+    Seal(c, x0, y0, x1, y1, h);
+}
+
+void DrawList::Image(SDL_Texture* texture, const SDL_Surface* pixels, uint64_t content,
+                     const SDL_FRect& dst, SDL_Color tint, bool turned, double angle) {
+    Command& c = Add(Kind::Image);
+    c.texture = texture;
+    c.pixels = pixels;
+    c.rect = dst;
+    c.color = tint;
+    c.turned = turned;
+    c.angle = angle;
+    uint64_t h = Mix(content, reinterpret_cast<uintptr_t>(texture));
+    h = Mix(h, reinterpret_cast<uintptr_t>(pixels));
+    h = Mix(h, Bits(tint));
+    h = Mix(h, Bits(dst.x) << 32 | Bits(dst.y));
+    h = Mix(h, Bits(dst.w) << 32 | Bits(dst.h));
+    if (turned) {
+        h = Mix(h, std::bit_cast<uint64_t>(angle));
+        // Turned about its centre: within the circle through its corners.
+        const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+        const float r = 0.5f * std::sqrt(dst.w * dst.w + dst.h * dst.h);
+        Seal(c, cx - r, cy - r, cx + r, cy + r, h);
+    } else {
+        Seal(c, dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, h);
+    }
+}
+
+SDL_Rect DrawList::Damage(const DrawList& previous) const {
+    const SDL_Rect all{0, 0, width_, height_};
+    if (previous.width_ != width_ || previous.height_ != height_ || previous.commands_.empty())
+        return all;
+    const auto& a = previous.commands_;
+    const auto& b = commands_;
+    // Pairs the equal commands of both lists, keeping their order: walking
+    // both, a command with no partner a little ahead in the other list
+    // changed. A change's place is twice the index in this frame's list of
+    // the command it comes before (minus one for a command that went away).
+    changes_.clear();
+    covers_.clear();
+    constexpr size_t kLookAhead = 48;
+    constexpr size_t kNone = ~size_t{0};
+    size_t i = 0, j = 0;
+    while (i < b.size() || j < a.size()) {
+        if (i < b.size() && j < a.size() && a[j].hash == b[i].hash) {
+            if (!Empty(b[i].cover)) covers_.push_back(i);
+            ++i, ++j;
+            continue;
+        }
+        size_t inA = kNone, inB = kNone;
+        for (size_t t = j + 1; i < b.size() && t < a.size() && t <= j + kLookAhead; ++t)
+            if (a[t].hash == b[i].hash) {
+                inA = t;
+                break;
+            }
+        for (size_t t = i + 1; j < a.size() && t < b.size() && t <= i + kLookAhead; ++t)
+            if (b[t].hash == a[j].hash) {
+                inB = t;
+                break;
+            }
+        if (inA != kNone && (inB == kNone || inA - j <= inB - i)) {
+            for (; j < inA; ++j) changes_.push_back({a[j].box, 2 * i - 1});
+        } else if (inB != kNone) {
+            for (; i < inB; ++i) changes_.push_back({b[i].box, 2 * i});
+        } else {
+            if (j < a.size()) changes_.push_back({a[j++].box, 2 * i - 1});
+            if (i < b.size()) {
+                changes_.push_back({b[i].box, 2 * i});
+                ++i;
+            }
+        }
+    }
+    // An unchanged opaque fill after a change paints over it alike in both
+    // frames: each change's rectangle leaves out a band such a fill covers
+    // across its whole width or height.
+    SDL_Rect damage{0, 0, 0, 0};
+    for (const Change& change : changes_) {
+        SDL_Rect box = change.box;
+        for (size_t k = 0; k < covers_.size() && !Empty(box); ++k)
+            if (2 * covers_[k] > change.at) Uncover(box, b[covers_[k]].cover);
+        if (!Empty(box)) damage = Union(damage, box);
+    }
+    if (Empty(damage) || !SDL_IntersectRect(&damage, &all, &damage)) return SDL_Rect{0, 0, 0, 0};
+    return damage;
+}
+
+void DrawList::Uncover(SDL_Rect& box, const SDL_Rect& c) {
+    const int right = box.x + box.w, bottom = box.y + box.h;
+    if (c.x <= box.x && c.x + c.w >= right) {
+        if (c.y <= box.y && c.y + c.h > box.y) {
+            const int top = std::min(bottom, c.y + c.h);
+            box.h = bottom - top;
+            box.y = top;
+        } else if (c.y + c.h >= bottom && c.y < bottom) {
+            box.h = std::max(0, c.y - box.y);
+        }
+    } else if (c.y <= box.y && c.y + c.h >= bottom) {
+        if (c.x <= box.x && c.x + c.w > box.x) {
+            const int left = std::min(right, c.x + c.w);
+            box.w = right - left;
+            box.x = left;
+        } else if (c.x + c.w >= right && c.x < right) {
+            box.w = std::max(0, c.x - box.x);
+        }
+    }
+}
+
+void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
+    if (Empty(area)) return;
+    const bool whole =
+        area.x <= 0 && area.y <= 0 && area.x + area.w >= width_ && area.y + area.h >= height_;
+    SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
+    for (const Command& c : commands_) {
+        if (c.kind == Kind::Clip) {
+            if (c.noClip) {
+                SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
+            } else {
+                SDL_Rect both{0, 0, 0, 0};
+                if (!SDL_IntersectRect(&c.clip, &area, &both)) both = SDL_Rect{0, 0, 0, 0};
+                SDL_RenderSetClipRect(renderer, whole ? &c.clip : &both);
+            }
+            continue;
+        }
+        if (!SDL_HasIntersection(&c.box, &area)) continue;
+        switch (c.kind) {
+            case Kind::Clear:
+                SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, 255);
+                if (whole) {
+                    SDL_RenderClear(renderer);
+                } else {
+                    // Clearing ignores the clip rectangle; a fill keeps to it.
+                    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+                    SDL_RenderFillRect(renderer, &area);
+                }
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                break;
+            case Kind::Convex:
+                FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
+                break;
+            case Kind::Rect:
+                SDL_SetRenderDrawBlendMode(renderer, c.mode);
+                SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderFillRectF(renderer, &c.rect);
+                break;
+            case Kind::Opaque:
+            case Kind::Blended:
+                if (!FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count))) {
+                    SDL_SetRenderDrawBlendMode(renderer, c.kind == Kind::Blended
+                                                             ? SDL_BLENDMODE_BLEND
+                                                             : SDL_BLENDMODE_NONE);
+                    SDL_RenderGeometry(renderer, nullptr, vertices_.data() + c.first, int(c.count),
+                                       nullptr, 0);
+                }
+                break;
+            case Kind::Image:
+                SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                if (c.turned) {
+                    SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.rect, c.angle, nullptr,
+                                      SDL_FLIP_NONE);
+                } else if (!c.pixels || !BlendImage(renderer, c.pixels, c.rect, c.color)) {
+                    SDL_RenderCopyF(renderer, c.texture, nullptr, &c.rect);
+                }
+                break;
+            case Kind::Clip:
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+}  // namespace platform::sdl

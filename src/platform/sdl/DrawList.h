@@ -1,0 +1,102 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::sdl {
+
+// One frame's drawing as a list of commands, recorded first and drawn after.
+// Comparing a frame's list with the previous frame's gives the rectangle where
+// the picture can differ (the damage): the equal commands of both lists are
+// paired in order, and a pixel outside the rectangles of the commands that
+// changed, appeared or went away is touched by the same commands, in the same
+// order, with the same parameters, in both frames, so it keeps its value. Drawing the new list kept
+// to that rectangle over the previous frame's pixels therefore gives exactly the full redraw. A
+// change under an unchanged opaque fill drawn later (a panel over the world) is hidden by it, so
+// the damage leaves out what such a fill covers.
+//
+// Each command carries a hash of everything that decides its pixels (the
+// clip rectangle in force included) and the pixel rectangle it can touch.
+// Images are known by their pixels' address and a key of their content given
+// by the caller, so that a reused address with other content still counts as a
+// change.
+class DrawList {
+  public:
+    // Starts a frame of the given size (pixels).
+    void Begin(int width, int height);
+
+    // Recording, in drawing order.
+    void Clear(SDL_Color color);
+    // Keeps what follows to `rect` (null: the whole target).
+    void Clip(const SDL_Rect* rect);
+    // A convex polygon in one colour (see FillConvexSpans).
+    void Convex(const SDL_FPoint* points, int count, SDL_Color color);
+    // SDL_RenderFillRectF with the colour and blend mode.
+    void Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
+    // Triangles, opaque (drawn without blending) or blended, colours shaded
+    // across each (see FillShadedTriangles).
+    void Triangles(const SDL_Vertex* vertices, int count, bool blended);
+    // A text piece: `pixels` blended in tinted (BlendImage) where the renderer
+    // draws directly, else `texture` copied with the tint as its modulation;
+    // turned by `angle` degrees about its centre when `turned`. `content`
+    // identifies what the image shows.
+    void Image(SDL_Texture* texture, const SDL_Surface* pixels, uint64_t content,
+               const SDL_FRect& dst, SDL_Color tint, bool turned, double angle);
+
+    // The rectangle where this frame's picture can differ from `previous`'s
+    // (empty: the same picture). A list of another size differs everywhere.
+    SDL_Rect Damage(const DrawList& previous) const;
+
+    // Draws the list onto the renderer, everything kept to `area`.
+    void Draw(SDL_Renderer* renderer, const SDL_Rect& area) const;
+
+    size_t size() const { return commands_.size(); }
+    void Swap(DrawList& other) noexcept;
+
+  private:
+    enum class Kind : uint8_t { Clear, Clip, Convex, Rect, Opaque, Blended, Image };
+    struct Command {
+        Kind kind;
+        bool turned = false;
+        bool noClip = false;
+        SDL_Color color{};
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        uint32_t first = 0, count = 0;  // points or vertices
+        SDL_FRect rect{};
+        SDL_Rect clip{};
+        SDL_Texture* texture = nullptr;
+        const SDL_Surface* pixels = nullptr;
+        double angle = 0.0;
+        uint64_t hash = 0;
+        SDL_Rect box{};    // the pixels it can touch
+        SDL_Rect cover{};  // pixels it certainly paints over, opaque (may be empty)
+    };
+    Command& Add(Kind kind);
+    // The command's box: `bounds` (floor/ceil, one pixel to spare) kept to the
+    // clip in force and the target.
+    void Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t hash);
+    // Sets the command's cover to the pixel rectangle within x0..x1, y0..y1
+    // (one pixel kept off each edge), kept to the clip in force and the target.
+    void Cover(Command& c, float x0, float y0, float x1, float y1);
+
+    // Leaves out of `box` a band of it that `cover` spans across.
+    static void Uncover(SDL_Rect& box, const SDL_Rect& cover);
+
+    struct Change {
+        SDL_Rect box;
+        size_t at;  // see Damage
+    };
+    mutable std::vector<Change> changes_;
+    mutable std::vector<size_t> covers_;
+    int width_ = 0, height_ = 0;
+    bool clipped_ = false;
+    SDL_Rect clip_{};
+    std::vector<Command> commands_;
+    std::vector<SDL_FPoint> points_;
+    std::vector<SDL_Vertex> vertices_;
+    mutable std::vector<SDL_FRect> rows_;
+};
+
+}  // namespace platform::sdl

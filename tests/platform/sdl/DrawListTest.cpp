@@ -1,0 +1,132 @@
+// Drawing a frame's list only within its damage over the previous frame's
+// pixels gives the full redraw: a seeded script of shapes appearing, going
+// away, moving, changing colour, turning opaque or translucent, under and over
+// opaque bands, kept to clip rectangles, with still frames between, is drawn
+// both ways onto two surfaces and compared after every frame.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/sdl/DrawList.h"
+#include "platform/sdl/SpanFill.h"
+
+namespace {
+
+using platform::sdl::DrawList;
+
+constexpr int kW = 160, kH = 120;
+
+struct Surface {
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(pixels);
+    Surface() { platform::sdl::SetDirectTarget(renderer, pixels); }
+    ~Surface() {
+        platform::sdl::SetDirectTarget(renderer, nullptr);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(pixels);
+    }
+};
+
+// One shape of the scripted scene.
+struct Item {
+    int kind;  // 0 convex, 1 rectangle, 2 shaded triangles, 3 clipped convex
+    float x, y, w, h;
+    SDL_Color color;
+};
+
+void Record(const std::vector<Item>& items, DrawList& list) {
+    list.Begin(kW, kH);
+    list.Clear(SDL_Color{10, 12, 20, 255});
+    for (const Item& it : items) {
+        const SDL_FPoint quad[4] = {{it.x, it.y},
+                                    {it.x + it.w, it.y + it.h * 0.1f},
+                                    {it.x + it.w * 0.9f, it.y + it.h},
+                                    {it.x - it.w * 0.05f, it.y + it.h * 0.8f}};
+        switch (it.kind) {
+            case 0:
+                list.Convex(quad, 4, it.color);
+                break;
+            case 1:
+                list.Rect(SDL_FRect{it.x, it.y, it.w, it.h}, it.color,
+                          it.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                break;
+            case 2: {
+                SDL_Color other{it.color.b, it.color.r, it.color.g, it.color.a};
+                const SDL_Vertex v[3] = {{quad[0], it.color, {0, 0}},
+                                         {quad[1], other, {0, 0}},
+                                         {quad[2], it.color, {0, 0}}};
+                list.Triangles(v, 3, it.color.a != 255);
+                break;
+            }
+            default: {
+                const SDL_Rect clip{int(it.x + it.w * 0.3f), int(it.y), int(it.w * 0.5f) + 1,
+                                    int(it.h) + 1};
+                list.Clip(&clip);
+                list.Convex(quad, 4, it.color);
+                list.Clip(nullptr);
+            }
+        }
+    }
+}
+
+TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) {
+    std::mt19937 random(11);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto colour = [&] {
+        return SDL_Color{Uint8(pick(256)), Uint8(pick(256)), Uint8(pick(256)),
+                         Uint8(pick(3) == 0 ? 90 + pick(120) : 255)};
+    };
+    auto shape = [&] {
+        if (pick(6) == 0)  // an opaque band across the picture, as a panel
+            return Item{pick(2),   -1.0f,           uniform(0, kH - 20),
+                        kW + 2.0f, uniform(10, 40), SDL_Color{40, 40, 60, 255}};
+        return Item{pick(4),        uniform(-10, kW), uniform(-10, kH),
+                    uniform(3, 60), uniform(3, 50),   colour()};
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 12; ++i) items.push_back(shape());
+
+    Surface full, damaged;
+    DrawList current, previous;
+    int partial = 0, still = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int change = pick(7);
+        if (change == 0 && items.size() > 2) {
+            items.erase(items.begin() + pick(int(items.size())));
+        } else if (change == 1 && items.size() < 40) {
+            items.insert(items.begin() + pick(int(items.size()) + 1), shape());
+        } else if (change == 2) {
+            Item& it = items[size_t(pick(int(items.size())))];
+            it.x += uniform(-8, 8);
+            it.y += uniform(-8, 8);
+        } else if (change == 3) {
+            items[size_t(pick(int(items.size())))].color = colour();
+        } else if (change == 4) {
+            std::swap(items[size_t(pick(int(items.size())))],
+                      items[size_t(pick(int(items.size())))]);
+        }  // else: a still frame
+        Record(items, current);
+        current.Draw(full.renderer, SDL_Rect{0, 0, kW, kH});
+        const SDL_Rect d = current.Damage(previous);
+        current.Draw(damaged.renderer, d);
+        if (d.w <= 0 || d.h <= 0)
+            ++still;
+        else if (d.w * d.h < kW * kH)
+            ++partial;
+        ASSERT_EQ(std::memcmp(full.pixels->pixels, damaged.pixels->pixels,
+                              size_t(full.pixels->pitch) * kH),
+                  0)
+            << "frame " << frame << ", change " << change;
+        previous.Swap(current);
+    }
+    EXPECT_GT(still, 50);
+    EXPECT_GT(partial, 50);
+}
+
+}  // namespace
