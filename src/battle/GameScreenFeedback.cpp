@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "battle/BaseMonster.h"
 #include "battle/InterfaceKeyboardAnimation.h"
 #include "battle/MonsterSpawner.h"
 #include "battle/TimeManager.h"
@@ -36,11 +37,18 @@ void GameScreenFeedback::OnDestroy() {
 
 void GameScreenFeedback::Update() {
     if (!monsterSpawner || !screenFeedback || flashVFX) return;
-    engine::Transform* first = monsterSpawner->FirstMonster();
-    if (!first) return;
-    float d = glm::distance(first->position(), monsterSpawner->FinishPosition);
+    // The danger follows the nearest monster still fighting: a defeated one
+    // (dissolving before it leaves the pool) no longer threatens, and with none
+    // left the tint is gone.
+    float d = -1.0f;
+    for (const auto& monster : monsterSpawner->monsters) {
+        const Korvane::Cryptsum::BaseMonster* m = monster.get();
+        if (!m || m->defeated || !m->gameObject()->activeInHierarchy()) continue;
+        const float to = glm::distance(m->transform()->position(), monsterSpawner->FinishPosition);
+        if (d < 0.0f || to < d) d = to;
+    }
     float a = 0.0f;
-    if (minDistance != maxDistance)
+    if (d >= 0.0f && minDistance != maxDistance)
         a = std::clamp((d - maxDistance) / (minDistance - maxDistance), 0.0f, 1.0f);
     screenFeedback->setColor(engine::Color(0.4f, 0.0f, 0.0f, a));
 }

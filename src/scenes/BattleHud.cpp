@@ -6,7 +6,6 @@
 #include "battle/GameManager.h"
 #include "battle/InterfaceKeyboardAnimation.h"
 #include "battle/KeyboardFit.h"
-#include "battle/TintFrame.h"
 #include "battle/Tutorial.h"
 #include "battle/UIShield.h"
 #include "battle/UISum.h"
@@ -159,19 +158,10 @@ HudParts BuildHud(const BattleInputs& in) {
     parts.canvas = kit::AddCanvas("GameplayCanvas", 0);
     engine::Transform* ui = parts.canvas->transform();
 
-    // The danger tint and answer flashes show on a frame round the screen, so the
-    // monsters in the middle stay visible (and tappable) at full danger.
-    parts.tint =
-        kit::AddPanel(ui, "ScreenFeedback", Box::Span({0.5f, 0.5f}, {0.5f, 0.5f}), kInvisibleTint);
-    auto* frame = parts.tint->gameObject()->AddComponent<TintFrame>();
-    frame->source = parts.tint;
-    const vec2 edges[4][2] = {{{0.0f, 0.0f}, {0.16f, 1.0f}},
-                              {{0.84f, 0.0f}, {1.0f, 1.0f}},
-                              {{0.16f, 0.0f}, {0.84f, 0.08f}},
-                              {{0.16f, 0.9f}, {0.84f, 1.0f}}};
-    for (const auto& edge : edges)
-        frame->edges.emplace_back(
-            kit::AddPanel(ui, "ScreenFeedbackEdge", Box::Span(edge[0], edge[1]), kInvisibleTint));
+    // The danger tint and answer flashes show as a soft vignette, strongest at
+    // the screen's edges and clear in the middle, so the monsters there stay
+    // visible (and tappable) at full danger.
+    parts.tint = kit::AddPanel(ui, "ScreenFeedback", Box::Fill(), kInvisibleTint, "ui/vignette");
 
     // Header: a rounded bar with the level's name on the left and the timer, the
     // number the player watches, in its own pill on the right.

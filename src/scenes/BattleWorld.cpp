@@ -5,6 +5,7 @@
 
 #include "battle/BaseMonster.h"
 #include "battle/DeactivateSelf.h"
+#include "battle/MonsterSilhouette.h"
 #include "battle/ParallaxMaterial.h"
 #include "battle/ShockwavePool.h"
 #include "battle/TorchFlicker.h"
@@ -141,9 +142,20 @@ engine::Prefab ShockwavePrefab(const std::string& asset) {
                           }};
 }
 
+// Pick boxes fitted to the figure's body and to its arms, thin as the figure is
+// a flat cut-out; the silhouette inside them decides the pick.
+void AddPickBoxes(engine::GameObject& root) {
+    for (const MonsterSilhouette::Bounds& part :
+         {MonsterSilhouette::BodyBounds(), MonsterSilhouette::ArmsBounds()}) {
+        auto* box = root.AddComponent<engine::BoxCollider>();
+        box->setCenter({part.center().x, part.center().y, 0.0f});
+        box->setSize({part.size().x, part.size().y, 0.3f});
+    }
+}
+
 }  // namespace
 
-// The mummy: body and outline materials, animations, a pick box, glowing eyes and
+// The mummy: body and outline materials, animations, pick boxes, glowing eyes and
 // the dissolve particles. Built fresh for every pooled object.
 engine::Prefab MummyPrefab(const OutlineColorsData* colours) {
     auto animations = MummyAnimations();
@@ -153,11 +165,7 @@ engine::Prefab MummyPrefab(const OutlineColorsData* colours) {
     return engine::Prefab{"Mummy", [animations, dissolve, colours](engine::GameObject& root) {
                               root.setLayer(BaseMonster::kMonsterLayer);
                               const MummyFigure figure = BuildMummyFigure(root, animations);
-                              // The pick box: 1.2 units wide and 2 tall, at least 48 pixels across
-                              // on the default window even at the spawn point.
-                              auto* box = root.AddComponent<engine::BoxCollider>();
-                              box->setCenter({0.0f, 1.0f, 0.0f});
-                              box->setSize({1.2f, 2.0f, 0.8f});
+                              AddPickBoxes(root);
 
                               engine::GameObject* particles =
                                   engine::GameObject::Create("DissolveParticles", root.transform());

@@ -40,6 +40,8 @@ Shape ParseSprite(std::string_view sprite) {
         s.kind = ShapeKind::Finger;
     } else if (Starts("ui/check")) {
         s.kind = ShapeKind::Check;
+    } else if (Starts("ui/vignette")) {
+        s.kind = ShapeKind::Vignette;
     } else if (Starts("ui/ring")) {
         s.kind = ShapeKind::Ring;
         s.size = Value("ui/ring", 8.0f);

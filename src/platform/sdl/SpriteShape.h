@@ -11,7 +11,7 @@
 namespace platform::sdl {
 
 // The outlines the interface draws images in.
-enum class ShapeKind : uint8_t { Rect, Rounded, Pill, Circle, Ring, Finger, Check };
+enum class ShapeKind : uint8_t { Rect, Rounded, Pill, Circle, Ring, Finger, Check, Vignette };
 
 // An image's shape: its kind and, for rounded shapes and rings, a size.
 struct Shape {
@@ -21,7 +21,8 @@ struct Shape {
 
 // Sprite names the interface draws procedurally: "ui/rounded[:radius]" (and
 // "ui/panel", "ui/button" alike), "ui/pill", "ui/circle", "ui/ring[:width]",
-// "ui/finger", "ui/check", "ui/rect"; "circle" and "finger" without the
+// "ui/finger", "ui/check", "ui/rect", "ui/vignette" (the image's colour strongest
+// at its edges, fading smoothly to clear a little way in); "circle" and "finger" without the
 // prefix too. Anything else is a plain rectangle of the image's colour.
 Shape ParseSprite(std::string_view sprite);
 

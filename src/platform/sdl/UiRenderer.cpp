@@ -254,6 +254,35 @@ void UiRenderer::FillUprightRect(const ImageFrame& frame, const engine::Color& c
     out_->Rect(r, sc, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
+void UiRenderer::DrawVignette(const ImageFrame& frame, const engine::Color& color) {
+    const auto& c = frame.corners;
+    // The frame in whole output pixels, y down.
+    const int left = int(std::lround(std::min(c[0].x, c[2].x)));
+    const int right = int(std::lround(std::max(c[0].x, c[2].x)));
+    const int top = int(std::lround(float(outputHeight_) - std::max(c[0].y, c[2].y)));
+    const int bottom = int(std::lround(float(outputHeight_) - std::min(c[0].y, c[2].y)));
+    const int w = right - left, h = bottom - top;
+    const int depth = std::min(int(std::lround(float(std::min(w, h)) * 0.2f)), std::min(w, h) / 2);
+    if (depth <= 0) return;
+    // Ring i is the one pixel wide rectangle i pixels in from the edges, drawn as
+    // four strips that tile it exactly, so no pixel is blended twice; its
+    // strength falls with the square of the distance, without a step.
+    for (int i = 0; i < depth; ++i) {
+        const float t = 1.0f - (float(i) + 0.5f) / float(depth);
+        engine::Color ring = color;
+        ring.a = color.a * t * t;
+        const SDL_Color sc = ToSdlColor(ring);
+        if (sc.a == 0) continue;
+        const float x0 = float(left + i), x1 = float(right - i), y0 = float(top + i),
+                    y1 = float(bottom - i);
+        const SDL_FRect strips[4] = {{x0, y0, x1 - x0, 1.0f},
+                                     {x0, y1 - 1.0f, x1 - x0, 1.0f},
+                                     {x0, y0 + 1.0f, 1.0f, y1 - y0 - 2.0f},
+                                     {x1 - 1.0f, y0 + 1.0f, 1.0f, y1 - y0 - 2.0f}};
+        for (const SDL_FRect& strip : strips) out_->Rect(strip, sc, SDL_BLENDMODE_BLEND);
+    }
+}
+
 void UiRenderer::Emit(const ImageFrame& frame, const std::vector<vec2>& local,
                       const engine::Color& color, vec2 offset) {
     poly_.clear();
@@ -387,6 +416,9 @@ void UiRenderer::DrawImage(const engine::Image& image, const engine::GameObject&
             return DrawCheck(frame, color);
         case ShapeKind::Finger:
             return DrawFinger(frame, color);
+        case ShapeKind::Vignette:
+            if (std::abs(frame.ux.y) < 1e-4f) return DrawVignette(frame, color);
+            return;
         default:
             break;
     }

@@ -154,6 +154,9 @@ class UiRenderer {
                   const engine::Color& color);
     void DrawCheck(const ImageFrame& frame, const engine::Color& color);
     void DrawFinger(const ImageFrame& frame, const engine::Color& color);
+    // The colour at the frame's edges fading to clear over a band as deep as a
+    // fifth of its shorter side, in pixel-wide steps (upright frames only).
+    void DrawVignette(const ImageFrame& frame, const engine::Color& color);
 
     void DrawText(engine::Text& text, const engine::Canvas& canvas);
     bool LayoutIsCurrent(const Layout& layout, const engine::Text& text, float boxW, float boxH,
