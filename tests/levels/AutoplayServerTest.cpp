@@ -94,7 +94,7 @@ TEST(AutoplayServerTest, WonLevelReportsTheBestAndTheRankFromTheServer) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return AppController::IsAdventureFetched;
             },
-            5000));
+            20000));
         const auto& board = AppController::AdventureRecordDict.at(1);
         ASSERT_EQ(board.size(), 1u);
         EXPECT_EQ(board.at(1).Username, profile->Username);

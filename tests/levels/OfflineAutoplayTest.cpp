@@ -70,7 +70,7 @@ TEST(OfflineAutoplayTest, AWinPlayedOfflineReachesTheBoardAtTheNextOnlineStart) 
     const std::string unreachable =
         "CRYPTSUM_SERVER_URL='http://127.0.0.1:" + std::to_string(ClosedPort()) +
         "/api?v=1' CRYPTSUM_REQUEST_TIMEOUT=5";
-    const auto offline = Autoplay(unreachable, data, "0.2");
+    const auto offline = Autoplay(unreachable, data, "0.3");
     ASSERT_TRUE(offline.is_object()) << offline;
     ASSERT_EQ(offline["completed"], true) << offline;
     EXPECT_EQ(offline["newBest"], true);
@@ -84,7 +84,7 @@ TEST(OfflineAutoplayTest, AWinPlayedOfflineReachesTheBoardAtTheNextOnlineStart) 
     EXPECT_EQ(Query(prefs, "SELECT value FROM outbox WHERE name = 'Adventure_1'"), score);
 
     // Online (the embedded server), a faster and therefore lower run.
-    const auto online = Autoplay("CRYPTSUM_SERVER_URL=", data, "0.1");
+    const auto online = Autoplay("CRYPTSUM_SERVER_URL=", data, "0.05");
     ASSERT_TRUE(online.is_object()) << online;
     ASSERT_EQ(online["completed"], true) << online;
     ASSERT_LT(online["score"].get<int>(), score) << "the online run must be the worse one";

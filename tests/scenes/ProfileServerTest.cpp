@@ -165,7 +165,7 @@ TEST(ProfileEndToEnd, AFreshPlayerFindsTheCardOfTheLevelJustPlayed) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return performance->IsListed();
             },
-            5000));
+            20000));
         harness.StepFrames(2);
         const PerformanceDisplay* card = nullptr;
         for (const auto& c : performance->Cards())

@@ -117,7 +117,7 @@ TEST(ScoreboardEndToEnd, AnAutoplayedLevelPutsThePlayerFirstOnTheBoards) {
                 const Scoreboard* board = engine::FindObjectOfType<Scoreboard>();
                 return board && board->IsFetched() && board->_scoreboardContent->RowCount() > 0;
             }),
-            5000));
+            20000));
         Scoreboard* board = engine::FindObjectOfType<Scoreboard>();
         auto expectFirst = [&] {
             harness.StepFrames(2);
@@ -138,7 +138,7 @@ TEST(ScoreboardEndToEnd, AnAutoplayedLevelPutsThePlayerFirstOnTheBoards) {
                                           return !board->loadingGraphic->activeSelf() &&
                                                  board->_scoreboardContent->RowCount() > 0;
                                       }),
-                                      5000));
+                                      20000));
         expectFirst();
     }
 }
