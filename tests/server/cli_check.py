@@ -122,6 +122,12 @@ with tempfile.TemporaryDirectory() as tmp:
         events, _ = call(port, "&task=FetchEvents", cookie.split(";")[0])
         names = [e["Name"] for e in events["Payload"]]
         check("Cup" in names and "Winter Cup" in names, f"events: {events}")
+        # With no --events-host the page addresses point at this server.
+        url = next(e["Url"] for e in events["Payload"] if e["Name"] == "Winter Cup")
+        check(url.startswith(f"http://127.0.0.1:{port}/"), f"page address: {url}")
+        with urllib.request.urlopen(url, timeout=10) as page:
+            html = page.read().decode("utf-8")
+        check("Winter Cup" in html and "Snow &amp; ice" in html, f"page: {html[:300]}")
     finally:
         server.send_signal(signal.SIGTERM)
         _, log = server.communicate(timeout=20)
