@@ -133,6 +133,11 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--events-host", settings.eventsHost,
                    "base address of the events page (default: this server)")
         ->envname("CRYPTSUM_SERVER_EVENTS_HOST");
+    std::string levelsPath = LevelNames::DefaultPath();
+    app.add_option("--levels", levelsPath,
+                   "the game's level table (data/levels.json) naming the levels events may use")
+        ->envname("CRYPTSUM_SERVER_LEVELS")
+        ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->envname("CRYPTSUM_SERVER_LOG_LEVEL")
         ->capture_default_str();
@@ -156,7 +161,6 @@ int ServerCli::Run(int argc, char** argv) {
     const char* timeHelp =
         "seconds since 1970, or ISO 8601 with a zone (2026-12-25T18:00:00+01:00)";
     AdminCommands::EventFields eventFields;
-    std::string levelsPath = LevelNames::DefaultPath();
     auto addFields = [&](CLI::App* command, bool adding) {
         command->add_option("--name", eventFields.name, "event name")->required(adding);
         command->add_option("--level", eventFields.level, "name of the level it is played on")
@@ -167,11 +171,6 @@ int ServerCli::Run(int argc, char** argv) {
                             std::string("end: ") + timeHelp + "; none or 0: no end");
         command->add_option("--code", eventFields.code, "join code; empty: none");
         command->add_option("--description", eventFields.description, "description");
-        command
-            ->add_option("--levels", levelsPath,
-                         "the game's level table (data/levels.json) that names the levels")
-            ->envname("CRYPTSUM_SERVER_LEVELS")
-            ->capture_default_str();
     };
     CLI::App* eventAdd =
         event->add_subcommand("add", "add an event and print its id")->fallthrough();

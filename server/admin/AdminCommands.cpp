@@ -95,11 +95,15 @@ bool CheckLevel(const std::string& level, const std::string& levelsPath, std::os
 // a time cannot be read. `changed` lists the fields given.
 bool Apply(const AdminCommands::EventFields& fields, EventRow& event, std::string& level,
            std::vector<std::string>& changed, std::ostream& err) {
-    if (fields.name) event.name = *fields.name, changed.push_back("name");
-    if (fields.description)
-        event.description = *fields.description, changed.push_back("description");
-    if (fields.code) event.code = *fields.code, changed.push_back("code");
-    if (fields.level) level = *fields.level, changed.push_back("level");
+    auto set = [&](const std::optional<std::string>& given, std::string& field, const char* label) {
+        if (!given) return;
+        field = *given;
+        changed.push_back(label);
+    };
+    set(fields.name, event.name, "name");
+    set(fields.description, event.description, "description");
+    set(fields.code, event.code, "code");
+    set(fields.level, level, "level");
     if (fields.start) {
         if (!ReadTime("--start", *fields.start, false, event.timeStart, err)) return false;
         changed.push_back("start");
@@ -137,6 +141,24 @@ int AdminCommands::AddEvent(GameServer& server, const EventFields& fields,
     out << id << "\n";
     err << "added ";
     Describe(*events.Find(id), static_cast<std::int64_t>(std::time(nullptr)), err);
+    return 0;
+}
+
+int AdminCommands::AddEvent(GameServer& server, const NewEvent& event, std::ostream& out,
+                            std::ostream& err) {
+    EventRow row;
+    row.name = event.name;
+    row.description = event.description;
+    row.code = event.code;
+    row.timeStart = event.start;
+    row.timeEnd = event.end;
+    std::string error;
+    std::int64_t id = server.Dispatcher().Events().AddEvent(row, event.level, error);
+    if (id == 0) {
+        err << "event not added: " << error << "\n";
+        return 1;
+    }
+    out << id << "\n";
     return 0;
 }
 

@@ -34,6 +34,20 @@ class AdminCommands {
     /// table at `levelsPath`.
     static int AddEvent(GameServer& server, const EventFields& fields,
                         const std::string& levelsPath, std::ostream& out, std::ostream& err);
+    /// An event with its times already in seconds, for programs that add
+    /// events directly (tests, tools). The level is not checked against a
+    /// level table.
+    struct NewEvent {
+        std::string name;
+        std::string level;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        std::string code;
+        std::string description;
+    };
+    /// Prints the new event's id on its own line.
+    static int AddEvent(GameServer& server, const NewEvent& event, std::ostream& out,
+                        std::ostream& err);
     /// One line per event, newest start first.
     static int ListEvents(GameServer& server, std::ostream& out);
     /// Changes the given fields of event `id` and prints what changed and the
