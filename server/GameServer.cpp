@@ -51,8 +51,16 @@ std::string GameServer::Start() {
         return error;
     }
     port_ = http_->Port();
-    if (settings_.eventsHost.empty())
-        settings_.eventsHost = "http://" + settings_.address + ":" + std::to_string(port_);
+    if (settings_.eventsHost.empty()) {
+        // The page is served here. A wildcard listen address is no address a
+        // browser can open: this machine's loopback stands in for it (a
+        // public server sets --events-host to its public name).
+        std::string host = settings_.address;
+        if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+        if (host == "::") host = "::1";
+        if (host.find(':') != std::string::npos) host = "[" + host + "]";
+        settings_.eventsHost = "http://" + host + ":" + std::to_string(port_);
+    }
     http_->Start();
     running_ = true;
     logger_->info("serving on http://{}:{}/api?v=1", settings_.address, port_);

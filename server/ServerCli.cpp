@@ -12,6 +12,7 @@
 
 #include "server/GameServer.h"
 #include "server/admin/AdminCommands.h"
+#include "server/admin/LevelNames.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -132,6 +133,11 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--events-host", settings.eventsHost,
                    "base address of the events page (default: this server)")
         ->envname("CRYPTSUM_SERVER_EVENTS_HOST");
+    std::string levelsPath = LevelNames::DefaultPath();
+    app.add_option("--levels", levelsPath,
+                   "the game's level table (data/levels.json) naming the levels events may use")
+        ->envname("CRYPTSUM_SERVER_LEVELS")
+        ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")
         ->envname("CRYPTSUM_SERVER_LOG_LEVEL")
         ->capture_default_str();
@@ -151,16 +157,33 @@ int ServerCli::Run(int argc, char** argv) {
 
     CLI::App* event = admin->add_subcommand("event", "events")->fallthrough();
     event->require_subcommand(1);
+    // Times: seconds since 1970, or ISO 8601 with a zone.
+    const char* timeHelp =
+        "seconds since 1970, or ISO 8601 with a zone (2026-12-25T18:00:00+01:00)";
+    AdminCommands::EventFields eventFields;
+    auto addFields = [&](CLI::App* command, bool adding) {
+        command->add_option("--name", eventFields.name, "event name")->required(adding);
+        command->add_option("--level", eventFields.level, "name of the level it is played on")
+            ->required(adding);
+        command->add_option("--start", eventFields.start, std::string("start: ") + timeHelp)
+            ->required(adding);
+        command->add_option("--end", eventFields.end,
+                            std::string("end: ") + timeHelp + "; none or 0: no end");
+        command->add_option("--code", eventFields.code, "join code; empty: none");
+        command->add_option("--description", eventFields.description, "description");
+    };
     CLI::App* eventAdd =
         event->add_subcommand("add", "add an event and print its id")->fallthrough();
-    AdminCommands::NewEvent newEvent;
-    eventAdd->add_option("--name", newEvent.name, "event name")->required();
-    eventAdd->add_option("--level", newEvent.level, "name of the level it is played on")
-        ->required();
-    eventAdd->add_option("--start", newEvent.start, "start, seconds since 1970 UTC")->required();
-    eventAdd->add_option("--end", newEvent.end, "end, seconds since 1970 UTC (default: none)");
-    eventAdd->add_option("--code", newEvent.code, "join code (default: none)");
-    eventAdd->add_option("--description", newEvent.description, "description");
+    addFields(eventAdd, true);
+    CLI::App* eventList =
+        event->add_subcommand("list", "list every event, newest start first")->fallthrough();
+    std::int64_t eventId = 0;
+    CLI::App* eventEdit =
+        event->add_subcommand("edit", "change the given fields of an event")->fallthrough();
+    eventEdit->add_option("ID", eventId, "event id")->required();
+    addFields(eventEdit, false);
+    CLI::App* eventEnd = event->add_subcommand("end", "end a running event now")->fallthrough();
+    eventEnd->add_option("ID", eventId, "event id")->required();
 
     CLI11_PARSE(app, argc, argv);
     spdlog::set_level(spdlog::level::from_str(logLevel));
@@ -186,7 +209,13 @@ int ServerCli::Run(int argc, char** argv) {
     }
     if (accountAdd->parsed())
         return AdminCommands::AddAccount(server, accountName, std::cin, std::cout, std::cerr);
-    return AdminCommands::AddEvent(server, newEvent, std::cout, std::cerr);
+    if (eventAdd->parsed())
+        return AdminCommands::AddEvent(server, eventFields, levelsPath, std::cout, std::cerr);
+    if (eventList->parsed()) return AdminCommands::ListEvents(server, std::cout);
+    if (eventEdit->parsed())
+        return AdminCommands::EditEvent(server, eventId, eventFields, levelsPath, std::cout,
+                                        std::cerr);
+    return AdminCommands::EndEvent(server, eventId, std::cout, std::cerr);
 }
 
 }  // namespace Korvane::Cryptsum::Server

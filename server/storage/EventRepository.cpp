@@ -35,6 +35,22 @@ std::int64_t EventRepository::Insert(const EventRow& event) {
     return sqlite3_last_insert_rowid(db_);
 }
 
+bool EventRepository::Update(const EventRow& event) {
+    Statement st(db_,
+                 "UPDATE events SET name = ?2, description = ?3, code = ?4, params = ?5,"
+                 " time_start = ?6, time_end = ?7, time_updated = ?8 WHERE id = ?1");
+    st.Bind(1, event.id)
+        .Bind(2, event.name)
+        .Bind(3, event.description)
+        .Bind(4, event.code)
+        .Bind(5, event.params)
+        .Bind(6, event.timeStart)
+        .Bind(7, event.timeEnd)
+        .Bind(8, event.timeUpdated);
+    st.Run();
+    return sqlite3_changes(db_) > 0;
+}
+
 std::optional<EventRow> EventRepository::Find(std::int64_t id) {
     Statement st(db_, std::string(kSelect) + "WHERE id = ?1");
     st.Bind(1, id);

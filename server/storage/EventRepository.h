@@ -30,6 +30,8 @@ class EventRepository {
     explicit EventRepository(sqlite3* db) : db_(db) {}
 
     std::int64_t Insert(const EventRow& event);
+    /// Rewrites every field but the id and time_created; false when no such id.
+    bool Update(const EventRow& event);
     std::optional<EventRow> Find(std::int64_t id);
     /// Newest start first.
     std::vector<EventRow> List(int limit);

@@ -1,6 +1,8 @@
 #include "server/tasks/EventService.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "server/security/Secrets.h"
 #include "server/storage/Database.h"
@@ -105,32 +107,76 @@ TaskResult EventService::SubscribeUserToEvent(const SessionContext& session,
     return TaskResult::Ok();
 }
 
-std::int64_t EventService::AddEvent(EventRow event, const std::string& level, std::string& error) {
-    if (event.name.empty() || event.name.size() > 200) {
-        error = "the event name must be 1 to 200 bytes";
-        return 0;
-    }
-    if (level.empty() || level.size() > 200) {
-        error = "the level name must be 1 to 200 bytes";
-        return 0;
-    }
-    if (event.description.size() > 4000) {
-        error = "the description must be at most 4000 bytes";
-        return 0;
-    }
-    if (event.code.size() > 200) {
-        error = "the join code must be at most 200 bytes";
-        return 0;
-    }
-    if (event.timeStart <= 0 || (event.timeEnd > 0 && event.timeEnd <= event.timeStart)) {
-        error = "the start must be a positive time and the end (when given) after it";
-        return 0;
-    }
+std::string EventService::Validate(const EventRow& event, const std::string& level) {
+    if (event.name.empty() || event.name.size() > 200)
+        return "the event name must be 1 to 200 bytes";
+    if (level.empty() || level.size() > 200) return "the level name must be 1 to 200 bytes";
+    if (event.description.size() > 4000) return "the description must be at most 4000 bytes";
+    if (event.code.size() > 200) return "the join code must be at most 200 bytes";
+    if (event.timeStart <= 0) return "the start must be a positive time";
+    if (event.timeEnd > 0 && event.timeEnd <= event.timeStart)
+        return "the end must come after the start";
+    return {};
+}
+
+namespace {
+
+std::string LevelParams(const std::string& level) {
     nlohmann::ordered_json params = nlohmann::ordered_json::array({level});
-    event.params = params.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return params.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::int64_t EventService::AddEvent(EventRow event, const std::string& level, std::string& error) {
+    error = Validate(event, level);
+    if (!error.empty()) return 0;
+    event.params = LevelParams(level);
     event.timeCreated = event.timeUpdated = clock_.NowSeconds();
     Database::Lease lease = db_.Acquire();
     return EventRepository(lease.Get()).Insert(event);
+}
+
+std::string EventService::UpdateEvent(EventRow event, const std::string& level) {
+    if (std::string error = Validate(event, level); !error.empty()) return error;
+    event.params = LevelParams(level);
+    event.timeUpdated = clock_.NowSeconds();
+    Database::Lease lease = db_.Acquire();
+    if (!EventRepository(lease.Get()).Update(event))
+        return "there is no event with the id " + std::to_string(event.id);
+    return {};
+}
+
+std::string EventService::EndEvent(std::int64_t id, EventRow& event) {
+    const std::int64_t now = clock_.NowSeconds();
+    Database::Lease lease = db_.Acquire();
+    EventRepository repository(lease.Get());
+    std::optional<EventRow> found = repository.Find(id);
+    if (!found) return "there is no event with the id " + std::to_string(id);
+    const std::string status = RunStatus(*found, now);
+    if (status == "Completed") return "the event " + std::to_string(id) + " has already ended";
+    if (status == "Scheduled")
+        return "the event " + std::to_string(id) +
+               " has not started yet; change its times with edit instead";
+    // The end must lie after the start; an event started this very second
+    // ends one second later.
+    found->timeEnd = std::max(now, found->timeStart + 1);
+    found->timeUpdated = now;
+    repository.Update(*found);
+    event = *found;
+    return {};
+}
+
+std::vector<EventRow> EventService::List() {
+    Database::Lease lease = db_.Acquire();
+    return EventRepository(lease.Get()).List(std::numeric_limits<int>::max());
+}
+
+std::string EventService::LevelOf(const EventRow& event) {
+    nlohmann::json params = nlohmann::json::parse(event.params, nullptr, false);
+    if (params.is_array() && !params.empty() && params[0].is_string())
+        return params[0].get<std::string>();
+    return {};
 }
 
 std::optional<EventRow> EventService::Find(std::int64_t id) {

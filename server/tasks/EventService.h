@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <spdlog/logger.h>
 
@@ -42,11 +43,22 @@ class EventService {
 
     /// Validates and stores a new event; returns its id, or 0 with `error` set.
     std::int64_t AddEvent(EventRow event, const std::string& level, std::string& error);
+    /// Validates and stores the changed event `event.id` (every field as
+    /// given; `level` replaces the params). Empty on success, else why not.
+    std::string UpdateEvent(EventRow event, const std::string& level);
+    /// Ends a running event now; `event` receives it as stored. Empty on
+    /// success, else why not (no such id, not started, already over).
+    std::string EndEvent(std::int64_t id, EventRow& event);
     std::optional<EventRow> Find(std::int64_t id);
+    /// Every event, newest start first.
+    std::vector<EventRow> List();
+    /// The level an event is played on: the first element of its params.
+    static std::string LevelOf(const EventRow& event);
     /// The address of the event's web page.
     std::string PageUrl(std::int64_t id) const;
 
   private:
+    static std::string Validate(const EventRow& event, const std::string& level);
     Database& db_;
     const ServerSettings& settings_;
     const Clock& clock_;

@@ -61,9 +61,52 @@ with tempfile.TemporaryDirectory() as tmp:
                  "--start", "1", "--code", "a&b", "--description", "Fun"])
     check(event.returncode == 0, f"event add: {event.stderr}")
     check(event.stdout.strip() == "1", f"event id printed: {event.stdout!r}")
-    bad = run(["admin", "--db", db, "event", "add", "--name", "X", "--level", "L",
-               "--start", "100", "--end", "50"])
-    check(bad.returncode != 0, "event ending before its start accepted")
+    # The organiser's commands: ISO 8601 times with a zone, list, edit, end.
+    cup = run(["admin", "--db", db, "event", "add", "--name", "Winter Cup", "--level",
+               "Adventure_1", "--start", "2026-12-24T18:00:00+01:00", "--end", "2099-01-01T00:00Z",
+               "--code", "snow"])
+    check(cup.returncode == 0 and cup.stdout.strip() == "2", f"ISO add: {cup.stdout} {cup.stderr}")
+    check("2026-12-24T17:00:00Z" in cup.stderr, f"added event described: {cup.stderr}")
+    listed = run(["admin", "--db", db, "event", "list"])
+    check(listed.returncode == 0 and "Winter Cup" in listed.stdout and "Cup" in listed.stdout,
+          f"list: {listed.stdout} {listed.stderr}")
+    edited = run(["admin", "--db", db, "event", "edit", "2", "--description", "Snow & ice",
+                  "--end", "none"])
+    check(edited.returncode == 0 and "changed description, end" in edited.stdout
+          and "ends:        none" in edited.stdout, f"edit: {edited.stdout} {edited.stderr}")
+    ended = run(["admin", "--db", db, "event", "end", "2"])
+    check(ended.returncode == 0 and "Completed" in ended.stdout, f"end: {ended.stdout} {ended.stderr}")
+
+    # Each refusal exits non-zero and names its problem on standard error.
+    levels = os.path.join(tmp, "levels.json")
+    with open(levels, "w") as table:
+        table.write('{"Levels": [{"Name": "Only_Level"}]}')
+    refusals = [
+        (["add", "--name", "X", "--level", "Survival_1", "--start", "100", "--end", "50"],
+         "is not after the start"),
+        (["add", "--name", "X", "--level", "No_Such_Level", "--start", "100"],
+         'unknown level "No_Such_Level"'),
+        (["add", "--name", "X", "--level", "Survival_1", "--levels", levels, "--start", "100"],
+         'unknown level "Survival_1"'),
+        (["add", "--name", "X", "--level", "Survival_1", "--levels", os.path.join(tmp, "none"),
+          "--start", "100"], "--levels"),
+        (["add", "--name", "X", "--level", "Survival_1", "--start", "2026-12-25T18:00"],
+         "has no zone"),
+        (["edit", "99", "--name", "X"], "no event with the id 99"),
+        (["edit", "1", "--level", "No_Such_Level"], 'unknown level "No_Such_Level"'),
+        (["edit", "1", "--end", "2026-02-30T00:00Z"], "does not exist"),
+        (["end", "99"], "no event with the id 99"),
+        (["end", "2"], "has already ended"),
+    ]
+    for args, problem in refusals:
+        refused = run(["admin", "--db", db, "event"] + args)
+        check(refused.returncode != 0 and problem in refused.stderr,
+              f"{args}: {refused.returncode} {refused.stderr!r}")
+    check(run(["admin", "--db", db, "event", "add", "--name", "X", "--level", "Only_Level",
+               "--levels", levels, "--start", "100", "--end", "200"]).returncode == 0,
+          "a level named in --levels refused")
+    missing_db = run(["admin", "--db", os.path.join(tmp, "nope.db"), "event", "list"])
+    check(missing_db.returncode == 2, f"event list on a missing database: {missing_db.returncode}")
 
     # Flags override environment variables.
     env = dict(os.environ, CRYPTSUM_SERVER_PORT="1", CRYPTSUM_SERVER_SESSION_EXPIRY="60")
@@ -77,7 +120,14 @@ with tempfile.TemporaryDirectory() as tmp:
         check(envelope["Success"], f"Authorize failed: {envelope}")
         check(cookie and "HttpOnly" in cookie, f"cookie: {cookie}")
         events, _ = call(port, "&task=FetchEvents", cookie.split(";")[0])
-        check(events["Payload"][0]["Name"] == "Cup", f"events: {events}")
+        names = [e["Name"] for e in events["Payload"]]
+        check("Cup" in names and "Winter Cup" in names, f"events: {events}")
+        # With no --events-host the page addresses point at this server.
+        url = next(e["Url"] for e in events["Payload"] if e["Name"] == "Winter Cup")
+        check(url.startswith(f"http://127.0.0.1:{port}/"), f"page address: {url}")
+        with urllib.request.urlopen(url, timeout=10) as page:
+            html = page.read().decode("utf-8")
+        check("Winter Cup" in html and "Snow &amp; ice" in html, f"page: {html[:300]}")
     finally:
         server.send_signal(signal.SIGTERM)
         _, log = server.communicate(timeout=20)
