@@ -63,7 +63,3 @@ void AndroidNotifications::Update() {
     }
     lastRealtime_ = now;
 }
-
-void AndroidNotifications::OnDestroy() {
-    NotificationService::Current().HandOver();
-}

@@ -8,7 +8,7 @@
 // The game's local notifications on the current notification service: asks for
 // the permissions, registers the one channel and schedules a reminder a given
 // time ahead, replacing any pending one. It also drives the service's clock
-// from the frame loop and hands what is pending over when the game ends.
+// from the frame loop.
 class AndroidNotifications : public engine::Behaviour {
   public:
     enum class TimeType : int { Seconds = 0, Minutes = 1, Hours = 2, Days = 3 };
@@ -29,7 +29,6 @@ class AndroidNotifications : public engine::Behaviour {
 
   protected:
     void Update() override;
-    void OnDestroy() override;
 
   private:
     float lastRealtime_ = -1.0f;

@@ -81,6 +81,7 @@ void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
     // The desktop's "channel" is the application name and icon every
     // notification carries; the channel's importance becomes its urgency.
     if (!connection_) return;
+    importance_ = channel.importance;
     spdlog::info("notifications: channel \"{}\" as application \"{}\", icon \"{}\"", channel.id,
                  appName_, iconName_);
 }
@@ -91,7 +92,7 @@ unsigned DesktopNotifications::Show(const LocalNotification& notification) {
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(Urgency(3)));
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(Urgency(importance_)));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(iconName_.c_str()));
     GVariant* args =
         g_variant_new("(susssasa{sv}i)", appName_.c_str(), 0u, iconName_.c_str(),
@@ -201,7 +202,7 @@ bool DesktopNotifications::StartTimer(const Pending& pending) {
         "1",
         "urgency",
         "y",
-        std::to_string(Urgency(3)),
+        std::to_string(Urgency(importance_)),
         "-1",
     };
     std::vector<gchar*> cargv;

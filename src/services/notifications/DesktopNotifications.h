@@ -62,8 +62,22 @@ class DesktopNotifications final : public NotificationService {
     std::string timerProgram_;
     std::string appName_ = kAppName;
     std::string iconName_ = kIconName;
+    int importance_ = 3;  // the registered channel's
     int nextId_ = 1;
     std::vector<Pending> pending_;
     std::vector<Shown> shown_;
     std::vector<int> handedOver_;
+};
+
+// Installs the desktop notifications as the current service while it lives and
+// puts the fallback back after. Make it before the engine, so that it outlives
+// the engine and the live manager can hand pending reminders over at the end.
+class DesktopNotificationsInstalled {
+  public:
+    DesktopNotificationsInstalled() {
+        NotificationService::SetCurrent(std::make_shared<DesktopNotifications>());
+    }
+    ~DesktopNotificationsInstalled() { NotificationService::SetCurrent(nullptr); }
+    DesktopNotificationsInstalled(const DesktopNotificationsInstalled&) = delete;
+    DesktopNotificationsInstalled& operator=(const DesktopNotificationsInstalled&) = delete;
 };

@@ -4,6 +4,7 @@
 #include "engine/Object.h"
 #include "services/notifications/AndroidNotifications.h"
 #include "services/notifications/IOSNotifications.h"
+#include "services/notifications/NotificationService.h"
 
 void NotificationsManager::Awake() {
     if (Instance && Instance.get() != this) {
@@ -12,6 +13,7 @@ void NotificationsManager::Awake() {
         return;
     }
     Instance = this;
+    live_ = true;
     engine::DontDestroyOnLoad(gameObject());
 }
 
@@ -19,4 +21,11 @@ void NotificationsManager::Start() {
     if (!androidNotifications) return;
     androidNotifications->RequestPermission();
     androidNotifications->RegisterChannel();
+}
+
+void NotificationsManager::OnDestroy() {
+    if (!live_) return;
+    live_ = false;
+    Instance.reset();
+    NotificationService::Current().HandOver();
 }

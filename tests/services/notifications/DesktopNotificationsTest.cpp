@@ -75,8 +75,10 @@ class PrivateBus {
         cargv.push_back(nullptr);
         gint out = -1;
         GError* error = nullptr;
-        if (!g_spawn_async_with_pipes(nullptr, cargv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                      nullptr, &pid_, nullptr, &out, nullptr, &error)) {
+        if (!g_spawn_async_with_pipes(
+                nullptr, cargv.data(), nullptr,
+                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                nullptr, &pid_, nullptr, &out, nullptr, &error)) {
             failure_ = error ? error->message : "cannot start dbus-daemon";
             if (error) g_error_free(error);
             return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ class ScriptedNotifications final : public NotificationService {
         calls.push_back("status");
         return status;
     }
+    void HandOver() override { calls.push_back("hand over"); }
 };
 
 class NotificationsTest : public ::testing::Test {
@@ -135,7 +137,8 @@ TEST_F(NotificationsTest, ManagerAsksThenRegistersOnceAndALaterCopyGoes) {
     NotificationsManager* first = NotificationsManager::Instance.get();
     ASSERT_NE(first, nullptr);
 
-    // Back in the first scene: the surviving manager stays, the new one removes itself.
+    // Back in the first scene: the surviving manager stays, the new one removes
+    // itself without asking again or handing anything over.
     service->calls.clear();
     harness.Load("Boot");
     harness.StepFrames(2);
@@ -152,6 +155,29 @@ TEST_F(NotificationsTest, GrantedPermissionsAreNotRequested) {
     harness.StepFrames(2);
     for (const std::string& call : service->calls)
         EXPECT_EQ(call.rfind("request", 0), std::string::npos) << call;
+}
+
+// The live manager ends with the engine, and only then is anything handed over.
+TEST(NotificationsManagerEnd, HandsOverWhenTheGameEnds) {
+    auto service = std::make_shared<ScriptedNotifications>();
+    service->granted = true;
+    NotificationService::SetCurrent(service);
+    {
+        engine::testing::SceneHarness harness;
+        harness.Load("Boot", [](engine::Scene&) {
+            engine::GameObject* object = engine::GameObject::Create("NotificationsManager");
+            auto* manager = object->AddComponent<NotificationsManager>();
+            manager->androidNotifications = object->AddComponent<AndroidNotifications>();
+        });
+        harness.StepFrames(2);
+        harness.Load("Boot");
+        harness.StepFrames(2);
+        EXPECT_EQ(std::count(service->calls.begin(), service->calls.end(), "hand over"), 0);
+    }
+    EXPECT_EQ(service->calls.back(), "hand over");
+    EXPECT_EQ(std::count(service->calls.begin(), service->calls.end(), "hand over"), 1);
+    EXPECT_FALSE(NotificationsManager::Instance);
+    NotificationService::SetCurrent(nullptr);
 }
 
 }  // namespace
