@@ -188,6 +188,7 @@ bool DesktopNotifications::StartTimer(const Pending& pending) {
         "busctl",
         "--user",
         "call",
+        "--",  // the expiry "-1" is an argument, not an option
         kBusName,
         kObjectPath,
         kInterface,
@@ -217,6 +218,7 @@ bool DesktopNotifications::StartTimer(const Pending& pending) {
                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
                      nullptr, nullptr, nullptr, &errorOutput, &status, &error);
     bool started = ran && g_spawn_check_wait_status(status, nullptr);
+    if (errorOutput) g_strstrip(errorOutput);
     if (!started) {
         spdlog::warn(
             "notifications: no user service manager took \"{}\" ({}); it is kept and will not "

@@ -396,6 +396,25 @@ TEST_F(DesktopNotificationsTest, APendingReminderGoesToATransientTimerAtQuit) {
     EXPECT_EQ(std::count(got.begin(), got.end(), "Cryptsum"), 2);  // application and title
     EXPECT_EQ(desktop->pendingCount(), 0u);
     EXPECT_EQ(desktop->Status(id), NotificationStatus::Scheduled);
+    // What the timer runs shows the same notification: run it on the test's bus.
+    auto command = std::find(got.begin(), got.end(), "busctl");
+    ASSERT_NE(command, got.end());
+    ASSERT_EQ(*(command + 1), "--user");
+    std::vector<std::string> replay(command, got.end());
+    replay[1] = "--address=" + bus.address();
+    std::vector<gchar*> argv;
+    for (std::string& a : replay) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, nullptr));
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr));
+    ASSERT_TRUE(server->WaitForNotified(1));
+    const auto notified = server->notified();
+    EXPECT_EQ(notified.at(0).appName, "Cryptsum");
+    EXPECT_EQ(notified.at(0).summary, "Cryptsum");
+    EXPECT_EQ(notified.at(0).body, "come back; it's late");
+    EXPECT_EQ(notified.at(0).icon, DesktopNotifications::kIconName);
 }
 
 TEST_F(DesktopNotificationsTest, WithoutATimerServiceTheReminderIsKeptAndLogged) {
