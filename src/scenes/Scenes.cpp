@@ -18,6 +18,9 @@
 #include "services/BootSequence.h"
 #include "services/Loading.h"
 #include "services/audio/AudioCatalog.h"
+#include "services/notifications/AndroidNotifications.h"
+#include "services/notifications/IOSNotifications.h"
+#include "services/notifications/NotificationsManager.h"
 #include "services/settings/PlayerOptions.h"
 
 namespace Korvane::Cryptsum {
@@ -53,6 +56,13 @@ void BuildBoot(const GameConfig& config) {
     // The player's stored volumes and display choices hold from the start; F11 works anywhere.
     SettingsScene::ApplyStoredChoices(config.mixer.get());
     controllers->AddComponent<FullscreenKey>();
+
+    // Local notifications: asks and registers once; a later copy removes its object.
+    engine::GameObject* notifications = engine::GameObject::Create("NotificationsManager");
+    auto* notificationsManager = notifications->AddComponent<NotificationsManager>();
+    notificationsManager->androidNotifications =
+        notifications->AddComponent<AndroidNotifications>();
+    notificationsManager->iosNotifications = notifications->AddComponent<IOSNotifications>();
 
     // The run in progress; on an object of its own, since a second manager removes
     // its whole object.

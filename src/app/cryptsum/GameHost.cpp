@@ -31,6 +31,7 @@
 #include "scenes/Scenes.h"
 #include "server/EmbeddedServer.h"
 #include "services/audio/AudioCatalog.h"
+#include "services/notifications/DesktopNotifications.h"
 
 namespace Korvane::Cryptsum {
 
@@ -156,6 +157,9 @@ int GameHost::Run(const Options& options) {
         spdlog::error("no sound or music: {}", loaded.error);
     }
 
+    // The desktop's notification service, kept past the engine so that reminders
+    // still pending when the game ends are handed to the user's session.
+    DesktopNotificationsInstalled desktopNotifications;
     engine::Engine engine;
     engine::Application::SetInfo(config.applicationVersion, "Linux", MachineName());
     Scenes::RegisterAll(config);
