@@ -116,7 +116,7 @@ LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, 
                   {Type::kKey, locked ? Palette::kMuted : Palette::kOnAccent});
     kit::AddLabel(card->transform(), "Name", "<b>" + LevelManager::DisplayName(*level) + "</b>",
                   {Type::kName, text, engine::TextAnchor::MiddleLeft},
-                  Box::Span({0.22f, 0.5f}, {0.97f, 0.92f}));
+                  Box::Span({0.22f, 0.5f}, {0.95f, 0.92f}));
     engine::Text* detail =
         kit::AddLabel(card->transform(), "Detail", subtitle,
                       {Type::kDetail, Palette::kMuted, engine::TextAnchor::MiddleLeft},
@@ -287,29 +287,29 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
 // server's message on the last line.
 EventButton* MakeEventEntry(const kit::ScrollListParts& list, EventsManager* manager) {
     engine::RectTransform* row = kit::AddListRow(list, "Event", 300.0f);
-    kit::AddPanel(row, "Card", Box::Fill({0.0f, -16.0f}), Palette::kPanelRaised, "ui/rounded:36");
+    kit::AddPanel(row, "Card", Box::Fill({-40.0f, -16.0f}), Palette::kPanelRaised, "ui/rounded:36");
     auto* entry = row->gameObject()->AddComponent<EventButton>();
     engine::Button* details =
-        kit::AddButton(row, "Details", "", Box::Span({0.03f, 0.6f}, {0.66f, 0.94f}),
+        kit::AddButton(row, "Details", "", Box::Span({0.05f, 0.6f}, {0.66f, 0.94f}),
                        {Palette::kPanelRaised, {Type::kName, Palette::kText}});
     entry->eventNameText = details->gameObject()->child(0)->GetComponent<engine::Text>();
     entry->eventNameText->setAlignment(engine::TextAnchor::MiddleLeft);
     details->onClick().Add(entry, [entry] { entry->EventPopup(); });
     engine::Button* board =
-        kit::AddButton(row, "Board", "Scores", Box::Span({0.68f, 0.62f}, {0.97f, 0.92f}),
+        kit::AddButton(row, "Board", "Scores", Box::Span({0.68f, 0.62f}, {0.95f, 0.92f}),
                        kit::Styles::kMenuButton);
     board->onClick().Add(entry, [entry] { entry->GoToScoreboard(); });
     entry->scoreboardButton = board->gameObject();
 
-    const Box controls = Box::Span({0.03f, 0.24f}, {0.97f, 0.56f});
+    const Box controls = Box::Span({0.05f, 0.24f}, {0.95f, 0.56f});
     kit::TextFieldParts code =
-        kit::AddTextField(row, "Code", Box::Span({0.03f, 0.24f}, {0.64f, 0.56f}), "Join code",
+        kit::AddTextField(row, "Code", Box::Span({0.05f, 0.24f}, {0.64f, 0.56f}), "Join code",
                           engine::InputField::ContentType::Standard, EventButton::kCodeLimit);
     code.field->onValueChanged().Add(
         entry, [entry](const std::string& text) { entry->CodeInserted(text); });
     entry->codeInputField = code.field->gameObject();
     engine::Button* join =
-        kit::AddButton(row, "Join", "<b>Join</b>", Box::Span({0.68f, 0.24f}, {0.97f, 0.56f}),
+        kit::AddButton(row, "Join", "<b>Join</b>", Box::Span({0.68f, 0.24f}, {0.95f, 0.56f}),
                        kit::Styles::kMainAction);
     join->onClick().Add(entry, [entry] { entry->JoinEvent(); });
     entry->joinButton = join->gameObject();
@@ -325,7 +325,7 @@ EventButton* MakeEventEntry(const kit::ScrollListParts& list, EventsManager* man
     entry->playButtonText = play->gameObject()->child(0)->GetComponent<engine::Text>();
     play->gameObject()->SetActive(false);
     entry->feedbackText = kit::AddLabel(row, "Feedback", "", {Type::kDetail, Palette::kAccent},
-                                        Box::Span({0.03f, 0.03f}, {0.97f, 0.22f}));
+                                        Box::Span({0.05f, 0.03f}, {0.95f, 0.22f}));
     (void)manager;
     return entry;
 }
@@ -376,7 +376,7 @@ EventsManager* BuildEventsPanel(engine::Transform* panel, engine::Transform* ui,
     manager->eventTemplate = [list, manager](engine::Transform*) {
         return MakeEventEntry(list, manager);
     };
-    engine::Text* none = kit::AddLabel(panel, "NoEvents", "No events right now. Check back later",
+    engine::Text* none = kit::AddLabel(panel, "NoEvents", "No events right now",
                                        kit::Styles::kEmpty, Box::Span({0.0f, 0.5f}, {1.0f, 0.6f}));
     manager->noEventsMessage = none->gameObject();
     none->gameObject()->SetActive(false);
@@ -437,7 +437,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame&
     tabs->offColor = Palette::kPanel;
     tabs->onTextColor = Palette::kOnAccent;
     tabs->offTextColor = Palette::kText;
-    const kit::ButtonStyle tabStyle{Palette::kPanel, {Type::kTab, Palette::kText}, "ui/pill"};
+    const kit::ButtonStyle tabStyle{Palette::kPanel, {Type::kDetail, Palette::kText}, "ui/pill"};
     // Four tabs across the bar's span, each a quarter of it.
     for (int i = 0; i < 4; ++i) {
         const auto& [name, text] = tabNames[static_cast<size_t>(i)];
