@@ -1,5 +1,7 @@
 #include "events/EventButton.h"
 
+#include <string>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/SceneManager.h"
@@ -17,6 +19,8 @@ void Show(engine::Ref<engine::GameObject>& object, bool shown) {
 
 void EventButton::Setup(const EventData& eventData, EventsManager* eventsManager) {
     data = eventData;
+    // Named after the event, so that tests and the autoplay find its entry.
+    gameObject()->setName("Event_" + std::to_string(data.Id));
     if (eventNameText) eventNameText->setText(data.Name);
     if (data.JoinStatus == "Y") EventJoined();
     if (data.RunStatus != "Running" && data.RunStatus != "Completed") Show(scoreboardButton, false);
