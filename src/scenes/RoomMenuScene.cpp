@@ -360,7 +360,7 @@ void BuildEventPopup(engine::Transform* ui, EventsManager& manager) {
 
 // The events tab: the server's events, fetched when the tab opens, with a
 // refresh button and a message when there are none.
-EventsManager* BuildEventsPanel(engine::Transform* panel, engine::Transform* ui, GameData* data) {
+EventsManager* BuildEventsPanel(engine::Transform* panel, GameData* data) {
     kit::AddLabel(panel, "Heading", "Compete on the server's events", kit::Styles::kMuted,
                   Box::Span({0.0f, 0.92f}, {0.78f, 1.0f}));
     auto* manager = panel->gameObject()->AddComponent<EventsManager>();
@@ -380,7 +380,6 @@ EventsManager* BuildEventsPanel(engine::Transform* panel, engine::Transform* ui,
                                        kit::Styles::kEmpty, Box::Span({0.0f, 0.5f}, {1.0f, 0.6f}));
     manager->noEventsMessage = none->gameObject();
     none->gameObject()->SetActive(false);
-    BuildEventPopup(ui, *manager);
     return manager;
 }
 
@@ -466,7 +465,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame&
     BuildAdventurePanel(makeArea("AdventurePanel"), data);
     BuildSurvivalPanel(makeArea("SurvivalPanel"), data);
     BuildTrainingPanel(makeArea("TrainingPanel"), data);
-    BuildEventsPanel(makeArea("EventsPanel"), ui, data);
+    BuildEventsPanel(makeArea("EventsPanel"), data);
     return tabs;
 }
 
@@ -531,6 +530,10 @@ void RoomMenuScene::Build(engine::Scene&) {
     const MenuTabs* tabs = BuildTabs(*screen.canvas, data, frame);
     BuildScreenButtons(*screen.canvas, *tabs, frame);
     SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
+    // The event popup goes over everything, the icon buttons too.
+    if (tabs->panels.size() > 3 && tabs->panels[3])
+        if (auto* events = tabs->panels[3]->GetComponent<EventsManager>())
+            BuildEventPopup(screen.ui, *events);
 }
 
 }  // namespace Korvane::Cryptsum
