@@ -223,7 +223,9 @@ engine::Button* Runner::JoinEvent(bool& joined, std::string& error) {
             ScrollIntoView(*join->transform());
             Tap(*join->GetComponent<engine::Button>());
         }
-        StepUntil([&] { return playObject->activeSelf() || !message().empty(); }, 30.0);
+        // The answer has come when the request is done (an earlier refusal's
+        // text may still show).
+        StepUntil([&] { return playObject->activeSelf() || !NetworkBusy(); }, 30.0);
     }
     if (!playObject->activeSelf()) {
         error = message().empty() ? std::string("the event was not joined") : message();
