@@ -17,10 +17,12 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/InputField.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/ScrollRect.h"
+#include "engine/Text.h"
 #include "framework/api/APIController.h"
 #include "framework/web/WebController.h"
 #include "levels/GameOverPanel.h"
@@ -84,6 +86,10 @@ class Runner {
     // The level's button, tapping its mode's tab first when the button is hidden.
     LevelButton* ShowButton();
     int Fail(std::ostream& out, const std::string& error) const;
+    // Opens the Events tab and joins the event as a player would; the play
+    // button once joined, else none with `joined` false and the entry's message
+    // in `error`.
+    engine::Button* JoinEvent(bool& joined, std::string& error);
 
     engine::headless::HeadlessDriver driver_;
     Autoplay::AutoplayOptions options_;
@@ -155,8 +161,88 @@ LevelButton* Runner::ShowButton() {
     return button;
 }
 
+namespace {
+
+engine::GameObject* FindNamed(const std::string& name) {
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+        for (engine::Transform* t = b->transform(); t; t = t->parent())
+            if (t->gameObject()->name() == name) return t->gameObject();
+    return nullptr;
+}
+
+engine::GameObject* ChildNamed(engine::GameObject& parent, const std::string& name) {
+    for (size_t i = 0; i < parent.childCount(); ++i)
+        if (parent.child(i)->name() == name) return parent.child(i);
+    return nullptr;
+}
+
+}  // namespace
+
+engine::Button* Runner::JoinEvent(bool& joined, std::string& error) {
+    joined = false;
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+        if (b->gameObject()->name() == "EventsTab") {
+            Tap(*b);
+            break;
+        }
+    const std::string name = "Event_" + std::to_string(options_.eventId);
+    engine::GameObject* entry = nullptr;
+    StepUntil(
+        [&] {
+            entry = FindNamed(name);
+            return entry != nullptr || !NetworkBusy();
+        },
+        30.0);
+    driver_.StepFrames(2);
+    entry = FindNamed(name);
+    if (!entry) {
+        error = "the events list shows no such event";
+        return nullptr;
+    }
+    engine::GameObject* playObject = ChildNamed(*entry, "Play");
+    engine::GameObject* feedback = ChildNamed(*entry, "Feedback");
+    auto* play = playObject ? playObject->GetComponent<engine::Button>() : nullptr;
+    auto message = [feedback] {
+        auto* text = feedback ? feedback->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text() : std::string();
+    };
+    if (!play) {
+        error = "the event's entry has no play button";
+        return nullptr;
+    }
+    if (!playObject->activeSelf()) {
+        engine::GameObject* code = ChildNamed(*entry, "Code");
+        engine::GameObject* join = ChildNamed(*entry, "Join");
+        if (code && code->activeSelf()) {
+            if (auto* field = code->GetComponent<engine::InputField>())
+                field->setText(options_.eventCode);
+        } else {
+            join = ChildNamed(*entry, "JoinNoCode");
+        }
+        if (join && join->activeSelf()) {
+            ScrollIntoView(*join->transform());
+            Tap(*join->GetComponent<engine::Button>());
+        }
+        // The answer has come when the request is done (an earlier refusal's
+        // text may still show).
+        StepUntil([&] { return playObject->activeSelf() || !NetworkBusy(); }, 30.0);
+    }
+    if (!playObject->activeSelf()) {
+        error = message().empty() ? std::string("the event was not joined") : message();
+        return nullptr;
+    }
+    joined = true;
+    if (!play->interactable()) {
+        error = "the event is not running";
+        return nullptr;
+    }
+    ScrollIntoView(*play);
+    return play;
+}
+
 int Runner::Fail(std::ostream& out, const std::string& error) const {
     Json line;
+    if (options_.eventId > 0) line["event"] = options_.eventId;
     line["level"] = options_.level;
     line["error"] = error;
     out << line.dump() << std::endl;
@@ -179,31 +265,59 @@ int Runner::Run(std::ostream& out) {
         30.0);
     driver_.StepFrames(2);
 
-    // The level's button, on its tab.
-    const GameData* data = GameData::Shared();
-    bool known = false;
-    if (data)
-        for (const auto& candidate : data->Levels()) known = known || Matches(*candidate);
-    if (!known) return Fail(out, "no such level");
-    LevelButton* button = ShowButton();
-    if (!button) return Fail(out, "the menu shows no button for the level");
-    const std::string levelName = button->level->name;
-    // The button goes with the menu once tapped; keep what is needed of its level.
-    const bool survival = button->level->LevelMode == LevelSettingsData::Mode::Survival;
-    if (!button->IsUsable()) return Fail(out, "the level is locked");
-    Tap(*button->button);
-    if (!StepUntil([] { return SceneIs(LevelManager::kBattleScene) && GameManager::Instance(); },
-                   10.0))
-        return Fail(out, "the level did not start");
-
+    Json line;
+    bool survival = false;
+    if (options_.eventId > 0) {
+        bool joined = false;
+        std::string error;
+        engine::Button* play = JoinEvent(joined, error);
+        line["event"] = options_.eventId;
+        line["joined"] = joined;
+        if (!play) {
+            line["error"] = error;
+            out << line.dump() << std::endl;
+            return joined ? 1 : 0;
+        }
+        Tap(*play);
+        if (!StepUntil(
+                [] { return SceneIs(LevelManager::kBattleScene) && GameManager::Instance(); },
+                10.0)) {
+            engine::GameObject* entry = FindNamed("Event_" + std::to_string(options_.eventId));
+            engine::GameObject* feedback = entry ? ChildNamed(*entry, "Feedback") : nullptr;
+            auto* text = feedback ? feedback->GetComponent<engine::Text>() : nullptr;
+            line["error"] = text && !text->text().empty() ? text->text()
+                                                          : std::string("the level did not start");
+            out << line.dump() << std::endl;
+            return 1;
+        }
+        const LevelSettingsData* level = LevelManager::Instance()->currentLevelSettingsData;
+        line["level"] = level ? level->name : std::string();
+        survival = level && level->LevelMode == LevelSettingsData::Mode::Survival;
+    } else {
+        // The level's button, on its tab.
+        const GameData* data = GameData::Shared();
+        bool known = false;
+        if (data)
+            for (const auto& candidate : data->Levels()) known = known || Matches(*candidate);
+        if (!known) return Fail(out, "no such level");
+        LevelButton* button = ShowButton();
+        if (!button) return Fail(out, "the menu shows no button for the level");
+        line["level"] = button->level->name;
+        // The button goes with the menu once tapped; keep what is needed of its level.
+        survival = button->level->LevelMode == LevelSettingsData::Mode::Survival;
+        if (!button->IsUsable()) return Fail(out, "the level is locked");
+        Tap(*button->button);
+        if (!StepUntil(
+                [] { return SceneIs(LevelManager::kBattleScene) && GameManager::Instance(); },
+                10.0))
+            return Fail(out, "the level did not start");
+    }
     BattleBot::Options botOptions;
     botOptions.digitDelay = options_.digitDelay;
     botOptions.errorRate = options_.errorRate;
     botOptions.seed = options_.seed;
     BattleBot bot(driver_, botOptions);
 
-    Json line;
-    line["level"] = levelName;
     int rooms = 0;
     bool completed = false;
     std::int32_t score = 0;
@@ -289,7 +403,8 @@ int Runner::Run(std::ostream& out) {
     driver_.StepFrames(2);
     // The stars as the menu shows them, once the profile has the new best.
     std::int32_t stars = 0;
-    if (LevelButton* shown = ShowButton()) stars = shown->ShownStars();
+    if (options_.eventId <= 0)
+        if (LevelButton* shown = ShowButton()) stars = shown->ShownStars();
     if (stars < 0) stars = 0;
 
     line["completed"] = completed;

@@ -33,6 +33,11 @@ class Autoplay {
         // seconds of play the bot stops answering and the run ends as a loss, the
         // way every Survival run ends. Adventure rooms end by themselves.
         double survivalSeconds = 300.0;
+        // When above 0, the run is of this event instead: the bot opens the
+        // Events tab, joins the event (typing `eventCode` when it needs one) and
+        // plays it; the line then holds "event" and "joined" too.
+        std::int32_t eventId = 0;
+        std::string eventCode;
     };
 
     // Drives the engine (its first scene loaded) frame by frame at 1/60 s until

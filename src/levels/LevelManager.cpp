@@ -210,6 +210,8 @@ void LevelManager::OnSceneLoaded(engine::Scene& scene) {
             Scoreboard::CurrentLevelIndex = Scoreboard::LevelPosition(
                 currentLevelSettingsData->LevelMode, currentLevelSettingsData->Id,
                 currentLevelSettingsData->Index);
+            // An event run's end panel opens the event's board.
+            Scoreboard::CurrentEventID = EventId > 0 ? EventId : -1;
             if (SceneryManager* scenery = SceneryManager::AttachToBattleScene())
                 scenery->Setup(currentLevelSettingsData->sceneryData);
         }

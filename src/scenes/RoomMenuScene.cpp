@@ -14,11 +14,14 @@
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/InputField.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
+#include "events/EventButton.h"
+#include "events/EventsManager.h"
 #include "framework/core/SceneController.h"
 #include "levels/BestTimeLabel.h"
 #include "levels/LevelButton.h"
@@ -113,7 +116,7 @@ LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, 
                   {Type::kKey, locked ? Palette::kMuted : Palette::kOnAccent});
     kit::AddLabel(card->transform(), "Name", "<b>" + LevelManager::DisplayName(*level) + "</b>",
                   {Type::kName, text, engine::TextAnchor::MiddleLeft},
-                  Box::Span({0.22f, 0.5f}, {0.97f, 0.92f}));
+                  Box::Span({0.22f, 0.5f}, {0.95f, 0.92f}));
     engine::Text* detail =
         kit::AddLabel(card->transform(), "Detail", subtitle,
                       {Type::kDetail, Palette::kMuted, engine::TextAnchor::MiddleLeft},
@@ -279,6 +282,107 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
     training->ShowRoom();
 }
 
+// One entry of the events list: the name (tap for the details) with the board
+// button on its right, under it the join controls or the play button, and the
+// server's message on the last line.
+EventButton* MakeEventEntry(const kit::ScrollListParts& list, EventsManager* manager) {
+    engine::RectTransform* row = kit::AddListRow(list, "Event", 300.0f);
+    kit::AddPanel(row, "Card", Box::Fill({-40.0f, -16.0f}), Palette::kPanelRaised, "ui/rounded:36");
+    auto* entry = row->gameObject()->AddComponent<EventButton>();
+    engine::Button* details =
+        kit::AddButton(row, "Details", "", Box::Span({0.05f, 0.6f}, {0.66f, 0.94f}),
+                       {Palette::kPanelRaised, {Type::kName, Palette::kText}});
+    entry->eventNameText = details->gameObject()->child(0)->GetComponent<engine::Text>();
+    entry->eventNameText->setAlignment(engine::TextAnchor::MiddleLeft);
+    details->onClick().Add(entry, [entry] { entry->EventPopup(); });
+    engine::Button* board =
+        kit::AddButton(row, "Board", "Scores", Box::Span({0.68f, 0.62f}, {0.95f, 0.92f}),
+                       kit::Styles::kMenuButton);
+    board->onClick().Add(entry, [entry] { entry->GoToScoreboard(); });
+    entry->scoreboardButton = board->gameObject();
+
+    const Box controls = Box::Span({0.05f, 0.24f}, {0.95f, 0.56f});
+    kit::TextFieldParts code =
+        kit::AddTextField(row, "Code", Box::Span({0.05f, 0.24f}, {0.64f, 0.56f}), "Join code",
+                          engine::InputField::ContentType::Standard, EventButton::kCodeLimit);
+    code.field->onValueChanged().Add(
+        entry, [entry](const std::string& text) { entry->CodeInserted(text); });
+    entry->codeInputField = code.field->gameObject();
+    engine::Button* join =
+        kit::AddButton(row, "Join", "<b>Join</b>", Box::Span({0.68f, 0.24f}, {0.95f, 0.56f}),
+                       kit::Styles::kMainAction);
+    join->onClick().Add(entry, [entry] { entry->JoinEvent(); });
+    entry->joinButton = join->gameObject();
+    engine::Button* joinFree =
+        kit::AddButton(row, "JoinNoCode", "<b>Join</b>", controls, kit::Styles::kMainAction);
+    joinFree->onClick().Add(entry, [entry] { entry->JoinEvent(); });
+    entry->joinButtonNoCode = joinFree->gameObject();
+    joinFree->gameObject()->SetActive(false);
+    engine::Button* play =
+        kit::AddButton(row, "Play", "<b>Play</b>", controls, kit::Styles::kMainAction);
+    play->onClick().Add(entry, [entry] { entry->LoadLevel(); });
+    entry->playButton = play;
+    entry->playButtonText = play->gameObject()->child(0)->GetComponent<engine::Text>();
+    play->gameObject()->SetActive(false);
+    entry->feedbackText = kit::AddLabel(row, "Feedback", "", {Type::kDetail, Palette::kAccent},
+                                        Box::Span({0.05f, 0.03f}, {0.95f, 0.22f}));
+    (void)manager;
+    return entry;
+}
+
+// The details of one event over the whole menu: its name, description, the
+// three status lines and its web page.
+void BuildEventPopup(engine::Transform* ui, EventsManager& manager) {
+    kit::PopupParts popup = kit::AddPopup(ui, "EventPopup", "");
+    manager.eventPopup = popup.root->gameObject();
+    manager.eventNameText = popup.title;
+    manager.eventDescriptionText =
+        kit::AddLabel(popup.card->transform(), "Description", "", {Type::kBody, Palette::kHudText},
+                      Box::Span({0.08f, 0.5f}, {0.92f, 0.7f}));
+    manager.eventDescriptionText->setWordWrapping(true);
+    manager.eventStatusText =
+        kit::AddLabel(popup.card->transform(), "Status", "",
+                      {Type::kDetail, Palette::kHudText, engine::TextAnchor::MiddleLeft},
+                      Box::Span({0.08f, 0.3f}, {0.92f, 0.5f}));
+    manager.eventStatusText->setWordWrapping(true);
+    engine::Button* page =
+        kit::AddButton(popup.card->transform(), "WebPage", "<b>Web page</b>",
+                       Box::Span({0.08f, 0.08f}, {0.48f, 0.24f}), kit::Styles::kMainAction);
+    EventsManager* m = &manager;
+    page->onClick().Add(m, [m] { m->EventWebPage(); });
+    engine::Button* close =
+        kit::AddButton(popup.card->transform(), "ClosePopup", "Close",
+                       Box::Span({0.52f, 0.08f}, {0.92f, 0.24f}), kit::Styles::kMenuButton);
+    engine::GameObject* root = popup.root->gameObject();
+    close->onClick().Add(close, [root] { root->SetActive(false); });
+    root->SetActive(false);
+}
+
+// The events tab: the server's events, fetched when the tab opens, with a
+// refresh button and a message when there are none.
+EventsManager* BuildEventsPanel(engine::Transform* panel, GameData* data) {
+    kit::AddLabel(panel, "Heading", "Compete on the server's events", kit::Styles::kMuted,
+                  Box::Span({0.0f, 0.92f}, {0.78f, 1.0f}));
+    auto* manager = panel->gameObject()->AddComponent<EventsManager>();
+    if (data)
+        for (const auto& level : data->Levels()) manager->levels.push_back(level.get());
+    engine::Button* refresh =
+        kit::AddButton(panel, "Refresh", "Refresh", Box::Span({0.78f, 0.925f}, {0.98f, 0.995f}),
+                       kit::Styles::kMenuButton);
+    refresh->onClick().Add(manager, [manager] { manager->Refresh(); });
+    const kit::ScrollListParts list =
+        kit::AddRowList(panel, "Events", Box::Span({0.0f, 0.0f}, {1.0f, 0.91f}), 20.0f);
+    manager->eventsParent = list.content->gameObject();
+    manager->eventTemplate = [list, manager](engine::Transform*) {
+        return MakeEventEntry(list, manager);
+    };
+    engine::Text* none = kit::AddLabel(panel, "NoEvents", "No events right now",
+                                       kit::Styles::kEmpty, Box::Span({0.0f, 0.5f}, {1.0f, 0.6f}));
+    manager->noEventsMessage = none->gameObject();
+    none->gameObject()->SetActive(false);
+    return manager;
+}
+
 // The player profile with the table keeper, when the first scene made none (a
 // menu opened on its own). The level manager comes only from the first scene: a
 // menu without one shows its levels but starts none.
@@ -321,27 +425,37 @@ void BuildTitle(engine::Transform* ui, const MenuFrame& frame) {
 // The tab bar and the three panels it switches, between the tabs and the footer.
 MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame& frame) {
     engine::Transform* ui = canvas.transform();
-    const std::array<std::pair<const char*, const char*>, 3> tabNames = {
+    const std::array<std::pair<const char*, const char*>, 4> tabNames = {
         {{RoomMenuScene::kAdventureTab, "Adventure"},
          {RoomMenuScene::kSurvivalTab, "Survival"},
-         {RoomMenuScene::kTrainingTab, "Training"}}};
+         {RoomMenuScene::kTrainingTab, "Training"},
+         {RoomMenuScene::kEventsTab, "Events"}}};
     engine::Image* tabBar = kit::AddPanel(ui, "Tabs", frame.tabs, Palette::kPanel, "ui/pill");
     auto* tabs = canvas.AddComponent<MenuTabs>();
     tabs->onColor = Palette::kAccent;
     tabs->offColor = Palette::kPanel;
     tabs->onTextColor = Palette::kOnAccent;
     tabs->offTextColor = Palette::kText;
-    const kit::ButtonStyle tabStyle{Palette::kPanel, {Type::kTab, Palette::kText}, "ui/pill"};
-    for (int i = 0; i < 3; ++i) {
+    const kit::ButtonStyle tabStyle{Palette::kPanel, {Type::kDetail, Palette::kText}, "ui/pill"};
+    // Four tabs across the bar's span, each a quarter of it.
+    for (int i = 0; i < 4; ++i) {
         const auto& [name, text] = tabNames[static_cast<size_t>(i)];
         engine::Button* tab =
             kit::AddButton(tabBar->transform(), name, text,
-                           Box::At({0.5f, 0.5f}, {316.0f, 128.0f},
-                                   {(static_cast<float>(i) - 1.0f) * 322.0f, 0.0f}),
+                           Box::At({0.5f, 0.5f}, {236.0f, 128.0f},
+                                   {(static_cast<float>(i) - 1.5f) * 242.0f, 0.0f}),
                            tabStyle);
         tabs->tabs.emplace_back(tab->GetComponent<engine::Image>());
         tabs->tabLabels.emplace_back(tab->gameObject()->child(0)->GetComponent<engine::Text>());
-        tab->onClick().Add(tabs, [tabs, i] { tabs->Show(i); });
+        // Opening the events tab again fetches the list again.
+        tab->onClick().Add(tabs, [tabs, i] {
+            const bool again = i == 3 && MenuTabs::selected != 3;
+            tabs->Show(i);
+            EventsManager* events = tabs->panels.size() > 3 && tabs->panels[3]
+                                        ? tabs->panels[3]->GetComponent<EventsManager>()
+                                        : nullptr;
+            if (again && events && events->HasStarted()) events->Refresh();
+        });
     }
     auto makeArea = [&](const std::string& name) {
         engine::RectTransform* area = kit::AddRect(ui, name, frame.panels);
@@ -351,6 +465,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame&
     BuildAdventurePanel(makeArea("AdventurePanel"), data);
     BuildSurvivalPanel(makeArea("SurvivalPanel"), data);
     BuildTrainingPanel(makeArea("TrainingPanel"), data);
+    BuildEventsPanel(makeArea("EventsPanel"), data);
     return tabs;
 }
 
@@ -415,6 +530,10 @@ void RoomMenuScene::Build(engine::Scene&) {
     const MenuTabs* tabs = BuildTabs(*screen.canvas, data, frame);
     BuildScreenButtons(*screen.canvas, *tabs, frame);
     SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
+    // The event popup goes over everything, the icon buttons too.
+    if (tabs->panels.size() > 3 && tabs->panels[3])
+        if (auto* events = tabs->panels[3]->GetComponent<EventsManager>())
+            BuildEventPopup(screen.ui, *events);
 }
 
 }  // namespace Korvane::Cryptsum

@@ -170,9 +170,11 @@ int GameHost::Run(const Options& options) {
     engine::SceneManager::LoadScene(Scenes::kFirstScene);
     engine.FlushSceneLoad();
 
-    if (!options.autoplayLevel.empty()) {
+    if (!options.autoplayLevel.empty() || options.autoplayEvent > 0) {
         Autoplay::AutoplayOptions autoplay;
         autoplay.level = options.autoplayLevel;
+        autoplay.eventId = options.autoplayEvent;
+        autoplay.eventCode = options.eventCode;
         autoplay.digitDelay = options.digitDelay;
         autoplay.errorRate = options.errorRate;
         autoplay.gameSeed = options.seed;

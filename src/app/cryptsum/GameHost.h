@@ -23,6 +23,8 @@ class GameHost {
         bool demo = false;  // the battle bot plays the first Adventure level
         std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
         std::string autoplayLevel;
+        int autoplayEvent = 0;  // the event the bot joins and plays, when above 0
+        std::string eventCode;  // the code it types to join
         double digitDelay = 0.4;
         double errorRate = 0.0;
         unsigned long long seed = 0;

@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     cli.add_option("--autoplay", options.autoplayLevel,
                    "With --headless: let the bot play this level (asset name or Adventure Id) "
                    "from the menu and print its result as one JSON line");
+    cli.add_option("--autoplay-event", options.autoplayEvent,
+                   "With --headless: join this event from the Events tab, let the bot play it "
+                   "and print the result (joined, score, rank, newBest) as one JSON line")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--code", options.eventCode, "Autoplay event: the join code to type");
     cli.add_option("--digit-delay", options.digitDelay, "Autoplay: real seconds per typed digit")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--error-rate", options.errorRate,
