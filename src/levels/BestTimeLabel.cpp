@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "levels/LevelManager.h"
+#include "levels/LockedLevelHint.h"
 
 namespace Korvane::Cryptsum {
 
@@ -12,6 +13,8 @@ std::string BestTimeLabel::Clock(std::int32_t seconds) {
 
 void BestTimeLabel::Update() {
     if (!level || !text) return;
+    // A locked card's hint borrows the line for a while.
+    if (const auto* hint = GetComponent<LockedLevelHint>(); hint && hint->Showing()) return;
     const std::int32_t best = LevelManager::StoredBest(*level);
     const std::string value = best > 0 ? "Best " + Clock(best) : "Not played yet";
     if (text->text() != value) text->setText(value);

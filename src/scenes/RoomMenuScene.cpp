@@ -26,6 +26,7 @@
 #include "levels/BestTimeLabel.h"
 #include "levels/LevelButton.h"
 #include "levels/LevelManager.h"
+#include "levels/LockedLevelHint.h"
 #include "levels/MenuTabs.h"
 #include "levels/TrainingSettings.h"
 #include "records/AppController.h"
@@ -133,6 +134,9 @@ LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, 
 
     auto* levelButton = card->gameObject()->AddComponent<LevelButton>();
     levelButton->level = level;
+    auto* hint = card->gameObject()->AddComponent<LockedLevelHint>();
+    hint->level = level;
+    hint->detail = detail;
     levelButton->starsText = stars;
     levelButton->lockedDisplay = lock->gameObject();
     if (bestTime) {
