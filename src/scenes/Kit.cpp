@@ -94,6 +94,17 @@ engine::Text* AddLabel(engine::Transform* parent, const std::string& name, const
     return label;
 }
 
+engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
+                             const std::string& text, const TextStyle& style, const Box& box,
+                             float minSize) {
+    engine::Text* label = AddLabel(parent, name, text, style, box);
+    label->setWordWrapping(false);
+    label->setAutoSize(true);
+    label->setFontSizeMin(minSize);
+    label->setFontSizeMax(style.size);
+    return label;
+}
+
 engine::Button* AddButton(engine::Transform* parent, const std::string& name,
                           const std::string& text, const Box& box, const ButtonStyle& style) {
     engine::Image* image = AddPanel(parent, name, box, style.color, style.sprite, true);

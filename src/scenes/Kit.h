@@ -78,6 +78,11 @@ engine::Image* AddPanel(engine::Transform* parent, const std::string& name, cons
 // Makes a text label that never takes taps; it fills its parent unless placed.
 engine::Text* AddLabel(engine::Transform* parent, const std::string& name, const std::string& text,
                        const TextStyle& style, const Box& box = Box::Fill());
+// Makes a label on one line that shrinks (down to `minSize`) to fit its box
+// instead of running out of it: names and values of any length.
+engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
+                             const std::string& text, const TextStyle& style, const Box& box,
+                             float minSize = 24.0f);
 // Makes a push button: a tappable panel with a centred "Label" child.
 engine::Button* AddButton(engine::Transform* parent, const std::string& name,
                           const std::string& text, const Box& box, const ButtonStyle& style);

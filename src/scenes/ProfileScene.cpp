@@ -38,18 +38,6 @@ constexpr const char* kStar = "\xE2\x98\x85";
 constexpr Color kDimStar{0.29f, 0.27f, 0.35f, 1.0f};
 constexpr Color kDanger{0.55f, 0.16f, 0.16f, 1.0f};
 
-// A label on one line that shrinks to fit its box instead of running out of it.
-engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
-                             const std::string& text, const kit::TextStyle& style, const Box& box,
-                             float minSize = 24.0f) {
-    engine::Text* label = kit::AddLabel(parent, name, text, style, box);
-    label->setWordWrapping(false);
-    label->setAutoSize(true);
-    label->setFontSizeMin(minSize);
-    label->setFontSizeMax(style.size);
-    return label;
-}
-
 // Five stars in a row: the dim ones behind, the earned ones (the holder's
 // children, hidden until the card shows them) over them.
 engine::GameObject* AddStarRow(engine::Transform* card) {
@@ -85,28 +73,28 @@ void BuildCard(engine::GameObject& root) {
 
     auto* display = root.AddComponent<PerformanceDisplay>();
     engine::Transform* card = rect;
-    display->_name = AddFittedLabel(card, "Name", "",
-                                    {Type::kName, Palette::kText, engine::TextAnchor::MiddleLeft},
-                                    Box::Span({0.035f, 0.5f}, {0.66f, 0.92f}));
+    display->_name = kit::AddFittedLabel(
+        card, "Name", "", {Type::kName, Palette::kText, engine::TextAnchor::MiddleLeft},
+        Box::Span({0.035f, 0.5f}, {0.66f, 0.92f}));
     display->_starHolder = AddStarRow(card);
     kit::AddLabel(card, "BestCaption", "Best",
                   {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleRight},
                   Box::Span({0.5f, 0.55f}, {0.76f, 0.9f}));
-    display->_maxScore = AddFittedLabel(
+    display->_maxScore = kit::AddFittedLabel(
         card, "MaxScore", "", {Type::kLarge, Palette::kText, engine::TextAnchor::MiddleRight},
         Box::Span({0.5f, 0.12f}, {0.76f, 0.55f}));
-    display->_rank = AddFittedLabel(card, "Rank", "", {Type::kScore, Palette::kAccent},
-                                    Box::Span({0.78f, 0.35f}, {0.97f, 0.9f}));
-    AddFittedLabel(card, "ViewBoard", "View board", {Type::kFooter, Palette::kMuted},
-                   Box::Span({0.76f, 0.08f}, {0.99f, 0.38f}), 18.0f);
+    display->_rank = kit::AddFittedLabel(card, "Rank", "", {Type::kScore, Palette::kAccent},
+                                         Box::Span({0.78f, 0.35f}, {0.97f, 0.9f}));
+    kit::AddFittedLabel(card, "ViewBoard", "View board", {Type::kFooter, Palette::kMuted},
+                        Box::Span({0.76f, 0.08f}, {0.99f, 0.38f}), 18.0f);
     button->onClick().Add(display, [display] { display->GoToScoreboard(); });
 }
 
 // The title band with the back button.
 void BuildHeader(engine::Transform* ui) {
     kit::AddPanel(ui, "TitleBand", Box::Span({0.0f, 0.9f}, {1.0f, 0.975f}), Palette::kBand);
-    AddFittedLabel(ui, "Title", "<b>PROFILE</b>", {Type::kHeadline, Palette::kTitle},
-                   Box::Span({0.25f, 0.9f}, {0.75f, 0.975f}), 40.0f);
+    kit::AddFittedLabel(ui, "Title", "<b>PROFILE</b>", {Type::kHeadline, Palette::kTitle},
+                        Box::Span({0.25f, 0.9f}, {0.75f, 0.975f}), 40.0f);
     engine::Button* back =
         kit::AddButton(ui, "BackButton", "Back",
                        Box::Span({0.0f, 0.91f}, {0.0f, 0.965f}, {220.0f, 0.0f}, {140.0f, 0.0f}),
@@ -136,9 +124,9 @@ NameParts BuildName(engine::Transform* column) {
         kit::AddButton(column, "RenameButton", "<b>Rename</b>",
                        Box::Span({0.72f, 0.86f}, {1.0f, 0.935f}), kit::Styles::kMainAction);
     engine::Text* feedback =
-        AddFittedLabel(column, "NameFeedback", "",
-                       {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleLeft},
-                       Box::Span({0.0f, 0.815f}, {1.0f, 0.86f}), 20.0f);
+        kit::AddFittedLabel(column, "NameFeedback", "",
+                            {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleLeft},
+                            Box::Span({0.0f, 0.815f}, {1.0f, 0.86f}), 20.0f);
 
     NameParts parts;
     parts.username = field.field->gameObject()->AddComponent<UsernameText>();
@@ -202,9 +190,9 @@ ListParts BuildList(engine::Transform* column) {
     engine::Image* offline =
         kit::AddPanel(kit::AddListRow(list, "OfflineRow", kCardHeight), "Offline", Box::Fill(),
                       Palette::kPanel, "ui/rounded:32");
-    AddFittedLabel(offline->transform(), "Text",
-                   "<b>Offline</b>: the server cannot be reached.\nRetrying...",
-                   {Type::kDetail, Palette::kTitle}, Box::Span({0.04f, 0.1f}, {0.96f, 0.9f}), 20.0f)
+    kit::AddFittedLabel(
+        offline->transform(), "Text", "<b>Offline</b>: the server cannot be reached.\nRetrying...",
+        {Type::kDetail, Palette::kTitle}, Box::Span({0.04f, 0.1f}, {0.96f, 0.9f}), 20.0f)
         ->setWordWrapping(true);
 
     ListParts parts;

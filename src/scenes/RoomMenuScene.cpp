@@ -115,9 +115,11 @@ LevelButton* MakeLevelCard(engine::Transform* parent, LevelSettingsData* level, 
                                          locked ? Palette::kPanel : Palette::kAccent, "ui/circle");
     kit::AddLabel(badge->transform(), "Text", "<b>" + std::to_string(number) + "</b>",
                   {Type::kKey, locked ? Palette::kMuted : Palette::kOnAccent});
-    kit::AddLabel(card->transform(), "Name", "<b>" + LevelManager::DisplayName(*level) + "</b>",
-                  {Type::kName, text, engine::TextAnchor::MiddleLeft},
-                  Box::Span({0.22f, 0.5f}, {0.95f, 0.92f}));
+    // Long names shrink to stay on their line, clear of the room count below.
+    kit::AddFittedLabel(card->transform(), "Name",
+                        "<b>" + LevelManager::DisplayName(*level) + "</b>",
+                        {Type::kName, text, engine::TextAnchor::MiddleLeft},
+                        Box::Span({0.22f, 0.5f}, {0.95f, 0.92f}));
     engine::Text* detail =
         kit::AddLabel(card->transform(), "Detail", subtitle,
                       {Type::kDetail, Palette::kMuted, engine::TextAnchor::MiddleLeft},

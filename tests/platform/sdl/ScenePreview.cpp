@@ -22,6 +22,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/ScrollRect.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "framework/web/ScriptedTransport.h"
@@ -96,6 +97,14 @@ int main(int argc, char** argv) {
                 for (int frames : {10, 50, 120}) {
                     harness.StepFrames(frames);
                     save(only.c_str());
+                }
+                // PREVIEW_SCROLL=F: every list scrolled to the fraction F from its
+                // bottom (0) to its top (1), once more.
+                if (const char* scroll = std::getenv("PREVIEW_SCROLL")) {
+                    for (engine::ScrollRect* list : engine::FindObjectsOfType<engine::ScrollRect>())
+                        list->setNormalizedPosition({0.0f, float(std::atof(scroll))});
+                    harness.StepFrames(5);
+                    save((only + "-scrolled").c_str());
                 }
             }
         } else if (!level || !LevelManager::Instance() ||
