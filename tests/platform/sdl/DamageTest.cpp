@@ -60,7 +60,9 @@ struct Size {
 class DamageTest : public ::testing::TestWithParam<Size> {};
 
 TEST_P(DamageTest, DrawingTheDamageMatchesTheFullRedrawEveryFrame) {
-    const auto [width, height] = GetParam();
+    // Plain names, not a structured binding: clang 14 cannot capture one in a lambda.
+    const int width = GetParam().width;
+    const int height = GetParam().height;
     ASSERT_TRUE(GameData::LoadShared(AssetPaths::AssetsDirectory()));
     Korvane::Selvo::PlayerController::UseMemoryStores();
     Korvane::Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
