@@ -8,8 +8,8 @@
 
 #include "framework/data/BaseObject.h"
 
-// One event as the server lists it: an online competition played on one of the
-// game's levels and ranked on a board of its own.
+// A record of the server's events list. An event is a timed contest on a level
+// of this game, with its own leaderboard and, optionally, a join code.
 class EventData : public Korvane::Selvo::BaseObject {
   public:
     std::int32_t Id = 0;
@@ -21,8 +21,8 @@ class EventData : public Korvane::Selvo::BaseObject {
     std::int32_t TimeStart = 0;
     std::int32_t TimeEnd = 0;
     std::int32_t OwnerUserId = 0;
-    // The event's parameters; Params[0] names the level the event is played on.
-    // Filled by FromRow, not by the property mapping.
+    // Extra values by index; index 0 holds the level's asset name. FromRow fills
+    // it; the property mapping does not.
     std::map<std::int32_t, std::string> Params;
     std::string Data;
     std::string Status;
@@ -30,9 +30,9 @@ class EventData : public Korvane::Selvo::BaseObject {
     std::string RunStatus;
     std::string JoinStatus;
 
-    // An event from one row of the events list: the mapped properties, then each
-    // element of "Params" under its numeric value (0 for a text such as a level
-    // name), holding its text without double-quotes.
+    // Reads one row of the list: the mapped members first, then the "Params"
+    // array, each entry keyed by the number it reads as (a level name reads as 0)
+    // and stored as its JSON text with the quote marks stripped.
     static EventData FromRow(const nlohmann::ordered_json& row);
 
   protected:

@@ -15,11 +15,11 @@
 
 namespace Korvane::Cryptsum {
 
-// The profile's performance list: one card per board on which the player has a
-// score (the overall board first, then the Survival levels in id order). The
-// boards are fetched one after another, so that each card shows the player's
-// current place. A board that cannot be fetched shows the offline notice and is
-// asked for again until the server answers; the list then goes on.
+// The list of cards on the profile screen. A card appears for each board where
+// the player has scored, overall first and then Survival by id. Boards are
+// requested in turn so that every card's rank is fresh; while one gets no
+// answer the offline notice shows and the request repeats, and the list
+// carries on once the server replies.
 class PlayerPerformance : public engine::Behaviour {
   public:
     engine::Ref<engine::Transform> _content;

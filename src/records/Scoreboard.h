@@ -19,11 +19,11 @@
 
 namespace Korvane::Cryptsum {
 
-// The scoreboard screen: one board at a time (overall, a Survival level, an
-// Adventure level or an event), picked in a drop-down location selector that
-// opens on the level just played or the event chosen. While a board is fetched
-// the loading graphic shows; a fetch that gets no board shows the offline state
-// and is tried again after retryDelay real seconds, until the server answers.
+// The leaderboard screen. It shows a single board, chosen in a drop-down that
+// lists the overall board, every level and every event; it starts on the board
+// the player came from. A spinner covers the wait for rows; when no rows come
+// back the screen says it is offline and asks again every retryDelay real
+// seconds until it gets an answer.
 class Scoreboard : public engine::Behaviour {
   public:
     // What the screen opens on, written by other screens for the whole process:
@@ -51,8 +51,8 @@ class Scoreboard : public engine::Behaviour {
     // event whose Id is eventId; kept within the options.
     static int PreselectedOption(const std::vector<EventData>& events, std::int32_t levelIndex,
                                  std::int32_t eventId);
-    // The board the ids name: the first id above 0 of Survival, Adventure and
-    // Event, in that order, else the overall board (id 0, "All").
+    // Which board three ids select: a positive Survival id wins, then a positive
+    // Adventure id, then a positive event id; with none, the overall board.
     struct Choice {
         std::int32_t id = 0;
         std::string type = "All";
