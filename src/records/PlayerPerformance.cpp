@@ -97,6 +97,8 @@ void PlayerPerformance::AddCard(PerformanceData& data) {
     if (!display) display = object->AddComponent<PerformanceDisplay>();
     display->Data = &data;
     cards_.emplace_back(display);
+    // The "no scores" placeholder stands where the cards go: a card replaces it.
+    if (_defaultContent) _defaultContent->SetActive(false);
     // The offline notice, when it is a row of the list, stays after the cards.
     if (_offlineNotice && _offlineNotice->transform()->parent() == _content.get())
         _offlineNotice->transform()->SetAsLastSibling();
