@@ -39,6 +39,7 @@
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
 #include "scenes/Scenes.h"
+#include "support/OfflineGame.h"
 #include "support/SceneHarness.h"
 
 using namespace Korvane::Cryptsum;
@@ -84,17 +85,7 @@ int main(int argc, char** argv) {
                 damaged += double(std::max(0, d.w)) * std::max(0, d.h);
             }
         });
-        GameConfig config;
-        config.baseAPIURL = "http://preview.invalid/api?v=1";
-        config.appUsername = "preview";
-        config.appPassword = "preview";
-        Scenes::RegisterAll(config);
-        harness.Load(Scenes::kFirstScene);
-        auto transport = std::make_shared<Korvane::Selvo::ScriptedTransport>();
-        transport->responder = [](const Korvane::Selvo::HttpRequestSpec&) {
-            return Korvane::Selvo::ScriptedTransport::ConnectionError("Connection refused");
-        };
-        engine::FindObjectOfType<Korvane::Selvo::WebController>()->transport = transport;
+        engine::testing::BootWithoutServer(harness);
         harness.StepFrames(180);
 
         std::unique_ptr<BattleBot> bot;

@@ -26,6 +26,7 @@
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
 #include "scenes/Scenes.h"
+#include "support/OfflineGame.h"
 #include "support/SceneHarness.h"
 
 using namespace Korvane::Cryptsum;
@@ -89,17 +90,7 @@ TEST_P(DamageTest, DrawingTheDamageMatchesTheFullRedrawEveryFrame) {
         }
     });
 
-    GameConfig config;
-    config.baseAPIURL = "http://preview.invalid/api?v=1";
-    config.appUsername = "preview";
-    config.appPassword = "preview";
-    Scenes::RegisterAll(config);
-    harness.Load(Scenes::kFirstScene);
-    auto transport = std::make_shared<Korvane::Selvo::ScriptedTransport>();
-    transport->responder = [](const Korvane::Selvo::HttpRequestSpec&) {
-        return Korvane::Selvo::ScriptedTransport::ConnectionError("Connection refused");
-    };
-    engine::FindObjectOfType<Korvane::Selvo::WebController>()->transport = transport;
+    engine::testing::BootWithoutServer(harness);
 
     // The menu settles, then its tabs are switched (the level list changes
     // under a still header) and switched back.

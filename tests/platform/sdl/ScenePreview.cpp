@@ -32,6 +32,7 @@
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
 #include "scenes/Scenes.h"
+#include "support/OfflineGame.h"
 #include "support/SceneHarness.h"
 
 using namespace Korvane::Cryptsum;
@@ -63,17 +64,7 @@ int main(int argc, char** argv) {
         scene.InstallTextMeasurer();
         harness.engine().onRender().Add([&] { scene.Draw(width, height); });
 
-        GameConfig config;
-        config.baseAPIURL = "http://preview.invalid/api?v=1";
-        config.appUsername = "preview";
-        config.appPassword = "preview";
-        Scenes::RegisterAll(config);
-        harness.Load(Scenes::kFirstScene);
-        auto transport = std::make_shared<Korvane::Selvo::ScriptedTransport>();
-        transport->responder = [](const Korvane::Selvo::HttpRequestSpec&) {
-            return Korvane::Selvo::ScriptedTransport::ConnectionError("Connection refused");
-        };
-        engine::FindObjectOfType<Korvane::Selvo::WebController>()->transport = transport;
+        engine::testing::BootWithoutServer(harness);
 
         int shot = 0;
         const auto save = [&](const char* what) {
