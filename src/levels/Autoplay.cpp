@@ -31,6 +31,7 @@
 #include "platform/headless/HeadlessDriver.h"
 #include "questions/GameRandom.h"
 #include "records/Player.h"
+#include "services/presentation/DanceMummyButton.h"
 
 namespace Korvane::Cryptsum {
 
@@ -78,6 +79,12 @@ class Runner {
         if (auto* rect = element.GetComponent<engine::RectTransform>())
             driver_.Tap(BattleBot::ScreenCenter(*rect));
         driver_.StepFrames(2);
+    }
+    // The first menu of the program opens on the marching mummies: "Show Menu"
+    // brings the menu, as a player would tap it.
+    void ShowMenu() {
+        for (DanceMummyButton* dance : engine::FindObjectsOfType<DanceMummyButton>())
+            if (dance->showingDance) Tap(*dance);
     }
     // Drags the level list, as a finger would, until the element is inside it.
     void ScrollIntoView(engine::Component& element);
@@ -139,6 +146,7 @@ void Runner::ScrollIntoView(engine::Component& element) {
 }
 
 LevelButton* Runner::ShowButton() {
+    ShowMenu();
     if (LevelButton* button = FindButton()) {
         ScrollIntoView(*button);
         return button;
@@ -180,6 +188,7 @@ engine::GameObject* ChildNamed(engine::GameObject& parent, const std::string& na
 
 engine::Button* Runner::JoinEvent(bool& joined, std::string& error) {
     joined = false;
+    ShowMenu();
     for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
         if (b->gameObject()->name() == "EventsTab") {
             Tap(*b);

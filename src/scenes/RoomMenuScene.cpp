@@ -30,12 +30,15 @@
 #include "levels/MenuTabs.h"
 #include "levels/TrainingSettings.h"
 #include "records/AppController.h"
+#include "records/OutboxIndicator.h"
 #include "records/Player.h"
 #include "records/PlayerInfo.h"
 #include "scenes/Kit.h"
 #include "scenes/MenuWorld.h"
 #include "scenes/SettingsScene.h"
 #include "services/RebuildWhenTurned.h"
+#include "services/presentation/DanceMummyButton.h"
+#include "services/presentation/Hyperlink.h"
 #include "services/presentation/Version.h"
 
 namespace Korvane::Cryptsum {
@@ -346,6 +349,9 @@ void BuildEventPopup(engine::Transform* ui, EventsManager& manager) {
         kit::AddLabel(popup.card->transform(), "Description", "", {Type::kBody, Palette::kHudText},
                       Box::Span({0.08f, 0.5f}, {0.92f, 0.7f}));
     manager.eventDescriptionText->setWordWrapping(true);
+    // Links in an event's description (<link="https://..">) open in the browser.
+    manager.eventDescriptionText->setRaycastTarget(true);
+    manager.eventDescriptionText->gameObject()->AddComponent<Selvo::Hyperlink>();
     manager.eventStatusText =
         kit::AddLabel(popup.card->transform(), "Status", "",
                       {Type::kDetail, Palette::kHudText, engine::TextAnchor::MiddleLeft},
@@ -495,27 +501,52 @@ void BuildPlayerSummary(engine::Transform* ui, const MenuFrame& frame) {
     info->_scoreText = cell("Score", "Best", 0.64f, 1.0f);
 }
 
+constexpr float kScreenButtonWidth = 300.0f;
+
 // Buttons to screens of their own, each shown only when the game has it; without
 // any, the level panels show how to play instead.
 void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs, const MenuFrame& frame) {
     const std::array<std::pair<const char*, const char*>, 2> screens = {
         {{"Scoreboard", "Scores"}, {"Profile", "Profile"}}};
-    float x = -250.0f;
+    // The two ends of the row; the mummies' button takes its middle.
+    constexpr float kFirst = -320.0f;
+    float x = kFirst;
     for (const auto& [scene, text] : screens) {
         if (!engine::SceneManager::IsRegistered(scene)) continue;
         const std::string target = scene;
         kit::AddButton(canvas.transform(), std::string(text) + "Button", text,
-                       Box::At(frame.buttons, {440.0f, 120.0f}, {x, 0.0f}),
+                       Box::At(frame.buttons, {kScreenButtonWidth, 120.0f}, {x, 0.0f}),
                        kit::Styles::kMenuButton)
             ->onClick()
             .Add(&canvas, [target] { Selvo::SceneController::GoToScene(target); });
-        x += 500.0f;
+        x += 640.0f;
     }
-    if (x == -250.0f)
+    if (x == kFirst)
         for (size_t i = 0; i + 1 < tabs.panels.size(); ++i)
             kit::AddLabel(tabs.panels[i]->transform(), "Footer",
                           "Tap a level to play  \xC2\xB7  Esc to quit", kit::Styles::kFooter,
                           Box::Span({0.0f, -0.09f}, {1.0f, -0.03f}));
+}
+
+// The "Show Mummy" / "Show Menu" button in the middle of the screen buttons'
+// row. It hides the menu's body and its dimmed veil, so the marching mummies
+// show in full; the first menu of the program's life opens that way.
+void AddDanceButton(engine::GameObject& canvas, engine::RectTransform& body,
+                    const MenuFrame& frame) {
+    engine::Button* button = kit::AddButton(
+        canvas.transform(), "DanceButton", DanceMummyButton::kShowMummy,
+        Box::At(frame.buttons, {kScreenButtonWidth, 120.0f}), kit::Styles::kMenuButton);
+    // It wakes when the scene's build ends, after its fields are set here.
+    auto* dance = button->gameObject()->AddComponent<DanceMummyButton>();
+    dance->buttonText = button->gameObject()->child(0)->GetComponent<engine::Text>();
+    // "Show Mummy" is the row's longest text: it shrinks to stay on one line.
+    dance->buttonText->setWordWrapping(false);
+    dance->buttonText->setAutoSize(true);
+    dance->buttonText->setFontSizeMin(Type::kFooter);
+    dance->buttonText->setFontSizeMax(Type::kButton);
+    if (engine::Image* veil = FindChildImage(canvas, "Background"))
+        dance->uiButtons.emplace_back(veil->gameObject());
+    dance->uiButtons.emplace_back(body.gameObject());
 }
 
 }  // namespace
@@ -532,14 +563,20 @@ void RoomMenuScene::Build(engine::Scene&) {
     if (auto* background = FindChildImage(*screen.canvas, "Background"))
         background->setColor(Palette::kMenuVeil);
     BuildTitle(screen.ui, frame);
-    BuildPlayerSummary(screen.ui, frame);
-    const MenuTabs* tabs = BuildTabs(*screen.canvas, data, frame);
-    BuildScreenButtons(*screen.canvas, *tabs, frame);
+    // What the mummies' button hides: everything under the title band but the
+    // round icon buttons.
+    engine::RectTransform* body = kit::AddRect(screen.ui, "MenuBody", Box::Fill());
+    BuildPlayerSummary(body, frame);
+    const MenuTabs* tabs = BuildTabs(*body->gameObject(), data, frame);
+    BuildScreenButtons(*body->gameObject(), *tabs, frame);
     SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
+    AddDanceButton(*screen.canvas, *body, frame);
     // The event popup goes over everything, the icon buttons too.
     if (tabs->panels.size() > 3 && tabs->panels[3])
         if (auto* events = tabs->panels[3]->GetComponent<EventsManager>())
             BuildEventPopup(screen.ui, *events);
+    // Last, so that the "offline" mark is drawn over everything.
+    OutboxIndicator::AddTo(*screen.canvas);
 }
 
 }  // namespace Korvane::Cryptsum

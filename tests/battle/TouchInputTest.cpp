@@ -19,6 +19,7 @@
 #include "levels/LevelManager.h"
 #include "platform/sdl/InputEvents.h"
 #include "scenes/RoomMenuScene.h"
+#include "services/presentation/DanceMummyButton.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -128,6 +129,7 @@ TEST(TouchInput, AFingerDragScrollsTheLevelList) {
         ASSERT_TRUE(GameData::LoadShared(AssetPaths::AssetsDirectory()));
     }
     engine::testing::SceneHarness harness(1.0 / 60.0, {450.0f, 800.0f});
+    DanceMummyButton::gameStarted = true;  // the menu on its buttons
     harness.Load(LevelManager::kMenuScene, RoomMenuScene::Build);
     harness.StepFrames(2);
     engine::ScrollRect* list = nullptr;

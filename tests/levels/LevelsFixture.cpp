@@ -14,6 +14,7 @@
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "scenes/GameScene.h"
+#include "services/presentation/DanceMummyButton.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -92,6 +93,9 @@ LevelsTest::~LevelsTest() {
 }
 
 void LevelsTest::OpenMenu() {
+    // The menu as after its first visit, on its buttons (the first visit opens on
+    // the marching mummies; MenuTest covers that).
+    DanceMummyButton::gameStarted = true;
     harness_.Load(LevelManager::kMenuScene);
     harness_.StepFrames(2);
 }

@@ -17,6 +17,7 @@
 #include "levels/LevelButton.h"
 #include "levels/TrainingSettings.h"
 #include "scenes/RoomMenuScene.h"
+#include "services/presentation/DanceMummyButton.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -61,6 +62,26 @@ TEST_F(LevelsTest, LockedLevelButtonIsUsableOnlyOnceUnlocked) {
     ASSERT_TRUE(WaitForBattle());
     EXPECT_EQ(manager().currentLevelSettingsData, &a2);
     EXPECT_EQ(manager().EventId, 0);
+}
+
+// The program's first menu opens on the marching mummies with only "Show Menu"
+// to tap; that tap brings the levels, and the next visit opens on them.
+TEST_F(LevelsTest, TheFirstMenuOpensOnTheMummiesAndShowMenuBringsTheLevels) {
+    UseShippedData();
+    harness_.Register(LevelManager::kMenuScene, RoomMenuScene::Build);
+    DanceMummyButton::gameStarted = false;
+    harness_.Load(LevelManager::kMenuScene);
+    harness_.StepFrames(2);
+    EXPECT_EQ(FindButton("Level_Adventure_1"), nullptr) << "the levels show over the mummies";
+    engine::Button* dance = FindButton("DanceButton");
+    ASSERT_NE(dance, nullptr);
+    ASSERT_TRUE(ui_.ClickButton(*dance));
+    EXPECT_NE(FindButton("Level_Adventure_1"), nullptr);
+
+    harness_.Load(LevelManager::kMenuScene);
+    harness_.StepFrames(2);
+    EXPECT_NE(FindButton("Level_Adventure_1"), nullptr);
+    EXPECT_FALSE(engine::FindObjectOfType<DanceMummyButton>()->showingDance);
 }
 
 // The training sliders, moved as a finger would, make the room they show, and

@@ -22,6 +22,7 @@
 #include "records/AppController.h"
 #include "scenes/GameScene.h"
 #include "scenes/RoomMenuScene.h"
+#include "services/presentation/DanceMummyButton.h"
 #include "support/SceneHarness.h"
 #include "support/UiHarness.h"
 
@@ -70,6 +71,7 @@ class TrainingMemoryTest : public ::testing::Test {
         ASSERT_TRUE(loaded.data);
         GameData::SetShared(std::move(loaded.data));
         harness_.emplace();
+        DanceMummyButton::gameStarted = true;  // the menu on its buttons
         ui_ = std::make_unique<engine::testing::UiHarness>(*harness_);
         harness_->Register(LevelManager::kBattleScene, GameScene::Build);
         harness_->Register(LevelManager::kMenuScene, RoomMenuScene::Build);

@@ -28,6 +28,7 @@
 #include "scenes/ProfileScene.h"
 #include "scenes/RoomMenuScene.h"
 #include "scenes/Scenes.h"
+#include "services/presentation/DanceMummyButton.h"
 #include "support/UiHarness.h"
 
 namespace Korvane::Cryptsum::testing {
@@ -68,6 +69,7 @@ class ProfileScreen : public RecordsFixture {
   protected:
     void SetUp() override {
         RecordsFixture::SetUp();
+        DanceMummyButton::gameStarted = true;  // the menu on its buttons
         Scoreboard::CurrentLevelIndex = -1;
         for (const char* name : {Scenes::kRoomMenu, PerformanceDisplay::kScoreboardScene})
             harness.Register(name, [](engine::Scene&) {});

@@ -13,6 +13,7 @@
 #include "framework/core/PlayerController.h"
 #include "platform/sdl/InputEvents.h"
 #include "scenes/RoomMenuScene.h"
+#include "services/presentation/DanceMummyButton.h"
 #include "support/SceneHarness.h"
 
 namespace Korvane::Cryptsum::testing {
@@ -24,6 +25,7 @@ class ScrollInputTest : public ::testing::Test {
     ScrollInputTest() {
         EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
         Selvo::PlayerController::UseMemoryStores();
+        DanceMummyButton::gameStarted = true;  // the menu on its buttons
         if (!GameData::Shared()) GameData::LoadShared(AssetPaths::AssetsDirectory());
     }
     ~ScrollInputTest() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }

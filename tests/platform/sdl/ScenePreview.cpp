@@ -28,6 +28,7 @@
 #include "framework/web/ScriptedTransport.h"
 #include "framework/web/WebController.h"
 #include "levels/LevelManager.h"
+#include "levels/MenuTabs.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
 
         LevelSettingsData* level = GameData::Shared()->FindLevel("Adventure_1");
         if (!only.empty()) {
+            // PREVIEW_TAB=N: the menu opens on its Nth tab (0 = Adventure).
+            if (const char* tab = std::getenv("PREVIEW_TAB")) MenuTabs::selected = std::atoi(tab);
             engine::SceneManager::LoadScene(only);
             harness.StepFrames(2);
             if (engine::SceneManager::GetActiveScene().name() != only) {
