@@ -549,6 +549,18 @@ void AddDanceButton(engine::GameObject& canvas, engine::RectTransform& body,
     dance->uiButtons.emplace_back(body.gameObject());
 }
 
+// A band just above the screen buttons while wins or run logs wait for the
+// server, so the player knows the boards will catch up.
+void AddOfflineMark(engine::GameObject& canvas, const MenuFrame& frame) {
+    engine::Image* band = kit::AddPanel(canvas.transform(), "OfflineMark",
+                                        Box::At(frame.buttons, {940.0f, 70.0f}, {0.0f, 108.0f}),
+                                        Palette::kPanelRaised, "ui/pill");
+    kit::AddFittedLabel(band->transform(), "Text",
+                        "Offline \xC2\xB7 your scores will be sent later",
+                        {Type::kFooter, Palette::kAccent}, Box::Fill({-40.0f, 0.0f}));
+    canvas.AddComponent<OutboxIndicator>()->mark = band->gameObject();
+}
+
 }  // namespace
 
 void RoomMenuScene::Build(engine::Scene&) {
@@ -571,12 +583,11 @@ void RoomMenuScene::Build(engine::Scene&) {
     BuildScreenButtons(*body->gameObject(), *tabs, frame);
     SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
     AddDanceButton(*screen.canvas, *body, frame);
+    AddOfflineMark(*screen.canvas, frame);
     // The event popup goes over everything, the icon buttons too.
     if (tabs->panels.size() > 3 && tabs->panels[3])
         if (auto* events = tabs->panels[3]->GetComponent<EventsManager>())
             BuildEventPopup(screen.ui, *events);
-    // Last, so that the "offline" mark is drawn over everything.
-    OutboxIndicator::AddTo(*screen.canvas);
 }
 
 }  // namespace Korvane::Cryptsum
