@@ -28,7 +28,7 @@ using kit::Box;
 using kit::Palette;
 using kit::Type;
 
-constexpr Color kBackdrop{0.02f, 0.02f, 0.035f, 0.94f};
+constexpr Color kBackdrop{0.02f, 0.02f, 0.035f, 0.97f};
 constexpr Color kEmblemRing{0.95f, 0.75f, 0.30f, 0.55f};
 
 bool IsLandscape() {
