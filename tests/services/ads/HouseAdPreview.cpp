@@ -1,7 +1,8 @@
 // Draws the house advert as a player meets it: the first Adventure level is
 // started from the menu with no server, lost, and its game-over panel's Menu
 // button pressed; the card that comes up is saved to PNGs at its countdown and
-// once it may be closed. The card shown is the N-th of the shipped ones.
+// once it may be closed. The card shown is the N-th of the shipped ones;
+// PREVIEW_LARGE_TEXT=1 draws it with the player's large text.
 //   house_ad_preview <out-prefix> [width height [card]]
 #include <SDL.h>
 #include <SDL_image.h>
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     {
         Korvane::Selvo::PlayerController::UseMemoryStores();
         Korvane::Selvo::PlayerController::Set("GamesPlayed", std::int32_t{100});
+        if (const char* large = std::getenv("PREVIEW_LARGE_TEXT"); large && *large == '1')
+            Korvane::Selvo::PlayerController::Set("LargeText", "ON");
         Korvane::Selvo::APIController::ResetClassState();
         AppController::ResetClassState();
         GameRandom::Seed(7);

@@ -84,9 +84,9 @@ void HouseAdOverlay::Build() {
 
     // The emblem above the text (portrait) or beside it (landscape).
     const Box emblemArea = landscape_ ? Box::Span({0.0f, 0.0f}, {0.36f, 1.0f})
-                                      : Box::Span({0.0f, 0.55f}, {1.0f, 1.0f});
+                                      : Box::Span({0.0f, 0.62f}, {1.0f, 1.0f});
     engine::RectTransform* emblem = kit::AddRect(face, "Emblem", emblemArea);
-    const float disc = landscape_ ? 440.0f : 400.0f;
+    const float disc = landscape_ ? 440.0f : 360.0f;
     kit::AddPanel(emblem, "Disc", Box::At({0.5f, 0.5f}, {disc, disc}), Palette::kHudInset,
                   "ui/circle");
     kit::AddPanel(emblem, "Ring", Box::At({0.5f, 0.5f}, {disc, disc}), kEmblemRing, "ui/ring:10");
@@ -98,29 +98,34 @@ void HouseAdOverlay::Build() {
 
     // The words: what it is about, the title, the text, the call to action.
     const Box columnBox = landscape_ ? Box::Span({0.37f, 0.04f}, {0.95f, 0.96f})
-                                     : Box::Span({0.07f, 0.02f}, {0.93f, 0.56f});
+                                     : Box::Span({0.07f, 0.02f}, {0.93f, 0.63f});
     engine::RectTransform* column = kit::AddRect(face, "Words", columnBox);
     const TextAnchor align = landscape_ ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter;
     const float edge = landscape_ ? 0.0f : 0.5f;  // where the badge and the action sit
     const glm::vec2 badgeSize{300.0f, 76.0f};
     const float badgeX = landscape_ ? badgeSize.x / 2.0f : 0.0f;
     engine::Image* badge =
-        kit::AddPanel(column, "Kind", Box::At({edge, 0.9f}, badgeSize, {badgeX, 0.0f}),
+        kit::AddPanel(column, "Kind", Box::At({edge, 0.92f}, badgeSize, {badgeX, 0.0f}),
                       Palette::kHudAccent, "ui/pill");
     kit::AddFittedLabel(badge->transform(), "Label", "<b>" + card_.kind + "</b>",
                         {Type::kDetail, Palette::kHudDarkText}, Box::Fill({-40.0f, 0.0f}));
     engine::Text* title = kit::AddLabel(column, "Title", "<b>" + card_.title + "</b>",
                                         {Type::kHeadline, Palette::kTitle, align},
-                                        Box::Span({0.0f, 0.6f}, {1.0f, 0.83f}));
+                                        Box::Span({0.0f, 0.66f}, {1.0f, 0.86f}));
     title->setAutoSize(true);
     title->setFontSizeMin(Type::kAction);
     title->setFontSizeMax(Type::kHeadline);
-    kit::AddLabel(column, "Text", card_.text, {Type::kBody, Palette::kHudText, align},
-                  Box::Span({0.0f, 0.28f}, {1.0f, 0.59f}));
+    // The text keeps to its box with the player's large text too.
+    engine::Text* text =
+        kit::AddLabel(column, "Text", card_.text, {Type::kBody, Palette::kHudText, align},
+                      Box::Span({0.0f, 0.3f}, {1.0f, 0.64f}));
+    text->setAutoSize(true);
+    text->setFontSizeMin(Type::kFooter);
+    text->setFontSizeMax(kit::TextScale::Apply(Type::kBody));
     const glm::vec2 actionSize{landscape_ ? 520.0f : 600.0f, 120.0f};
     const float actionX = landscape_ ? actionSize.x / 2.0f : 0.0f;
     engine::Image* action =
-        kit::AddPanel(column, "Action", Box::At({edge, 0.15f}, actionSize, {actionX, 0.0f}),
+        kit::AddPanel(column, "Action", Box::At({edge, 0.16f}, actionSize, {actionX, 0.0f}),
                       Palette::kHudAccent, "ui/pill");
     kit::AddFittedLabel(action->transform(), "Label", "<b>" + card_.action + "  \u203a</b>",
                         {Type::kButton, Palette::kHudDarkText}, Box::Fill({-60.0f, 0.0f}));
