@@ -1,5 +1,6 @@
 // The battle's interface: header, question row, keyboard, banners, tutorial and
 // the end popups, built with the scene kit.
+#include <functional>
 #include <string>
 
 #include "battle/BattleKeyboard.h"
@@ -23,6 +24,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/Kit.h"
 #include "scenes/ScoreboardScene.h"
+#include "services/ads/AdsManager.h"
 
 namespace Korvane::Cryptsum::battle_scene {
 
@@ -116,11 +118,25 @@ InterfaceKeyboardAnimation* AddKey(engine::Transform* keys, BattleKeyboard& keyb
     return animation;
 }
 
+// What an end panel's button does: on the panels of a lost run it asks the advert
+// manager, which shows an advert before the scene (or the menu, during play);
+// elsewhere it loads the scene at once.
+std::function<void()> GoTo(AdsManager* adverts, const char* scene) {
+    if (!adverts) return [scene] { engine::SceneManager::LoadScene(scene); };
+    return [ads = engine::Ref<AdsManager>(adverts), scene] {
+        if (AdsManager* manager = ads.get())
+            manager->SetNextSceneName(scene);
+        else
+            engine::SceneManager::LoadScene(scene);
+    };
+}
+
 // One end popup: the kit's modal card with Retry (the main action, in the accent
 // colour) and Menu; the end panels of a run add Scores, the board of the level
 // just played.
 engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
-                           const std::string& title, bool withScores = false) {
+                           const std::string& title, bool withScores = false,
+                           AdsManager* adverts = nullptr) {
     engine::Image* p = kit::AddPopup(canvas, name, title).root;
     // Retry, Menu and Scores: 380, 220 and 250 wide with 25 between, centred, in
     // a size that fits the narrow ones.
@@ -133,18 +149,18 @@ engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
                  Box::At({0.5f, 0.18f}, {retryWidth, 150.0f}, {retryX, 0.0f}), Palette::kHudAccent,
                  labelSize, Palette::kHudDarkText, "ui/pill")
         ->onClick()
-        .Add(p, [] { engine::SceneManager::LoadScene(GameScene::kName); });
+        .Add(p, GoTo(adverts, GameScene::kName));
     AddHudButton(p->transform(), "Menu", "Menu",
                  Box::At({0.5f, 0.18f}, {menuWidth, 150.0f}, {menuX, 0.0f}), Palette::kHudKey,
                  labelSize, Palette::kHudText, "ui/pill")
         ->onClick()
-        .Add(p, [] { engine::SceneManager::LoadScene("RoomMenu"); });
+        .Add(p, GoTo(adverts, "RoomMenu"));
     if (withScores)
         AddHudButton(p->transform(), "Scores", "Scores",
                      Box::At({0.5f, 0.18f}, {250.0f, 150.0f}, {325.0f, 0.0f}), Palette::kHudKey,
                      labelSize, Palette::kHudText, "ui/pill")
             ->onClick()
-            .Add(p, [] { engine::SceneManager::LoadScene(ScoreboardScene::kName); });
+            .Add(p, GoTo(adverts, ScoreboardScene::kName));
     return p;
 }
 
@@ -303,10 +319,13 @@ EndPanelParts BuildEndPanels() {
     engine::GameObject* canvas = kit::AddCanvas("PanelsCanvas", 10);
     engine::Transform* panels = canvas->transform();
     EndPanelParts parts;
+    // A lost run (game over, or paused away) leaves through an advert; a won room
+    // goes straight on.
+    auto* adverts = engine::GameObject::Create("AdsManager")->AddComponent<AdsManager>();
     parts.gameOver =
-        AddEndPopup(panels, "GameOverPanel", "The mummies got you", true)->gameObject();
+        AddEndPopup(panels, "GameOverPanel", "The mummies got you", true, adverts)->gameObject();
     parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!", true)->gameObject();
-    parts.pause = AddEndPopup(panels, "PausePanel", "Paused")->gameObject();
+    parts.pause = AddEndPopup(panels, "PausePanel", "Paused", false, adverts)->gameObject();
     engine::RectTransform* scores =
         kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.42f}, {0.92f, 0.68f}));
     const kit::TextStyle score{Type::kScore, Palette::kHudText};

@@ -30,6 +30,9 @@
 #include "platform/sdl/SdlApp.h"
 #include "scenes/Scenes.h"
 #include "server/EmbeddedServer.h"
+#include "services/ads/AdsManager.h"
+#include "services/ads/house/HouseAdCards.h"
+#include "services/ads/house/HouseAdvertising.h"
 #include "services/audio/AudioCatalog.h"
 #include "services/notifications/DesktopNotifications.h"
 
@@ -110,6 +113,10 @@ int GameHost::Run(const Options& options) {
             std::cout << "sound and music indexes are valid: " << catalog.sounds.size()
                       << " sound(s), " << catalog.music.size() << " track(s)\n";
         }
+        auto houseAds = HouseAdCards::Load(AssetPaths::AssetsDirectory());
+        for (const auto& problem : houseAds.problems) std::cout << problem << "\n";
+        if (!houseAds.Ok()) result = 1;
+        std::cout << "house adverts: " << houseAds.cards.size() << " card(s)\n";
         return result;
     }
 
@@ -160,6 +167,13 @@ int GameHost::Run(const Options& options) {
     // The desktop's notification service, kept past the engine so that reminders
     // still pending when the game ends are handed to the user's session.
     DesktopNotificationsInstalled desktopNotifications;
+    // Adverts after a lost battle are the game's own cards; switched off, the
+    // provider is never started and scenes change at once. The autoplay bot
+    // leaves its runs through the end panel and closes no advert: none for it.
+    const bool autoplay = !options.autoplayLevel.empty() || options.autoplayEvent > 0;
+    AdsManager::UseSettings(settings.appKey, settings.adUnitId);
+    HouseAdvertisingInstalled houseAdverts(settings.adverts && !autoplay,
+                                           AssetPaths::AssetsDirectory());
     engine::Engine engine;
     engine::Application::SetInfo(config.applicationVersion, "Linux", MachineName());
     Scenes::RegisterAll(config);

@@ -40,6 +40,32 @@ void ReadInt(const nlohmann::json& doc, const char* key, int& target,
     }
 }
 
+void ReadBool(const nlohmann::json& doc, const char* key, bool& target,
+              const std::filesystem::path& file) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_boolean()) {
+        target = it->get<bool>();
+    } else {
+        spdlog::error("settings file {}: \"{}\" must be true or false; ignoring it", file.string(),
+                      key);
+    }
+}
+
+// "on"/"off", "true"/"false", "yes"/"no" or "1"/"0"; anything else is reported.
+void EnvSwitch(const char* name, bool& target) {
+    const char* v = Env(name);
+    if (!v || !*v) return;
+    const std::string_view text(v);
+    if (text == "on" || text == "true" || text == "yes" || text == "1") {
+        target = true;
+    } else if (text == "off" || text == "false" || text == "no" || text == "0") {
+        target = false;
+    } else {
+        spdlog::error("{}=\"{}\" is neither on nor off; ignoring it", name, text);
+    }
+}
+
 void EnvString(const char* name, std::string& target) {
     if (const char* v = Env(name)) target = v;
 }
@@ -67,6 +93,7 @@ Settings Settings::Load(const std::filesystem::path& file) {
             ReadString(doc, "assets", s.assets, file);
             ReadString(doc, "appKey", s.appKey, file);
             ReadString(doc, "adUnitId", s.adUnitId, file);
+            ReadBool(doc, "adverts", s.adverts, file);
             if (auto it = doc.find("shareMessage"); it != doc.end()) {
                 std::string message;
                 ReadString(doc, "shareMessage", message, file);  // reports a wrong type
@@ -89,6 +116,7 @@ Settings Settings::Load(const std::filesystem::path& file) {
     EnvString("CRYPTSUM_ASSETS", s.assets);
     EnvString("CRYPTSUM_AD_APP_KEY", s.appKey);
     EnvString("CRYPTSUM_AD_UNIT_ID", s.adUnitId);
+    EnvSwitch("CRYPTSUM_ADVERTS", s.adverts);
     if (const char* v = Env("CRYPTSUM_SHARE_MESSAGE")) s.shareMessage = v;
     if (const char* v = Env("CRYPTSUM_REQUEST_TIMEOUT"); v && *v) {
         std::string_view text(v);
@@ -112,6 +140,7 @@ bool Settings::Save(const std::filesystem::path& file, std::string* error) const
         {"AppPassword", AppPassword}, {"requestTimeout", requestTimeout},
         {"webHost", webHost},         {"assets", assets},
         {"appKey", appKey},           {"adUnitId", adUnitId},
+        {"adverts", adverts},
     };
     if (shareMessage) doc["shareMessage"] = *shareMessage;
     return PrivateFile::WriteAtomically(file, doc.dump(2) + "\n", error);

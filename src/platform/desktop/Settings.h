@@ -34,6 +34,9 @@ class Settings {
     // "appKey" / CRYPTSUM_AD_APP_KEY and "adUnitId" / CRYPTSUM_AD_UNIT_ID.
     std::string appKey;
     std::string adUnitId;
+    // "adverts" / CRYPTSUM_ADVERTS (on/off, true/false, 1/0): whether an advert
+    // shows after a lost battle; off never starts the advertising provider.
+    bool adverts = true;
     // "shareMessage" / CRYPTSUM_SHARE_MESSAGE: the invitation the share button
     // hands out; unset keeps the game's own, empty asks for the fallback text.
     std::optional<std::string> shareMessage;

@@ -25,6 +25,7 @@ class DesktopSettingsTest : public ::testing::Test {
     EnvGuard adUnit{"CRYPTSUM_AD_UNIT_ID", std::nullopt};
     EnvGuard settingsFile{"CRYPTSUM_SETTINGS", std::nullopt};
     EnvGuard shareMessage{"CRYPTSUM_SHARE_MESSAGE", std::nullopt};
+    EnvGuard adverts{"CRYPTSUM_ADVERTS", std::nullopt};
 
     static Settings FullSettings() {
         Settings s;
@@ -111,6 +112,38 @@ TEST_F(DesktopSettingsTest, EntryOfWrongTypeIsIgnoredAlone) {
     EXPECT_EQ(s.AppPassword, "");
     EXPECT_EQ(log.Count("\"requestTimeout\""), 1u) << log.Text();
     EXPECT_EQ(log.Count("\"AppPassword\""), 1u) << log.Text();
+}
+
+// Adverts are on unless the file or the environment switches them off; a value
+// that is not a switch is reported and leaves the file's (or the default) choice.
+TEST_F(DesktopSettingsTest, AdvertsSwitch) {
+    struct Case {
+        const char* file;
+        std::optional<std::string> env;
+        bool expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {R"({})", std::nullopt, true, false},
+        {R"({"adverts": false})", std::nullopt, false, false},
+        {R"({"adverts": "off"})", std::nullopt, true, true},
+        {R"({"adverts": false})", "on", true, false},
+        {R"({})", "0", false, false},
+        {R"({"adverts": false})", "maybe", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.env.value_or("(unset)"));
+        WriteFile(file, c.file);
+        EnvGuard env{"CRYPTSUM_ADVERTS", c.env};
+        LogCapture log;
+        EXPECT_EQ(Settings::Load(file).adverts, c.expected);
+        EXPECT_EQ(log.Count("[error]"), c.reported ? 1u : 0u) << log.Text();
+    }
+    Settings off;
+    off.adverts = false;
+    std::string error;
+    ASSERT_TRUE(off.Save(file, &error)) << error;
+    EXPECT_FALSE(Settings::Load(file).adverts);
 }
 
 // The invitation is only set when given: unset keeps the game's own, an empty
