@@ -35,6 +35,33 @@ using kit::Palette;
 using kit::Type;
 
 constexpr Color kInvisibleTint{0.4f, 0.0f, 0.0f, 0.0f};
+
+// The header's band and the question row hang from the top of the screen, their
+// edges given in the layout data as fractions of the portrait canvas's height:
+// on a landscape window (a lower canvas) they keep their size in canvas units,
+// so the header holds its texts and the cards stay below it, instead of
+// shrinking with the window's height.
+constexpr float kPortraitHeight = 1920.0f;
+
+// Canvas units from the top of the screen down to a fraction of the portrait height.
+float FromTop(float fraction) {
+    return (1.0f - fraction) * kPortraitHeight;
+}
+
+// A full-width band `top` to `bottom` canvas units below the screen's top edge.
+Box BandFromTop(float top, float bottom) {
+    return Box::Span({0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, bottom - top},
+                     {0.0f, -(top + bottom) / 2.0f});
+}
+
+// The corridor's free band runs from the keyboard's top edge (a fraction of the
+// screen's height) up to the question row's bottom edge (a distance from the
+// top). A point `along` that band (0 at the keyboard, 1 at the row), as an
+// anchor height and an offset that together hold at any window height.
+vec2 AlongCorridor(const LayoutData::BattleLayout& layout, float along) {
+    const float anchor = layout.KeyboardTop + along * (1.0f - layout.KeyboardTop);
+    return {anchor, -along * FromTop(layout.QuestionRowBottom)};
+}
 constexpr Color kAnswered{0.3f, 0.85f, 0.4f, 1.0f};
 
 // A keyboard key or popup button: bold label on a rounded face.
@@ -165,11 +192,10 @@ HudParts BuildHud(const BattleInputs& in) {
 
     // Header: a rounded bar with the level's name on the left and the timer, the
     // number the player watches, in its own pill on the right.
+    Box headerBox = BandFromTop(16.0f, FromTop(in.layout->battle.HeaderBottom) - 12.0f);
+    headerBox.size.x = -2.0f * margin;
     engine::Image* header =
-        kit::AddPanel(ui, "Header",
-                      Box::Span({0.0f, in.layout->battle.HeaderBottom}, {1.0f, 1.0f},
-                                {-2.0f * margin, -28.0f}, {0.0f, -2.0f}),
-                      Palette::kHudPanel, "ui/rounded:40", true);
+        kit::AddPanel(ui, "Header", headerBox, Palette::kHudPanel, "ui/rounded:40", true);
     parts.levelName =
         kit::AddLabel(header->transform(), "LevelName", "",
                       {Type::kHeader, Palette::kHudText, engine::TextAnchor::MiddleLeft},
@@ -188,9 +214,9 @@ HudParts BuildHud(const BattleInputs& in) {
 
 void BuildQuestionRow(engine::Transform* ui, const BattleInputs& in) {
     const LayoutData::BattleLayout& layout = in.layout->battle;
-    engine::RectTransform* panel =
-        kit::AddRect(ui, "MultipleSelectionPanel",
-                     Box::Span({0.0f, layout.QuestionRowBottom}, {1.0f, layout.QuestionRowTop}));
+    engine::RectTransform* panel = kit::AddRect(
+        ui, "MultipleSelectionPanel",
+        BandFromTop(FromTop(layout.QuestionRowTop), FromTop(layout.QuestionRowBottom)));
     auto* row = panel->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = layout.QuestionSpacing;
     row->childAlignment = engine::TextAnchor::MiddleCenter;
@@ -237,23 +263,35 @@ KeyboardParts BuildKeyboard(engine::Transform* ui, const BattleInputs& in) {
 }
 
 BannerParts BuildBanners(engine::Transform* ui, const BattleInputs& in) {
+    // The banners and the start countdown sit in the corridor's free band between
+    // the keyboard and the question row, so none covers the cards at any shape.
+    const LayoutData::BattleLayout& layout = in.layout->battle;
     BannerParts parts;
-    engine::RectTransform* wave = kit::AddRect(ui, "WaveBanner", Box::Span({0, 0.6f}, {1, 0.68f}));
+    const vec2 waveAt = AlongCorridor(layout, 0.68f);
+    engine::RectTransform* wave = kit::AddRect(
+        ui, "WaveBanner", Box::Span({0, waveAt.x}, {1, waveAt.x}, {0.0f, 154.0f}, {0, waveAt.y}));
     parts.wave = wave->gameObject()->AddComponent<engine::CanvasGroup>();
     parts.wave->setBlocksRaycasts(false);
     kit::AddPanel(wave, "Band", Box::Fill({-4.0f * in.layout->battle.Margin, 0.0f}),
                   Color(0.06f, 0.05f, 0.08f, 0.82f), "ui/pill");
     kit::AddLabel(wave, "Text", "<b>Next wave!</b>", {Type::kBanner, Palette::kHudAccent});
 
-    parts.countdown = kit::AddLabel(ui, "Countdown", "3", {Type::kDisplay, Palette::kHudAccent},
-                                    Box::Span({0.5f, 0.55f}, {0.5f, 0.55f}, {900.0f, 320.0f}));
+    const vec2 countdownAt = AlongCorridor(layout, 0.5f);
+    parts.countdown =
+        kit::AddLabel(ui, "Countdown", "3", {Type::kDisplay, Palette::kHudAccent},
+                      Box::At({0.5f, countdownAt.x}, {900.0f, 320.0f}, {0.0f, countdownAt.y}));
     // The game sets plain texts on the countdown and the sudden-death count: bold
     // makes these numbers the strongest marks on the screen.
     parts.countdown->setFontStyle(engine::Text::FontStyle::Bold);
 
     // Above the corridor's near end, where the last monster stands.
-    parts.suddenDeath = kit::AddPanel(ui, "SuddenDeath", Box::Span({0.05f, 0.64f}, {0.95f, 0.79f}),
-                                      Color(1.0f, 0.0f, 0.0f, 1.0f), "ui/rounded:48");
+    // Just under the question row, above the corridor's near end.
+    const float rowBottom = FromTop(layout.QuestionRowBottom);
+    Box suddenDeath = BandFromTop(rowBottom + 16.0f, rowBottom + 16.0f + 288.0f);
+    suddenDeath.anchorMin.x = 0.05f;
+    suddenDeath.anchorMax.x = 0.95f;
+    parts.suddenDeath = kit::AddPanel(ui, "SuddenDeath", suddenDeath, Color(1.0f, 0.0f, 0.0f, 1.0f),
+                                      "ui/rounded:48");
     kit::AddLabel(parts.suddenDeath->transform(), "Title", "<b>SUDDEN DEATH</b>",
                   {Type::kHeadline, Palette::kHudText}, Box::Span({0, 0.5f}, {1, 1}));
     parts.suddenDeathText =

@@ -118,14 +118,20 @@ SliderParts AddSlider(engine::Transform* parent, const std::string& name, const 
                       float max, bool wholeNumbers, const ControlStyle& style, float barHeight,
                       vec2 handleSize) {
     SliderParts parts;
-    // The area takes taps over its whole height; the bar inside is thin.
+    // The area takes taps over its whole height; the bar inside is thin. The
+    // handle's centre slides over the area less half a handle at each end, so
+    // at the lowest and highest values the handle stays inside the area and
+    // never covers what sits beside the slider (its value, its title).
     parts.track = AddPanel(parent, name, box, Palette::kClear, "", true);
+    const float inset = handleSize.x > 0.0f ? handleSize.x : 0.0f;
     engine::Image* bar =
         AddPanel(parts.track->transform(), "Bar",
-                 Box::Span({0, 0.5f}, {1, 0.5f}, {0.0f, barHeight}), style.track, "ui/pill");
+                 Box::Span({0, 0.5f}, {1, 0.5f}, {-inset, barHeight}), style.track, "ui/pill");
     parts.fill = AddPanel(bar->transform(), "Fill", Box::Fill(), style.accent, "ui/pill");
-    parts.handle = AddPanel(parts.track->transform(), "Handle",
-                            Box::Span({0, 0}, {0, 1}, handleSize), style.handle, "ui/circle");
+    engine::RectTransform* slideArea =
+        AddRect(parts.track->transform(), "SlideArea", Box::Fill({-inset, 0.0f}));
+    parts.handle = AddPanel(slideArea, "Handle", Box::Span({0, 0}, {0, 1}, handleSize),
+                            style.handle, "ui/circle");
     parts.slider = parts.track->gameObject()->AddComponent<engine::Slider>();
     parts.slider->setTargetGraphic(parts.handle);
     parts.slider->setFillRect(parts.fill->GetComponent<engine::RectTransform>());

@@ -95,7 +95,8 @@ struct SliderParts {
     engine::Image* handle = nullptr;
 };
 // Makes a horizontal slider: a thin bar of `barHeight` across a clear tap area, a fill and a
-// round handle `handleSize` (height relative to the area) that slide from min to max.
+// round handle `handleSize` (height relative to the area) that slide from min to max. The
+// handle stays inside the area at both ends, so neighbours of the slider stay uncovered.
 SliderParts AddSlider(engine::Transform* parent, const std::string& name, const Box& box, float min,
                       float max, bool wholeNumbers = true, const ControlStyle& style = {},
                       float barHeight = 22.0f, glm::vec2 handleSize = {60.0f, -52.0f});

@@ -110,7 +110,7 @@ struct NameParts {
 NameParts BuildName(engine::Transform* column) {
     kit::AddLabel(column, "NameCaption", "Your name",
                   {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleLeft},
-                  Box::Span({0.0f, 0.935f}, {1.0f, 0.975f}));
+                  Box::Span({0.0f, 0.935f}, {1.0f, 0.935f}, {0.0f, 52.0f}, {0.0f, 30.0f}));
     kit::ControlStyle fieldStyle;
     fieldStyle.text = {Type::kName, Palette::kText, engine::TextAnchor::MiddleLeft};
     kit::TextFieldParts field = kit::AddTextField(

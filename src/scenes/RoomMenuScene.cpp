@@ -76,7 +76,7 @@ struct MenuFrame {
         if (!landscape)
             return {Box::Span({0.0f, 0.855f}, {1.0f, 0.975f}),
                     Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}),
-                    Box::Span({0.0f, 0.857f}, {1.0f, 0.89f}),
+                    Box::Span({0.0f, 0.856f}, {1.0f, 0.884f}),
                     Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}),
                     Box::At({0.5f, 0.785f}, {980.0f, 150.0f}),
                     Box::Span({0.0f, 0.085f}, {1.0f, 0.7455f}),
@@ -231,10 +231,10 @@ void BuildSurvivalPanel(engine::Transform* panel, GameData* data) {
                       layout);
 }
 
-// The training screen's eleven slider rows, from the top of the area down, each as
-// tall as a finger's tap (48 px on the smallest window); returns where the next row
-// would go.
-float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training, float rowHeight) {
+// The training screen's eleven slider rows, from the top of the area down, each
+// `rowWidth` by `rowHeight`; returns where the next row would go.
+float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training, float rowHeight,
+                           float rowWidth) {
     auto seconds = [](float v) { return fmt::format("{} s", static_cast<int>(v)); };
     auto percent = [](float v) { return fmt::format("+{}%", static_cast<int>(v)); };
     auto typeLevel = [](float v) {
@@ -251,7 +251,7 @@ float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training,
                    std::function<std::string(float)> format) {
         y -= rowHeight;
         return kit::AddSliderRow(panel, name, title,
-                                 Box::At({0.5f, 1.0f}, {940.0f, rowHeight}, {0.0f, y}), min, max,
+                                 Box::At({0.5f, 1.0f}, {rowWidth, rowHeight}, {0.0f, y}), min, max,
                                  std::move(format))
             .slider;
     };
@@ -278,11 +278,21 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
     }
     auto* training = panel->gameObject()->AddComponent<TrainingSettings>();
     training->trainingSettings = level;
-    // The start button sits below the rows, where the footer is elsewhere.
-    const float y = BuildTrainingSliders(panel, *training, MenuLayout(data).SliderRow);
-    engine::Button* start = kit::AddButton(
-        panel, "StartTraining", "<b>Start training</b>",
-        Box::At({0.5f, 1.0f}, {620.0f, 140.0f}, {0.0f, y - 150.0f}), kit::Styles::kMainAction);
+    // The rows share the panel's height above the start button, each as tall as a
+    // finger's tap (48 px on the 450 x 800 window) where the panel has the room,
+    // lower where it has not (a landscape window), so the start button below them
+    // always shows. The menu is built again when the window turns.
+    constexpr float kStartStrip = 180.0f;
+    constexpr int kRows = 11;
+    const engine::Rect area = panel->GetComponent<engine::RectTransform>()->rect();
+    const float fitted = (area.height - kStartStrip) / static_cast<float>(kRows);
+    const float rowHeight = std::max(1.0f, std::min(MenuLayout(data).SliderRow, fitted));
+    const float rowWidth = std::max(1.0f, std::min(940.0f, area.width - 40.0f));
+    BuildTrainingSliders(panel, *training, rowHeight, rowWidth);
+    engine::Button* start =
+        kit::AddButton(panel, "StartTraining", "<b>Start training</b>",
+                       Box::At({0.5f, 0.0f}, {620.0f, 140.0f}, {0.0f, kStartStrip / 2.0f}),
+                       kit::Styles::kMainAction);
     start->onClick().Add(training, [training] { training->ConfirmAndStart(); });
     training->roomData = level->FirstRoom.front();
     training->ShowRoom();

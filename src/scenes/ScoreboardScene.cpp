@@ -149,10 +149,13 @@ ListParts BuildList(engine::Transform* ui) {
 
     parts.offline = kit::AddRect(states, "OfflineGraphic", Box::Fill())->gameObject();
     kit::AddLabel(parts.offline->transform(), "Title", "<b>Offline, retrying\xE2\x80\xA6</b>",
-                  {Type::kHeader, Palette::kAccent}, Box::Span({0.0f, 0.55f}, {1.0f, 0.65f}));
+                  {Type::kHeader, Palette::kAccent},
+                  Box::Span({0.0f, 0.55f}, {1.0f, 0.55f}, {0.0f, 90.0f}, {0.0f, 45.0f}));
+    // The two lines hang below the title, a fixed height that a low window keeps.
     kit::AddLabel(parts.offline->transform(), "Text",
                   "The server cannot be reached.\nThe scores appear as soon as it answers.",
-                  kit::Styles::kMuted, Box::Span({0.0f, 0.38f}, {1.0f, 0.54f}));
+                  kit::Styles::kMuted,
+                  Box::Span({0.0f, 0.54f}, {1.0f, 0.54f}, {0.0f, 130.0f}, {0.0f, -65.0f}));
     parts.offline->SetActive(false);
 
     engine::Text* empty = kit::AddLabel(
