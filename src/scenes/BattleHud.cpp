@@ -351,13 +351,17 @@ EndPanelParts BuildEndPanels() {
     parts.score = kit::AddLabel(scores, "Score", "", score, Box::Span({0, 0}, {0.33f, 1}));
     parts.high = kit::AddLabel(scores, "High", "", score, Box::Span({0.33f, 0}, {0.67f, 1}));
     parts.rank = kit::AddLabel(scores, "Rank", "", score, Box::Span({0.67f, 0}, {1, 1}));
+    // The two notes hang under the scores in lines of their own height, which a
+    // low window does not squeeze together.
     const kit::TextStyle note{Type::kKey, Palette::kHudAccent};
-    parts.newHigh = kit::AddLabel(scores, "NewHighScore", "<b>New high score!</b>", note,
-                                  Box::Span({0.0f, -0.25f}, {1.0f, -0.05f}))
-                        ->gameObject();
-    parts.newLeader = kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
-                                    Box::Span({0.0f, -0.5f}, {1.0f, -0.3f}))
-                          ->gameObject();
+    parts.newHigh =
+        kit::AddLabel(scores, "NewHighScore", "<b>New high score!</b>", note,
+                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -48.0f}))
+            ->gameObject();
+    parts.newLeader =
+        kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
+                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -128.0f}))
+            ->gameObject();
     parts.newHigh->SetActive(false);
     parts.newLeader->SetActive(false);
     scores->gameObject()->SetActive(false);

@@ -246,14 +246,18 @@ float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training,
     auto pattern = [](float v) {
         return v == 0.0f ? std::string("Straight") : std::string("Zig-zag");
     };
+    // The handles stay round on rows lowered to fit a landscape window.
+    const float handle = std::min(60.0f, rowHeight - 16.0f);
     float y = rowHeight / 2.0f;
     auto row = [&](const char* name, const char* title, float min, float max,
                    std::function<std::string(float)> format) {
         y -= rowHeight;
-        return kit::AddSliderRow(panel, name, title,
-                                 Box::At({0.5f, 1.0f}, {rowWidth, rowHeight}, {0.0f, y}), min, max,
-                                 std::move(format))
-            .slider;
+        const kit::SliderParts parts = kit::AddSliderRow(
+            panel, name, title, Box::At({0.5f, 1.0f}, {rowWidth, rowHeight}, {0.0f, y}), min, max,
+            std::move(format));
+        parts.handle->GetComponent<engine::RectTransform>()->setSizeDelta(
+            {handle, handle - rowHeight});
+        return parts.slider;
     };
     training.sumSlider = row("Sums", "Sums", 0, 10, typeLevel);
     training.subtractionSlider = row("Subtractions", "Subtractions", 0, 10, typeLevel);

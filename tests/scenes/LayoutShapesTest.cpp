@@ -21,8 +21,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -163,9 +165,9 @@ class Survey {
         const Rect screen = rect->screenRect();
         auto* image = object.GetComponent<engine::Image>();
         // A modal layer covers what was drawn before it.
-        if (image && image->raycastTarget() && object.childCount() > 0 &&
-            Inside(window_, screen, 1.0f))
-            items.clear();
+        const bool modal = image && image->raycastTarget() && object.childCount() > 0 &&
+                           Inside(window_, screen, 1.0f);
+        if (modal) items.clear();
 
         // An opaque panel that takes no taps (a badge, a band) hides the texts
         // drawn before it under it: it covers them on purpose.
@@ -179,7 +181,7 @@ class Survey {
         // header that keeps taps off the corridor) are all places a finger goes.
         const bool control = object.GetComponent<engine::Selectable>() ||
                              object.GetComponent<engine::ScrollRect>() ||
-                             (image && image->raycastTarget());
+                             (image && image->raycastTarget() && !modal);
         if (control) {
             Rect box = screen;
             if (auto* slider = object.GetComponent<engine::Slider>())
@@ -356,6 +358,15 @@ class LayoutShapes : public ::testing::TestWithParam<Shape> {
         }
         for (const std::string& fault : LayoutFaults(GetParam()))
             ADD_FAILURE() << ShapeName(GetParam()) << " " << state << ": " << fault;
+        // LAYOUT_PICTURES=DIR: a picture of each state checked, to look at.
+        if (const char* dir = std::getenv("LAYOUT_PICTURES")) {
+            std::string file = ShapeName(GetParam()) + "-" + state;
+            for (char& c : file)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+            scene_->Draw(GetParam().width, GetParam().height);
+            scene_->SaveScreenshot(std::string(dir) + "/" + file + ".png", GetParam().width,
+                                   GetParam().height);
+        }
     }
 
     // Every slider at its lowest, then at its highest value: the handle sits at
@@ -436,11 +447,17 @@ TEST_P(LayoutShapes, BattleMidRunAndItsEndPanels) {
         Check(std::string("GameScene, ") + panel.state + " panel", [&panel] {
             for (const char* name : {"GameWinPanel", "GameOverPanel", "PausePanel"})
                 SetActive(name, std::string(name) == panel.name);
-            for (const char* name : {"Scores", "NewHighScore", "NewLeader"})
-                SetActive(name, panel.scores);
-            SetText("Score", "Score\n184");
-            SetText("High", "High\n184");
-            SetText("Rank", "Rank\n1");
+            // The run's scores under the card (not the card's Scores button).
+            GameObject* canvas = NamedObject("PanelsCanvas");
+            engine::Transform* found = canvas ? canvas->transform()->Find("Scores") : nullptr;
+            if (!found) return;
+            GameObject* scores = found->gameObject();
+            scores->SetActive(panel.scores);
+            for (const char* name : {"NewHighScore", "NewLeader"})
+                if (GameObject* note = FindIn(*scores, name)) note->SetActive(panel.scores);
+            SetText("Score", "Score\n184", scores);
+            SetText("High", "High\n184", scores);
+            SetText("Rank", "Rank\n1", scores);
         });
     }
 }
