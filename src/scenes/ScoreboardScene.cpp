@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/Dropdown.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/LayoutElement.h"
@@ -192,6 +193,13 @@ void ScoreboardScene::Build(engine::Scene&) {
     const kit::DropdownParts selector =
         kit::AddDropdown(screen.ui, "LocationSelector", TopBand(kSelectorTop, kSelectorHeight),
                          {"Overall"}, {}, kSelectorHeight);
+    // The open list of boards ends above the screen's bottom edge, on a landscape
+    // window too (it scrolls when there are more boards).
+    const float below =
+        screen.ui->gameObject()->GetComponent<engine::RectTransform>()->rect().height -
+        kSelectorTop - kSelectorHeight - kMargin;
+    if (below > kSelectorHeight && below < selector.dropdown->maxListHeight())
+        selector.dropdown->setMaxListHeight(below);
     const ListParts list = BuildList(screen.ui);
     ScoreboardEntry* pinned = BuildPinnedRow(screen.ui);
 

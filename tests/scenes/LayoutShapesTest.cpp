@@ -35,6 +35,7 @@
 #include "content/GameData.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
+#include "engine/Dropdown.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Object.h"
@@ -165,8 +166,7 @@ class Survey {
         const Rect screen = rect->screenRect();
         auto* image = object.GetComponent<engine::Image>();
         // A modal layer covers what was drawn before it.
-        const bool modal = image && image->raycastTarget() && object.childCount() > 0 &&
-                           Inside(window_, screen, 1.0f);
+        const bool modal = image && image->raycastTarget() && Inside(window_, screen, 1.0f);
         if (modal) items.clear();
 
         // An opaque panel that takes no taps (a badge, a band) hides the texts
@@ -465,6 +465,11 @@ TEST_P(LayoutShapes, BattleMidRunAndItsEndPanels) {
 TEST_P(LayoutShapes, ScoreboardProfileAndSettings) {
     Open("Scoreboard");
     Check("Scoreboard");
+    // The board selector's open list lies over the screen.
+    Check("Scoreboard, board list open", [] {
+        if (auto* selector = engine::FindObjectOfType<engine::Dropdown>())
+            if (!selector->IsExpanded()) selector->Show();
+    });
     Open("Profile");
     Check("Profile");
     if (GameObject* popup = NamedObject("DeletePopup"))
