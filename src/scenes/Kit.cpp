@@ -101,7 +101,7 @@ engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
     label->setWordWrapping(false);
     label->setAutoSize(true);
     label->setFontSizeMin(minSize);
-    label->setFontSizeMax(style.size);
+    label->setFontSizeMax(label->fontSize());  // the player's text size, when there is room
     return label;
 }
 
@@ -146,10 +146,11 @@ SliderParts AddSliderRow(engine::Transform* parent, const std::string& name,
                          const std::string& title, const Box& box, float min, float max,
                          std::function<std::string(float)> format, const ControlStyle& style) {
     engine::RectTransform* row = AddRect(parent, name, box);
-    AddLabel(row, "Title", title, style.text, Box::Span({0, 0}, {0.34f, 1}));
-    engine::Text* value =
-        AddLabel(row, "Value", "", {style.text.size, style.accent, engine::TextAnchor::MiddleRight},
-                 Box::Span({0.8f, 0}, {1, 1}));
+    // Title and value stay on their line, shrinking where the row is narrow.
+    AddFittedLabel(row, "Title", title, style.text, Box::Span({0, 0}, {0.34f, 1}));
+    engine::Text* value = AddFittedLabel(
+        row, "Value", "", {style.text.size, style.accent, engine::TextAnchor::MiddleRight},
+        Box::Span({0.8f, 0}, {1, 1}));
     SliderParts parts =
         AddSlider(row, "Track", Box::Span({0.37f, 0}, {0.79f, 1}), min, max, true, style);
     auto* show = row->gameObject()->AddComponent<SliderValueLabel>();

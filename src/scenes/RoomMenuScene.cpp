@@ -63,6 +63,16 @@ engine::Image* FindChildImage(engine::GameObject& parent, const std::string& nam
     return nullptr;
 }
 
+// Keeps a button's label on one line, shrinking to stay on its face (a narrow
+// window, large text).
+void FitButtonLabel(engine::Button& button) {
+    auto* label = button.gameObject()->child(0)->GetComponent<engine::Text>();
+    label->setWordWrapping(false);
+    label->setFontSizeMax(label->fontSize());
+    label->setFontSizeMin(24.0f);
+    label->setAutoSize(true);
+}
+
 // Where the menu's parts go. A portrait window stacks them in one column; a
 // landscape one (a 1920 x 1080 canvas) puts the title, the player's summary, the
 // tabs and the screen buttons in a left column and the level panels on the right,
@@ -186,8 +196,9 @@ std::vector<LevelSettingsData*> StartLevelPanel(engine::Transform* panel, GameDa
                                                 LevelSettingsData::Mode mode,
                                                 const std::string& heading,
                                                 const std::string& empty) {
-    kit::AddLabel(panel, "Heading", heading, kit::Styles::kMuted,
-                  Box::Span({0.0f, 0.92f}, {1.0f, 1.0f}));
+    // On one line, shrinking where the panel is narrow or the text large.
+    kit::AddFittedLabel(panel, "Heading", heading, kit::Styles::kMuted,
+                        Box::Span({0.0f, 0.92f}, {1.0f, 1.0f}));
     if (!data) return {};
     auto levels = LevelsOf(*data, mode);
     if (levels.empty())
@@ -381,14 +392,15 @@ void BuildEventPopup(engine::Transform* ui, EventsManager& manager) {
 // The events tab: the server's events, fetched when the tab opens, with a
 // refresh button and a message when there are none.
 EventsManager* BuildEventsPanel(engine::Transform* panel, GameData* data) {
-    kit::AddLabel(panel, "Heading", "Compete on the server's events", kit::Styles::kMuted,
-                  Box::Span({0.0f, 0.92f}, {0.78f, 1.0f}));
+    kit::AddFittedLabel(panel, "Heading", "Compete on the server's events", kit::Styles::kMuted,
+                        Box::Span({0.0f, 0.92f}, {0.78f, 1.0f}));
     auto* manager = panel->gameObject()->AddComponent<EventsManager>();
     if (data)
         for (const auto& level : data->Levels()) manager->levels.push_back(level.get());
     engine::Button* refresh =
         kit::AddButton(panel, "Refresh", "Refresh", Box::Span({0.78f, 0.925f}, {0.98f, 0.995f}),
                        kit::Styles::kMenuButton);
+    FitButtonLabel(*refresh);
     refresh->onClick().Add(manager, [manager] { manager->Refresh(); });
     const kit::ScrollListParts list =
         kit::AddRowList(panel, "Events", Box::Span({0.0f, 0.0f}, {1.0f, 0.91f}), 20.0f);
@@ -429,13 +441,19 @@ GameData* EnsureData() {
 void BuildTitle(engine::Transform* ui, const MenuFrame& frame) {
     kit::AddPanel(ui, "TitleBand", frame.band, Palette::kBand);
     kit::AddLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle}, frame.title);
-    kit::AddLabel(ui, "Tagline", "Answer fast. The corridor is long.",
-                  {Type::kBody, Palette::kText}, frame.tagline);
-    // The build's version, small, at the right end of the tagline's row.
+    // The build's version, small, at the right end of the tagline's row; the
+    // tagline keeps clear of it on both sides, so it stays centred, and shrinks
+    // where the row is too short for it.
+    constexpr float kVersionWidth = 150.0f;
+    constexpr float kVersionInset = 8.0f;
+    Box tagline = frame.tagline;
+    tagline.size.x = -2.0f * (kVersionWidth + kVersionInset);
+    kit::AddFittedLabel(ui, "Tagline", "Answer fast. The corridor is long.",
+                        {Type::kBody, Palette::kText}, tagline);
     Box version = frame.tagline;
-    version.anchorMin.x = version.anchorMax.x - 0.1f;
-    version.size.x = -16.0f;
-    version.position.x = -8.0f;
+    version.anchorMin.x = version.anchorMax.x;
+    version.size.x = kVersionWidth;
+    version.position.x = -kVersionInset - kVersionWidth / 2.0f;
     kit::AddLabel(ui, "Version", "",
                   {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleRight}, version)
         ->gameObject()
@@ -465,6 +483,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame&
                            Box::At({0.5f, 0.5f}, {236.0f, 128.0f},
                                    {(static_cast<float>(i) - 1.5f) * 242.0f, 0.0f}),
                            tabStyle);
+        FitButtonLabel(*tab);
         tabs->tabs.emplace_back(tab->GetComponent<engine::Image>());
         tabs->tabLabels.emplace_back(tab->gameObject()->child(0)->GetComponent<engine::Text>());
         // Opening the events tab again fetches the list again.

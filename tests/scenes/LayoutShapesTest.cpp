@@ -14,8 +14,13 @@
 //  - A text drawn on a panel of its own (a button's face, a pill, a card) fits
 //    inside that panel.
 //
+// Besides controls, panels that take taps (a question card, the battle's header
+// that keeps taps off the corridor) are compared like controls. An opaque panel
+// that takes no taps (a badge, a lock band) hides the texts under it on purpose,
+// and a list that shows nothing is only a surface for the note in its middle.
+//
 // Each fault reads as a bug report: the window shape, the screen and its state,
-// and the objects' names.
+// and the objects' names, with their boxes in pixels.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -54,6 +59,8 @@
 #include "platform/sdl/SceneRenderer.h"
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
+#include "scenes/Style.h"
+#include "services/settings/PlayerOptions.h"
 #include "support/OfflineGame.h"
 #include "support/SceneHarness.h"
 
@@ -64,13 +71,17 @@ namespace {
 using engine::GameObject;
 using engine::Rect;
 
+// A window shape, and the player's text size (the large text raises the
+// reading sizes, which must still fit their boxes).
 struct Shape {
     int width;
     int height;
+    float text = kit::TextScale::kNormal;
 };
 
 std::string ShapeName(const Shape& shape) {
-    return std::to_string(shape.width) + "x" + std::to_string(shape.height);
+    return std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+           (shape.text != kit::TextScale::kNormal ? " large text" : "");
 }
 
 // A thing a player sees or taps, where it is on screen (pixels, y up).
@@ -283,20 +294,22 @@ std::vector<std::string> LayoutFaults(const Shape& shape) {
     return faults;
 }
 
-// The object of that name in the active screen, shown or hidden.
+// The first object of that name at or under `object`, shown or hidden.
 GameObject* FindIn(GameObject& object, const std::string& name) {
     if (object.name() == name) return &object;
     for (size_t i = 0; i < object.childCount(); ++i)
         if (GameObject* found = FindIn(*object.child(i), name)) return found;
     return nullptr;
 }
+
+// The first object of that name in the active screen, shown or hidden.
 GameObject* NamedObject(const std::string& name) {
     for (GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
         if (GameObject* found = FindIn(*root, name)) return found;
     ADD_FAILURE() << "no object named " << name;
-    static GameObject* none = nullptr;
-    return none;
+    return nullptr;
 }
+
 // Sets the text of the label of that name under `root` (the screen when null).
 void SetText(const std::string& name, const std::string& text, GameObject* root = nullptr) {
     GameObject* object = root ? FindIn(*root, name) : NamedObject(name);
@@ -326,8 +339,11 @@ class LayoutShapes : public ::testing::TestWithParam<Shape> {
         AppController::ResetClassState();
         GameRandom::Seed(7);
         MenuTabs::selected = 0;
+        // Chosen as a player would, stored for the game's start to apply.
+        PlayerOptions::Store(PlayerOptions::kLargeText, GetParam().text != kit::TextScale::kNormal);
     }
     ~LayoutShapes() override {
+        kit::TextScale::factor = kit::TextScale::kNormal;
         engine::Text::SetMeasurer(nullptr);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -480,9 +496,13 @@ TEST_P(LayoutShapes, ScoreboardProfileAndSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutShapes,
                          ::testing::Values(Shape{360, 640}, Shape{450, 800}, Shape{1080, 1920},
-                                           Shape{640, 360}, Shape{1000, 560}, Shape{1920, 1080}),
+                                           Shape{640, 360}, Shape{1000, 560}, Shape{1920, 1080},
+                                           Shape{360, 640, kit::TextScale::kLarge},
+                                           Shape{640, 360, kit::TextScale::kLarge}),
                          [](const ::testing::TestParamInfo<Shape>& info) {
-                             return "W" + ShapeName(info.param);
+                             std::string name = "W" + ShapeName(info.param);
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
                          });
 
 }  // namespace
