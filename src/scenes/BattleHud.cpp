@@ -23,6 +23,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/Kit.h"
 #include "scenes/ScoreboardScene.h"
+#include "services/RebuildWhenTurned.h"
 
 namespace Korvane::Cryptsum::battle_scene {
 
@@ -235,7 +236,10 @@ void BuildQuestionRow(engine::Transform* ui, const BattleInputs& in) {
 
 KeyboardParts BuildKeyboard(engine::Transform* ui, const BattleInputs& in) {
     // 1-9 in three rows, then clear and 0; the keys shrink together where the panel
-    // is too low for them (KeyboardFit).
+    // is too low for them (KeyboardFit). A landscape window, whose panel is low and
+    // wide, lays them out in two long rows instead (1-5, then 6-9, 0 and clear), so
+    // they keep nearly their full size there. The battle is built once, for the
+    // window's shape at its start; a window turned later keeps the fitted keys.
     const LayoutData::BattleLayout& layout = in.layout->battle;
     KeyboardParts parts;
     parts.panel = kit::AddPanel(ui, "KeyboardPanel", Box::Span({0, 0}, {1.0f, layout.KeyboardTop}),
@@ -243,22 +247,31 @@ KeyboardParts BuildKeyboard(engine::Transform* ui, const BattleInputs& in) {
     auto* keyboard = parts.panel->gameObject()->AddComponent<BattleKeyboard>();
     const vec2 keySize{layout.KeySize.x, layout.KeySize.y};
     const vec2 keySpacing{layout.KeySpacing.x, layout.KeySpacing.y};
-    // The keys' block (three columns, four rows) with a margin, centred in the panel.
-    const vec2 keysExtent{2.0f * keySpacing.x + keySize.x + layout.Margin,
-                          3.0f * keySpacing.y + keySize.y + layout.Margin};
+    const bool wide = RebuildWhenTurned::IsLandscape();
+    const float columns = wide ? 6.0f : 3.0f;
+    const float rows = wide ? 2.0f : 4.0f;
+    // The keys' block with a margin, centred in the panel.
+    const vec2 keysExtent{(columns - 1.0f) * keySpacing.x + keySize.x + layout.Margin,
+                          (rows - 1.0f) * keySpacing.y + keySize.y + layout.Margin};
     engine::RectTransform* keys =
         kit::AddRect(parts.panel->transform(), "Keys", Box::At({0.5f, 0.5f}, keysExtent));
     auto* fit = parts.panel->gameObject()->AddComponent<KeyboardFit>();
     fit->panel = parts.panel->GetComponent<engine::RectTransform>();
     fit->keys = keys;
     auto addKey = [&](std::int32_t number, int column, int rowIndex) {
-        const vec2 position{(static_cast<float>(column) - 1.0f) * keySpacing.x,
-                            (1.5f - static_cast<float>(rowIndex)) * keySpacing.y};
+        const vec2 position{(static_cast<float>(column) - (columns - 1.0f) / 2.0f) * keySpacing.x,
+                            ((rows - 1.0f) / 2.0f - static_cast<float>(rowIndex)) * keySpacing.y};
         parts.animations.emplace_back(AddKey(keys, *keyboard, number, keySize, position));
     };
-    for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 3, (digit - 1) / 3);
-    addKey(BattleKeyboard::kClearKey, 0, 3);
-    addKey(0, 1, 3);
+    if (wide) {
+        for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 5, (digit - 1) / 5);
+        addKey(0, 4, 1);
+        addKey(BattleKeyboard::kClearKey, 5, 1);
+    } else {
+        for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 3, (digit - 1) / 3);
+        addKey(BattleKeyboard::kClearKey, 0, 3);
+        addKey(0, 1, 3);
+    }
     return parts;
 }
 
