@@ -223,10 +223,15 @@ void BuildQuestionRow(engine::Transform* ui, const BattleInputs& in) {
     row->childAlignment = engine::TextAnchor::MiddleCenter;
     row->childForceExpandWidth = false;
     row->childForceExpandHeight = false;
+    // The four cards keep their size, or shrink together on a window narrower
+    // than the four side by side (a tall phone).
+    vec2 card{layout.QuestionCardSize.x, layout.QuestionCardSize.y};
+    const float room = ui->gameObject()->GetComponent<engine::RectTransform>()->rect().width -
+                       2.0f * layout.Margin;
+    const float four = 4.0f * card.x + 3.0f * layout.QuestionSpacing;
+    if (room > 0.0f && four > room) card *= room / four;
     std::vector<engine::Ref<UISum>> entries;
-    for (int i = 0; i < 4; ++i)
-        entries.emplace_back(
-            AddQuestionCard(panel, i, {layout.QuestionCardSize.x, layout.QuestionCardSize.y}));
+    for (int i = 0; i < 4; ++i) entries.emplace_back(AddQuestionCard(panel, i, card));
     engine::GameObject* questionList = engine::GameObject::Create("QuestionList", ui);
     auto* uiShield = questionList->AddComponent<UIShield>();
     uiShield->outlineColorsData = in.colours;
@@ -359,7 +364,7 @@ EndPanelParts BuildEndPanels() {
     parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!", true)->gameObject();
     parts.pause = AddEndPopup(panels, "PausePanel", "Paused")->gameObject();
     engine::RectTransform* scores =
-        kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.42f}, {0.92f, 0.68f}));
+        kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.45f}, {0.92f, 0.68f}));
     const kit::TextStyle score{Type::kScore, Palette::kHudText};
     parts.score = kit::AddLabel(scores, "Score", "", score, Box::Span({0, 0}, {0.33f, 1}));
     parts.high = kit::AddLabel(scores, "High", "", score, Box::Span({0.33f, 0}, {0.67f, 1}));
@@ -369,11 +374,11 @@ EndPanelParts BuildEndPanels() {
     const kit::TextStyle note{Type::kKey, Palette::kHudAccent};
     parts.newHigh =
         kit::AddLabel(scores, "NewHighScore", "<b>New high score!</b>", note,
-                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -48.0f}))
+                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -42.0f}))
             ->gameObject();
     parts.newLeader =
         kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
-                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -128.0f}))
+                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -122.0f}))
             ->gameObject();
     parts.newHigh->SetActive(false);
     parts.newLeader->SetActive(false);

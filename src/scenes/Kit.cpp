@@ -114,6 +114,14 @@ engine::Button* AddButton(engine::Transform* parent, const std::string& name,
     return button;
 }
 
+void FitButtonLabel(engine::Button& button, float minSize) {
+    auto* label = button.gameObject()->child(0)->GetComponent<engine::Text>();
+    label->setWordWrapping(false);
+    label->setFontSizeMax(label->fontSize());
+    label->setFontSizeMin(minSize);
+    label->setAutoSize(true);
+}
+
 SliderParts AddSlider(engine::Transform* parent, const std::string& name, const Box& box, float min,
                       float max, bool wholeNumbers, const ControlStyle& style, float barHeight,
                       vec2 handleSize) {

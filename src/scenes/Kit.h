@@ -86,6 +86,9 @@ engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
 // Makes a push button: a tappable panel with a centred "Label" child.
 engine::Button* AddButton(engine::Transform* parent, const std::string& name,
                           const std::string& text, const Box& box, const ButtonStyle& style);
+// Keeps a button's label on one line, shrinking (down to `minSize`) to stay on
+// its face: a narrow window, large text.
+void FitButtonLabel(engine::Button& button, float minSize = 24.0f);
 
 // The parts of a slider: the control on its tap area, the bar's fill and the handle.
 struct SliderParts {

@@ -63,15 +63,11 @@ engine::Image* FindChildImage(engine::GameObject& parent, const std::string& nam
     return nullptr;
 }
 
-// Keeps a button's label on one line, shrinking to stay on its face (a narrow
-// window, large text).
-void FitButtonLabel(engine::Button& button) {
-    auto* label = button.gameObject()->child(0)->GetComponent<engine::Text>();
-    label->setWordWrapping(false);
-    label->setFontSizeMax(label->fontSize());
-    label->setFontSizeMin(24.0f);
-    label->setAutoSize(true);
-}
+// In portrait, the game's name keeps clear of the round buttons at both ends of
+// its band, and the level panels hang below the tab bar (half its height and a
+// gap), whatever the window's height.
+constexpr float kIconClearance = 126.0f;
+constexpr float kTabsClearance = 91.0f;
 
 // Where the menu's parts go. A portrait window stacks them in one column; a
 // landscape one (a 1920 x 1080 canvas) puts the title, the player's summary, the
@@ -85,11 +81,12 @@ struct MenuFrame {
     static MenuFrame For(bool landscape) {
         if (!landscape)
             return {Box::Span({0.0f, 0.855f}, {1.0f, 0.975f}),
-                    Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}),
+                    Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}, {-2.0f * kIconClearance, 0.0f}),
                     Box::Span({0.0f, 0.856f}, {1.0f, 0.884f}),
                     Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}),
                     Box::At({0.5f, 0.785f}, {980.0f, 150.0f}),
-                    Box::Span({0.0f, 0.085f}, {1.0f, 0.7455f}),
+                    Box::Span({0.0f, 0.085f}, {1.0f, 0.785f}, {0.0f, -kTabsClearance},
+                              {0.0f, -kTabsClearance / 2.0f}),
                     {0.5f, 0.045f}};
         return {Box::Span({0.0f, 0.70f}, {0.52f, 0.93f}),
                 Box::Span({0.0f, 0.76f}, {0.52f, 0.905f}),
@@ -400,7 +397,7 @@ EventsManager* BuildEventsPanel(engine::Transform* panel, GameData* data) {
     engine::Button* refresh =
         kit::AddButton(panel, "Refresh", "Refresh", Box::Span({0.78f, 0.925f}, {0.98f, 0.995f}),
                        kit::Styles::kMenuButton);
-    FitButtonLabel(*refresh);
+    kit::FitButtonLabel(*refresh);
     refresh->onClick().Add(manager, [manager] { manager->Refresh(); });
     const kit::ScrollListParts list =
         kit::AddRowList(panel, "Events", Box::Span({0.0f, 0.0f}, {1.0f, 0.91f}), 20.0f);
@@ -440,7 +437,9 @@ GameData* EnsureData() {
 // The torchlit band and the game's name at the top.
 void BuildTitle(engine::Transform* ui, const MenuFrame& frame) {
     kit::AddPanel(ui, "TitleBand", frame.band, Palette::kBand);
-    kit::AddLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle}, frame.title);
+    // Shrinks where its band is short or narrow (a square or very wide window).
+    kit::AddFittedLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle},
+                        frame.title, Type::kHeadline);
     // The build's version, small, at the right end of the tagline's row; the
     // tagline keeps clear of it on both sides, so it stays centred, and shrinks
     // where the row is too short for it.
@@ -483,7 +482,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame&
                            Box::At({0.5f, 0.5f}, {236.0f, 128.0f},
                                    {(static_cast<float>(i) - 1.5f) * 242.0f, 0.0f}),
                            tabStyle);
-        FitButtonLabel(*tab);
+        kit::FitButtonLabel(*tab);
         tabs->tabs.emplace_back(tab->GetComponent<engine::Image>());
         tabs->tabLabels.emplace_back(tab->gameObject()->child(0)->GetComponent<engine::Text>());
         // Opening the events tab again fetches the list again.

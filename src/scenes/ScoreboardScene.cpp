@@ -104,7 +104,9 @@ void BuildEntry(engine::GameObject& root) {
 void BuildTitle(engine::Transform* ui) {
     engine::RectTransform* band = kit::AddRect(ui, "TitleBand", TopBand(0.0f, kTitleHeight, 0.0f));
     kit::AddPanel(band, "Band", Box::Fill(), Palette::kBand);
-    kit::AddLabel(band, "Title", "<b>Scoreboard</b>", {Type::kScore, Palette::kTitle});
+    // Centred, clear of the back button on both sides; shrinks on a narrow window.
+    kit::AddFittedLabel(band, "Title", "<b>Scoreboard</b>", {Type::kScore, Palette::kTitle},
+                        Box::Fill({-2.0f * (kMargin + 250.0f), 0.0f}));
     kit::AddButton(band, "BackButton", "\xE2\x80\xB9 Back",
                    Box::At({0.0f, 0.5f}, {230.0f, 104.0f}, {kMargin + 115.0f, 0.0f}),
                    kit::Styles::kMenuButton)

@@ -494,11 +494,24 @@ TEST_P(LayoutShapes, ScoreboardProfileAndSettings) {
     CheckSliderEnds("Settings");
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LayoutShapes,
-                         ::testing::Values(Shape{360, 640}, Shape{450, 800}, Shape{1080, 1920},
-                                           Shape{640, 360}, Shape{1000, 560}, Shape{1920, 1080},
-                                           Shape{360, 640, kit::TextScale::kLarge},
-                                           Shape{640, 360, kit::TextScale::kLarge}),
+// Phone, tablet and desktop shapes in both orientations; the smallest of each
+// with large text; and the odd ones: a tall phone (20:9, narrower than the
+// canvas's reference width), the same turned (lower than it), a square window.
+const Shape kShapes[] = {
+    {360, 640},
+    {450, 800},
+    {1080, 1920},
+    {640, 360},
+    {1000, 560},
+    {1920, 1080},
+    {360, 640, kit::TextScale::kLarge},
+    {640, 360, kit::TextScale::kLarge},
+    {720, 1600},
+    {2400, 1080},
+    {600, 600},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutShapes, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              std::string name = "W" + ShapeName(info.param);
                              std::replace(name.begin(), name.end(), ' ', '_');
