@@ -36,6 +36,7 @@ using kit::Palette;
 using kit::Type;
 
 constexpr Color kInvisibleTint{0.4f, 0.0f, 0.0f, 0.0f};
+constexpr Color kAnswered{0.3f, 0.85f, 0.4f, 1.0f};
 
 // The header's band and the question row hang from the top of the screen, their
 // edges given in the layout data as fractions of the portrait canvas's height:
@@ -63,7 +64,6 @@ vec2 AlongCorridor(const LayoutData::BattleLayout& layout, float along) {
     const float anchor = layout.KeyboardTop + along * (1.0f - layout.KeyboardTop);
     return {anchor, -along * FromTop(layout.QuestionRowBottom)};
 }
-constexpr Color kAnswered{0.3f, 0.85f, 0.4f, 1.0f};
 
 // A keyboard key or popup button: bold label on a rounded face.
 engine::Button* AddHudButton(engine::Transform* parent, const std::string& name,
@@ -302,8 +302,8 @@ BannerParts BuildBanners(engine::Transform* ui, const BattleInputs& in) {
     // makes these numbers the strongest marks on the screen.
     parts.countdown->setFontStyle(engine::Text::FontStyle::Bold);
 
-    // Above the corridor's near end, where the last monster stands.
-    // Just under the question row, above the corridor's near end.
+    // Just under the question row, above the corridor's near end where the last
+    // monster stands.
     const float rowBottom = FromTop(layout.QuestionRowBottom);
     Box suddenDeath = BandFromTop(rowBottom + 16.0f, rowBottom + 16.0f + 288.0f);
     suddenDeath.anchorMin.x = 0.05f;

@@ -49,8 +49,8 @@ using kit::Type;
 
 constexpr const char* kTrainingLevelName = "Training";
 
-// The menu's measures: the data set's, else the shipped defaults. The training
-// slider row is 48 px tall at the 450 x 800 window, a finger's tap.
+// The menu's measures: the data set's, else the shipped defaults. A training
+// slider row is at most 48 px tall at the 450 x 800 window, a finger's tap.
 const LayoutData::MenuLayout& MenuLayout(const GameData* data) {
     static const LayoutData defaults;
     return data ? data->Layout().menu : defaults.menu;
@@ -290,10 +290,11 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
     }
     auto* training = panel->gameObject()->AddComponent<TrainingSettings>();
     training->trainingSettings = level;
-    // The rows share the panel's height above the start button, each as tall as a
-    // finger's tap (48 px on the 450 x 800 window) where the panel has the room,
-    // lower where it has not (a landscape window), so the start button below them
-    // always shows. The menu is built again when the window turns.
+    // The rows share the panel's height above the start button, each at most the
+    // layout's row height and lower where the panel is too short for eleven of
+    // them (about 41 px at 450 x 800, less on a landscape window), so the start
+    // button below them always shows, clear of the screen buttons. The menu is
+    // built again when the window turns.
     constexpr float kStartStrip = 180.0f;
     constexpr int kRows = 11;
     const engine::Rect area = panel->GetComponent<engine::RectTransform>()->rect();
