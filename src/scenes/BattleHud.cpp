@@ -24,6 +24,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/Kit.h"
 #include "scenes/ScoreboardScene.h"
+#include "services/RebuildWhenTurned.h"
 #include "services/ads/AdsManager.h"
 
 namespace Korvane::Cryptsum::battle_scene {
@@ -38,6 +39,33 @@ using kit::Type;
 
 constexpr Color kInvisibleTint{0.4f, 0.0f, 0.0f, 0.0f};
 constexpr Color kAnswered{0.3f, 0.85f, 0.4f, 1.0f};
+
+// The header's band and the question row hang from the top of the screen, their
+// edges given in the layout data as fractions of the portrait canvas's height:
+// on a landscape window (a lower canvas) they keep their size in canvas units,
+// so the header holds its texts and the cards stay below it, instead of
+// shrinking with the window's height.
+constexpr float kPortraitHeight = 1920.0f;
+
+// Canvas units from the top of the screen down to a fraction of the portrait height.
+float FromTop(float fraction) {
+    return (1.0f - fraction) * kPortraitHeight;
+}
+
+// A full-width band `top` to `bottom` canvas units below the screen's top edge.
+Box BandFromTop(float top, float bottom) {
+    return Box::Span({0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, bottom - top},
+                     {0.0f, -(top + bottom) / 2.0f});
+}
+
+// The corridor's free band runs from the keyboard's top edge (a fraction of the
+// screen's height) up to the question row's bottom edge (a distance from the
+// top). A point `along` that band (0 at the keyboard, 1 at the row), as an
+// anchor height and an offset that together hold at any window height.
+vec2 AlongCorridor(const LayoutData::BattleLayout& layout, float along) {
+    const float anchor = layout.KeyboardTop + along * (1.0f - layout.KeyboardTop);
+    return {anchor, -along * FromTop(layout.QuestionRowBottom)};
+}
 
 // A keyboard key or popup button: bold label on a rounded face.
 engine::Button* AddHudButton(engine::Transform* parent, const std::string& name,
@@ -181,11 +209,10 @@ HudParts BuildHud(const BattleInputs& in) {
 
     // Header: a rounded bar with the level's name on the left and the timer, the
     // number the player watches, in its own pill on the right.
+    Box headerBox = BandFromTop(16.0f, FromTop(in.layout->battle.HeaderBottom) - 12.0f);
+    headerBox.size.x = -2.0f * margin;
     engine::Image* header =
-        kit::AddPanel(ui, "Header",
-                      Box::Span({0.0f, in.layout->battle.HeaderBottom}, {1.0f, 1.0f},
-                                {-2.0f * margin, -28.0f}, {0.0f, -2.0f}),
-                      Palette::kHudPanel, "ui/rounded:40", true);
+        kit::AddPanel(ui, "Header", headerBox, Palette::kHudPanel, "ui/rounded:40", true);
     parts.levelName =
         kit::AddLabel(header->transform(), "LevelName", "",
                       {Type::kHeader, Palette::kHudText, engine::TextAnchor::MiddleLeft},
@@ -204,18 +231,23 @@ HudParts BuildHud(const BattleInputs& in) {
 
 void BuildQuestionRow(engine::Transform* ui, const BattleInputs& in) {
     const LayoutData::BattleLayout& layout = in.layout->battle;
-    engine::RectTransform* panel =
-        kit::AddRect(ui, "MultipleSelectionPanel",
-                     Box::Span({0.0f, layout.QuestionRowBottom}, {1.0f, layout.QuestionRowTop}));
+    engine::RectTransform* panel = kit::AddRect(
+        ui, "MultipleSelectionPanel",
+        BandFromTop(FromTop(layout.QuestionRowTop), FromTop(layout.QuestionRowBottom)));
     auto* row = panel->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = layout.QuestionSpacing;
     row->childAlignment = engine::TextAnchor::MiddleCenter;
     row->childForceExpandWidth = false;
     row->childForceExpandHeight = false;
+    // The four cards keep their size, or shrink together on a window narrower
+    // than the four side by side (a tall phone).
+    vec2 card{layout.QuestionCardSize.x, layout.QuestionCardSize.y};
+    const float room = ui->gameObject()->GetComponent<engine::RectTransform>()->rect().width -
+                       2.0f * layout.Margin;
+    const float four = 4.0f * card.x + 3.0f * layout.QuestionSpacing;
+    if (room > 0.0f && four > room) card *= room / four;
     std::vector<engine::Ref<UISum>> entries;
-    for (int i = 0; i < 4; ++i)
-        entries.emplace_back(
-            AddQuestionCard(panel, i, {layout.QuestionCardSize.x, layout.QuestionCardSize.y}));
+    for (int i = 0; i < 4; ++i) entries.emplace_back(AddQuestionCard(panel, i, card));
     engine::GameObject* questionList = engine::GameObject::Create("QuestionList", ui);
     auto* uiShield = questionList->AddComponent<UIShield>();
     uiShield->outlineColorsData = in.colours;
@@ -225,7 +257,10 @@ void BuildQuestionRow(engine::Transform* ui, const BattleInputs& in) {
 
 KeyboardParts BuildKeyboard(engine::Transform* ui, const BattleInputs& in) {
     // 1-9 in three rows, then clear and 0; the keys shrink together where the panel
-    // is too low for them (KeyboardFit).
+    // is too low for them (KeyboardFit). A landscape window, whose panel is low and
+    // wide, lays them out in two long rows instead (1-5, then 6-9, 0 and clear), so
+    // they keep nearly their full size there. The battle is built once, for the
+    // window's shape at its start; a window turned later keeps the fitted keys.
     const LayoutData::BattleLayout& layout = in.layout->battle;
     KeyboardParts parts;
     parts.panel = kit::AddPanel(ui, "KeyboardPanel", Box::Span({0, 0}, {1.0f, layout.KeyboardTop}),
@@ -233,43 +268,64 @@ KeyboardParts BuildKeyboard(engine::Transform* ui, const BattleInputs& in) {
     auto* keyboard = parts.panel->gameObject()->AddComponent<BattleKeyboard>();
     const vec2 keySize{layout.KeySize.x, layout.KeySize.y};
     const vec2 keySpacing{layout.KeySpacing.x, layout.KeySpacing.y};
-    // The keys' block (three columns, four rows) with a margin, centred in the panel.
-    const vec2 keysExtent{2.0f * keySpacing.x + keySize.x + layout.Margin,
-                          3.0f * keySpacing.y + keySize.y + layout.Margin};
+    const bool wide = RebuildWhenTurned::IsLandscape();
+    const float columns = wide ? 6.0f : 3.0f;
+    const float rows = wide ? 2.0f : 4.0f;
+    // The keys' block with a margin, centred in the panel.
+    const vec2 keysExtent{(columns - 1.0f) * keySpacing.x + keySize.x + layout.Margin,
+                          (rows - 1.0f) * keySpacing.y + keySize.y + layout.Margin};
     engine::RectTransform* keys =
         kit::AddRect(parts.panel->transform(), "Keys", Box::At({0.5f, 0.5f}, keysExtent));
     auto* fit = parts.panel->gameObject()->AddComponent<KeyboardFit>();
     fit->panel = parts.panel->GetComponent<engine::RectTransform>();
     fit->keys = keys;
     auto addKey = [&](std::int32_t number, int column, int rowIndex) {
-        const vec2 position{(static_cast<float>(column) - 1.0f) * keySpacing.x,
-                            (1.5f - static_cast<float>(rowIndex)) * keySpacing.y};
+        const vec2 position{(static_cast<float>(column) - (columns - 1.0f) / 2.0f) * keySpacing.x,
+                            ((rows - 1.0f) / 2.0f - static_cast<float>(rowIndex)) * keySpacing.y};
         parts.animations.emplace_back(AddKey(keys, *keyboard, number, keySize, position));
     };
-    for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 3, (digit - 1) / 3);
-    addKey(BattleKeyboard::kClearKey, 0, 3);
-    addKey(0, 1, 3);
+    if (wide) {
+        for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 5, (digit - 1) / 5);
+        addKey(0, 4, 1);
+        addKey(BattleKeyboard::kClearKey, 5, 1);
+    } else {
+        for (int digit = 1; digit <= 9; ++digit) addKey(digit, (digit - 1) % 3, (digit - 1) / 3);
+        addKey(BattleKeyboard::kClearKey, 0, 3);
+        addKey(0, 1, 3);
+    }
     return parts;
 }
 
 BannerParts BuildBanners(engine::Transform* ui, const BattleInputs& in) {
+    // The banners and the start countdown sit in the corridor's free band between
+    // the keyboard and the question row, so none covers the cards at any shape.
+    const LayoutData::BattleLayout& layout = in.layout->battle;
     BannerParts parts;
-    engine::RectTransform* wave = kit::AddRect(ui, "WaveBanner", Box::Span({0, 0.6f}, {1, 0.68f}));
+    const vec2 waveAt = AlongCorridor(layout, 0.68f);
+    engine::RectTransform* wave = kit::AddRect(
+        ui, "WaveBanner", Box::Span({0, waveAt.x}, {1, waveAt.x}, {0.0f, 154.0f}, {0, waveAt.y}));
     parts.wave = wave->gameObject()->AddComponent<engine::CanvasGroup>();
     parts.wave->setBlocksRaycasts(false);
     kit::AddPanel(wave, "Band", Box::Fill({-4.0f * in.layout->battle.Margin, 0.0f}),
                   Color(0.06f, 0.05f, 0.08f, 0.82f), "ui/pill");
     kit::AddLabel(wave, "Text", "<b>Next wave!</b>", {Type::kBanner, Palette::kHudAccent});
 
-    parts.countdown = kit::AddLabel(ui, "Countdown", "3", {Type::kDisplay, Palette::kHudAccent},
-                                    Box::Span({0.5f, 0.55f}, {0.5f, 0.55f}, {900.0f, 320.0f}));
+    const vec2 countdownAt = AlongCorridor(layout, 0.5f);
+    parts.countdown =
+        kit::AddLabel(ui, "Countdown", "3", {Type::kDisplay, Palette::kHudAccent},
+                      Box::At({0.5f, countdownAt.x}, {900.0f, 320.0f}, {0.0f, countdownAt.y}));
     // The game sets plain texts on the countdown and the sudden-death count: bold
     // makes these numbers the strongest marks on the screen.
     parts.countdown->setFontStyle(engine::Text::FontStyle::Bold);
 
-    // Above the corridor's near end, where the last monster stands.
-    parts.suddenDeath = kit::AddPanel(ui, "SuddenDeath", Box::Span({0.05f, 0.64f}, {0.95f, 0.79f}),
-                                      Color(1.0f, 0.0f, 0.0f, 1.0f), "ui/rounded:48");
+    // Just under the question row, above the corridor's near end where the last
+    // monster stands.
+    const float rowBottom = FromTop(layout.QuestionRowBottom);
+    Box suddenDeath = BandFromTop(rowBottom + 16.0f, rowBottom + 16.0f + 288.0f);
+    suddenDeath.anchorMin.x = 0.05f;
+    suddenDeath.anchorMax.x = 0.95f;
+    parts.suddenDeath = kit::AddPanel(ui, "SuddenDeath", suddenDeath, Color(1.0f, 0.0f, 0.0f, 1.0f),
+                                      "ui/rounded:48");
     kit::AddLabel(parts.suddenDeath->transform(), "Title", "<b>SUDDEN DEATH</b>",
                   {Type::kHeadline, Palette::kHudText}, Box::Span({0, 0.5f}, {1, 1}));
     parts.suddenDeathText =
@@ -327,18 +383,22 @@ EndPanelParts BuildEndPanels() {
     parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!", true)->gameObject();
     parts.pause = AddEndPopup(panels, "PausePanel", "Paused", false, adverts)->gameObject();
     engine::RectTransform* scores =
-        kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.42f}, {0.92f, 0.68f}));
+        kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.45f}, {0.92f, 0.68f}));
     const kit::TextStyle score{Type::kScore, Palette::kHudText};
     parts.score = kit::AddLabel(scores, "Score", "", score, Box::Span({0, 0}, {0.33f, 1}));
     parts.high = kit::AddLabel(scores, "High", "", score, Box::Span({0.33f, 0}, {0.67f, 1}));
     parts.rank = kit::AddLabel(scores, "Rank", "", score, Box::Span({0.67f, 0}, {1, 1}));
+    // The two notes hang under the scores in lines of their own height, which a
+    // low window does not squeeze together.
     const kit::TextStyle note{Type::kKey, Palette::kHudAccent};
-    parts.newHigh = kit::AddLabel(scores, "NewHighScore", "<b>New high score!</b>", note,
-                                  Box::Span({0.0f, -0.25f}, {1.0f, -0.05f}))
-                        ->gameObject();
-    parts.newLeader = kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
-                                    Box::Span({0.0f, -0.5f}, {1.0f, -0.3f}))
-                          ->gameObject();
+    parts.newHigh =
+        kit::AddLabel(scores, "NewHighScore", "<b>New high score!</b>", note,
+                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -42.0f}))
+            ->gameObject();
+    parts.newLeader =
+        kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
+                      Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -122.0f}))
+            ->gameObject();
     parts.newHigh->SetActive(false);
     parts.newLeader->SetActive(false);
     scores->gameObject()->SetActive(false);

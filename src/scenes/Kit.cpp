@@ -101,7 +101,7 @@ engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
     label->setWordWrapping(false);
     label->setAutoSize(true);
     label->setFontSizeMin(minSize);
-    label->setFontSizeMax(style.size);
+    label->setFontSizeMax(label->fontSize());  // the player's text size, when there is room
     return label;
 }
 
@@ -114,18 +114,32 @@ engine::Button* AddButton(engine::Transform* parent, const std::string& name,
     return button;
 }
 
+void FitButtonLabel(engine::Button& button, float minSize) {
+    auto* label = button.gameObject()->child(0)->GetComponent<engine::Text>();
+    label->setWordWrapping(false);
+    label->setFontSizeMax(label->fontSize());
+    label->setFontSizeMin(minSize);
+    label->setAutoSize(true);
+}
+
 SliderParts AddSlider(engine::Transform* parent, const std::string& name, const Box& box, float min,
                       float max, bool wholeNumbers, const ControlStyle& style, float barHeight,
                       vec2 handleSize) {
     SliderParts parts;
-    // The area takes taps over its whole height; the bar inside is thin.
+    // The area takes taps over its whole height; the bar inside is thin. The
+    // handle's centre slides over the area less half a handle at each end, so
+    // at the lowest and highest values the handle stays inside the area and
+    // never covers what sits beside the slider (its value, its title).
     parts.track = AddPanel(parent, name, box, Palette::kClear, "", true);
+    const float inset = handleSize.x > 0.0f ? handleSize.x : 0.0f;
     engine::Image* bar =
         AddPanel(parts.track->transform(), "Bar",
-                 Box::Span({0, 0.5f}, {1, 0.5f}, {0.0f, barHeight}), style.track, "ui/pill");
+                 Box::Span({0, 0.5f}, {1, 0.5f}, {-inset, barHeight}), style.track, "ui/pill");
     parts.fill = AddPanel(bar->transform(), "Fill", Box::Fill(), style.accent, "ui/pill");
-    parts.handle = AddPanel(parts.track->transform(), "Handle",
-                            Box::Span({0, 0}, {0, 1}, handleSize), style.handle, "ui/circle");
+    engine::RectTransform* slideArea =
+        AddRect(parts.track->transform(), "SlideArea", Box::Fill({-inset, 0.0f}));
+    parts.handle = AddPanel(slideArea, "Handle", Box::Span({0, 0}, {0, 1}, handleSize),
+                            style.handle, "ui/circle");
     parts.slider = parts.track->gameObject()->AddComponent<engine::Slider>();
     parts.slider->setTargetGraphic(parts.handle);
     parts.slider->setFillRect(parts.fill->GetComponent<engine::RectTransform>());
@@ -140,10 +154,11 @@ SliderParts AddSliderRow(engine::Transform* parent, const std::string& name,
                          const std::string& title, const Box& box, float min, float max,
                          std::function<std::string(float)> format, const ControlStyle& style) {
     engine::RectTransform* row = AddRect(parent, name, box);
-    AddLabel(row, "Title", title, style.text, Box::Span({0, 0}, {0.34f, 1}));
-    engine::Text* value =
-        AddLabel(row, "Value", "", {style.text.size, style.accent, engine::TextAnchor::MiddleRight},
-                 Box::Span({0.8f, 0}, {1, 1}));
+    // Title and value stay on their line, shrinking where the row is narrow.
+    AddFittedLabel(row, "Title", title, style.text, Box::Span({0, 0}, {0.34f, 1}));
+    engine::Text* value = AddFittedLabel(
+        row, "Value", "", {style.text.size, style.accent, engine::TextAnchor::MiddleRight},
+        Box::Span({0.8f, 0}, {1, 1}));
     SliderParts parts =
         AddSlider(row, "Track", Box::Span({0.37f, 0}, {0.79f, 1}), min, max, true, style);
     auto* show = row->gameObject()->AddComponent<SliderValueLabel>();

@@ -86,6 +86,9 @@ engine::Text* AddFittedLabel(engine::Transform* parent, const std::string& name,
 // Makes a push button: a tappable panel with a centred "Label" child.
 engine::Button* AddButton(engine::Transform* parent, const std::string& name,
                           const std::string& text, const Box& box, const ButtonStyle& style);
+// Keeps a button's label on one line, shrinking (down to `minSize`) to stay on
+// its face: a narrow window, large text.
+void FitButtonLabel(engine::Button& button, float minSize = 24.0f);
 
 // The parts of a slider: the control on its tap area, the bar's fill and the handle.
 struct SliderParts {
@@ -95,7 +98,8 @@ struct SliderParts {
     engine::Image* handle = nullptr;
 };
 // Makes a horizontal slider: a thin bar of `barHeight` across a clear tap area, a fill and a
-// round handle `handleSize` (height relative to the area) that slide from min to max.
+// round handle `handleSize` (height relative to the area) that slide from min to max. The
+// handle stays inside the area at both ends, so neighbours of the slider stay uncovered.
 SliderParts AddSlider(engine::Transform* parent, const std::string& name, const Box& box, float min,
                       float max, bool wholeNumbers = true, const ControlStyle& style = {},
                       float barHeight = 22.0f, glm::vec2 handleSize = {60.0f, -52.0f});

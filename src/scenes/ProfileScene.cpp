@@ -1,5 +1,6 @@
 #include "scenes/ProfileScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Button.h"
@@ -110,7 +111,7 @@ struct NameParts {
 NameParts BuildName(engine::Transform* column) {
     kit::AddLabel(column, "NameCaption", "Your name",
                   {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleLeft},
-                  Box::Span({0.0f, 0.935f}, {1.0f, 0.975f}));
+                  Box::Span({0.0f, 0.935f}, {1.0f, 0.935f}, {0.0f, 52.0f}, {0.0f, 30.0f}));
     kit::ControlStyle fieldStyle;
     fieldStyle.text = {Type::kName, Palette::kText, engine::TextAnchor::MiddleLeft};
     kit::TextFieldParts field = kit::AddTextField(
@@ -123,6 +124,7 @@ NameParts BuildName(engine::Transform* column) {
     engine::Button* rename =
         kit::AddButton(column, "RenameButton", "<b>Rename</b>",
                        Box::Span({0.72f, 0.86f}, {1.0f, 0.935f}), kit::Styles::kMainAction);
+    kit::FitButtonLabel(*rename);
     engine::Text* feedback =
         kit::AddFittedLabel(column, "NameFeedback", "",
                             {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleLeft},
@@ -259,8 +261,11 @@ void ProfileScene::Build(engine::Scene&) {
     EnsureCardTemplate();
     const kit::ScreenParts screen = kit::AddScreen(Scenes::kRoomMenu);
     BuildHeader(screen.ui);
-    engine::RectTransform* column = kit::AddRect(
-        screen.ui, "Column", Box::Span({0.5f, 0.0f}, {0.5f, 0.9f}, {kColumnWidth, 0.0f}));
+    // As wide as kColumnWidth, less on a window narrower than that (a tall phone).
+    const float room = screen.ui->gameObject()->GetComponent<engine::RectTransform>()->rect().width;
+    const float width = room > 0.0f ? std::min(kColumnWidth, room - 80.0f) : kColumnWidth;
+    engine::RectTransform* column =
+        kit::AddRect(screen.ui, "Column", Box::Span({0.5f, 0.0f}, {0.5f, 0.9f}, {width, 0.0f}));
     const NameParts name = BuildName(column);
     BuildSummary(column);
     BuildList(column);

@@ -52,8 +52,8 @@ using kit::Type;
 
 constexpr const char* kTrainingLevelName = "Training";
 
-// The menu's measures: the data set's, else the shipped defaults. The training
-// slider row is 48 px tall at the 450 x 800 window, a finger's tap.
+// The menu's measures: the data set's, else the shipped defaults. A training
+// slider row is at most 48 px tall at the 450 x 800 window, a finger's tap.
 const LayoutData::MenuLayout& MenuLayout(const GameData* data) {
     static const LayoutData defaults;
     return data ? data->Layout().menu : defaults.menu;
@@ -65,6 +65,12 @@ engine::Image* FindChildImage(engine::GameObject& parent, const std::string& nam
         if (parent.child(i)->name() == name) return parent.child(i)->GetComponent<engine::Image>();
     return nullptr;
 }
+
+// In portrait, the game's name keeps clear of the round buttons at both ends of
+// its band, and the level panels hang below the tab bar (half its height and a
+// gap), whatever the window's height.
+constexpr float kIconClearance = 126.0f;
+constexpr float kTabsClearance = 91.0f;
 
 // Where the menu's parts go. A portrait window stacks them in one column; a
 // landscape one (a 1920 x 1080 canvas) puts the title, the player's summary, the
@@ -78,11 +84,12 @@ struct MenuFrame {
     static MenuFrame For(bool landscape) {
         if (!landscape)
             return {Box::Span({0.0f, 0.855f}, {1.0f, 0.975f}),
-                    Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}),
-                    Box::Span({0.0f, 0.857f}, {1.0f, 0.89f}),
+                    Box::Span({0.0f, 0.885f}, {1.0f, 0.965f}, {-2.0f * kIconClearance, 0.0f}),
+                    Box::Span({0.0f, 0.856f}, {1.0f, 0.884f}),
                     Box::At({0.5f, 1.0f}, {900.0f, 44.0f}, {0.0f, -24.0f}),
                     Box::At({0.5f, 0.785f}, {980.0f, 150.0f}),
-                    Box::Span({0.0f, 0.085f}, {1.0f, 0.7455f}),
+                    Box::Span({0.0f, 0.085f}, {1.0f, 0.785f}, {0.0f, -kTabsClearance},
+                              {0.0f, -kTabsClearance / 2.0f}),
                     {0.5f, 0.045f}};
         return {Box::Span({0.0f, 0.70f}, {0.52f, 0.93f}),
                 Box::Span({0.0f, 0.76f}, {0.52f, 0.905f}),
@@ -189,8 +196,9 @@ std::vector<LevelSettingsData*> StartLevelPanel(engine::Transform* panel, GameDa
                                                 LevelSettingsData::Mode mode,
                                                 const std::string& heading,
                                                 const std::string& empty) {
-    kit::AddLabel(panel, "Heading", heading, kit::Styles::kMuted,
-                  Box::Span({0.0f, 0.92f}, {1.0f, 1.0f}));
+    // On one line, shrinking where the panel is narrow or the text large.
+    kit::AddFittedLabel(panel, "Heading", heading, kit::Styles::kMuted,
+                        Box::Span({0.0f, 0.92f}, {1.0f, 1.0f}));
     if (!data) return {};
     auto levels = LevelsOf(*data, mode);
     if (levels.empty())
@@ -234,10 +242,10 @@ void BuildSurvivalPanel(engine::Transform* panel, GameData* data) {
                       layout);
 }
 
-// The training screen's eleven slider rows, from the top of the area down, each as
-// tall as a finger's tap (48 px on the smallest window); returns where the next row
-// would go.
-float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training, float rowHeight) {
+// The training screen's eleven slider rows, from the top of the area down, each
+// `rowWidth` by `rowHeight`; returns where the next row would go.
+float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training, float rowHeight,
+                           float rowWidth) {
     auto seconds = [](float v) { return fmt::format("{} s", static_cast<int>(v)); };
     auto percent = [](float v) { return fmt::format("+{}%", static_cast<int>(v)); };
     auto typeLevel = [](float v) {
@@ -249,14 +257,18 @@ float BuildTrainingSliders(engine::Transform* panel, TrainingSettings& training,
     auto pattern = [](float v) {
         return v == 0.0f ? std::string("Straight") : std::string("Zig-zag");
     };
+    // The handles stay round on rows lowered to fit a landscape window.
+    const float handle = std::min(60.0f, rowHeight - 16.0f);
     float y = rowHeight / 2.0f;
     auto row = [&](const char* name, const char* title, float min, float max,
                    std::function<std::string(float)> format) {
         y -= rowHeight;
-        return kit::AddSliderRow(panel, name, title,
-                                 Box::At({0.5f, 1.0f}, {940.0f, rowHeight}, {0.0f, y}), min, max,
-                                 std::move(format))
-            .slider;
+        const kit::SliderParts parts = kit::AddSliderRow(
+            panel, name, title, Box::At({0.5f, 1.0f}, {rowWidth, rowHeight}, {0.0f, y}), min, max,
+            std::move(format));
+        parts.handle->GetComponent<engine::RectTransform>()->setSizeDelta(
+            {handle, handle - rowHeight});
+        return parts.slider;
     };
     training.sumSlider = row("Sums", "Sums", 0, 10, typeLevel);
     training.subtractionSlider = row("Subtractions", "Subtractions", 0, 10, typeLevel);
@@ -281,11 +293,22 @@ void BuildTrainingPanel(engine::Transform* panel, GameData* data) {
     }
     auto* training = panel->gameObject()->AddComponent<TrainingSettings>();
     training->trainingSettings = level;
-    // The start button sits below the rows, where the footer is elsewhere.
-    const float y = BuildTrainingSliders(panel, *training, MenuLayout(data).SliderRow);
-    engine::Button* start = kit::AddButton(
-        panel, "StartTraining", "<b>Start training</b>",
-        Box::At({0.5f, 1.0f}, {620.0f, 140.0f}, {0.0f, y - 150.0f}), kit::Styles::kMainAction);
+    // The rows share the panel's height above the start button, each at most the
+    // layout's row height and lower where the panel is too short for eleven of
+    // them (about 41 px at 450 x 800, less on a landscape window), so the start
+    // button below them always shows, clear of the screen buttons. The menu is
+    // built again when the window turns.
+    constexpr float kStartStrip = 180.0f;
+    constexpr int kRows = 11;
+    const engine::Rect area = panel->GetComponent<engine::RectTransform>()->rect();
+    const float fitted = (area.height - kStartStrip) / static_cast<float>(kRows);
+    const float rowHeight = std::max(1.0f, std::min(MenuLayout(data).SliderRow, fitted));
+    const float rowWidth = std::max(1.0f, std::min(940.0f, area.width - 40.0f));
+    BuildTrainingSliders(panel, *training, rowHeight, rowWidth);
+    engine::Button* start =
+        kit::AddButton(panel, "StartTraining", "<b>Start training</b>",
+                       Box::At({0.5f, 0.0f}, {620.0f, 140.0f}, {0.0f, kStartStrip / 2.0f}),
+                       kit::Styles::kMainAction);
     start->onClick().Add(training, [training] { training->ConfirmAndStart(); });
     training->roomData = level->FirstRoom.front();
     training->ShowRoom();
@@ -373,14 +396,15 @@ void BuildEventPopup(engine::Transform* ui, EventsManager& manager) {
 // The events tab: the server's events, fetched when the tab opens, with a
 // refresh button and a message when there are none.
 EventsManager* BuildEventsPanel(engine::Transform* panel, GameData* data) {
-    kit::AddLabel(panel, "Heading", "Compete on the server's events", kit::Styles::kMuted,
-                  Box::Span({0.0f, 0.92f}, {0.78f, 1.0f}));
+    kit::AddFittedLabel(panel, "Heading", "Compete on the server's events", kit::Styles::kMuted,
+                        Box::Span({0.0f, 0.92f}, {0.78f, 1.0f}));
     auto* manager = panel->gameObject()->AddComponent<EventsManager>();
     if (data)
         for (const auto& level : data->Levels()) manager->levels.push_back(level.get());
     engine::Button* refresh =
         kit::AddButton(panel, "Refresh", "Refresh", Box::Span({0.78f, 0.925f}, {0.98f, 0.995f}),
                        kit::Styles::kMenuButton);
+    kit::FitButtonLabel(*refresh);
     refresh->onClick().Add(manager, [manager] { manager->Refresh(); });
     const kit::ScrollListParts list =
         kit::AddRowList(panel, "Events", Box::Span({0.0f, 0.0f}, {1.0f, 0.91f}), 20.0f);
@@ -420,14 +444,22 @@ GameData* EnsureData() {
 // The torchlit band and the game's name at the top.
 void BuildTitle(engine::Transform* ui, const MenuFrame& frame) {
     kit::AddPanel(ui, "TitleBand", frame.band, Palette::kBand);
-    kit::AddLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle}, frame.title);
-    kit::AddLabel(ui, "Tagline", "Answer fast. The corridor is long.",
-                  {Type::kBody, Palette::kText}, frame.tagline);
-    // The build's version, small, at the right end of the tagline's row.
+    // Shrinks where its band is short or narrow (a square or very wide window).
+    kit::AddFittedLabel(ui, "Title", "<b>CRYPTSUM</b>", {Type::kTitle, Palette::kTitle},
+                        frame.title, Type::kHeadline);
+    // The build's version, small, at the right end of the tagline's row; the
+    // tagline keeps clear of it on both sides, so it stays centred, and shrinks
+    // where the row is too short for it.
+    constexpr float kVersionWidth = 150.0f;
+    constexpr float kVersionInset = 8.0f;
+    Box tagline = frame.tagline;
+    tagline.size.x = -2.0f * (kVersionWidth + kVersionInset);
+    kit::AddFittedLabel(ui, "Tagline", "Answer fast. The corridor is long.",
+                        {Type::kBody, Palette::kText}, tagline);
     Box version = frame.tagline;
-    version.anchorMin.x = version.anchorMax.x - 0.1f;
-    version.size.x = -16.0f;
-    version.position.x = -8.0f;
+    version.anchorMin.x = version.anchorMax.x;
+    version.size.x = kVersionWidth;
+    version.position.x = -kVersionInset - kVersionWidth / 2.0f;
     kit::AddLabel(ui, "Version", "",
                   {Type::kFooter, Palette::kMuted, engine::TextAnchor::MiddleRight}, version)
         ->gameObject()
@@ -457,6 +489,7 @@ MenuTabs* BuildTabs(engine::GameObject& canvas, GameData* data, const MenuFrame&
                            Box::At({0.5f, 0.5f}, {236.0f, 128.0f},
                                    {(static_cast<float>(i) - 1.5f) * 242.0f, 0.0f}),
                            tabStyle);
+        kit::FitButtonLabel(*tab);
         tabs->tabs.emplace_back(tab->GetComponent<engine::Image>());
         tabs->tabLabels.emplace_back(tab->gameObject()->child(0)->GetComponent<engine::Text>());
         // Opening the events tab again fetches the list again.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/Dropdown.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/LayoutElement.h"
@@ -103,7 +104,9 @@ void BuildEntry(engine::GameObject& root) {
 void BuildTitle(engine::Transform* ui) {
     engine::RectTransform* band = kit::AddRect(ui, "TitleBand", TopBand(0.0f, kTitleHeight, 0.0f));
     kit::AddPanel(band, "Band", Box::Fill(), Palette::kBand);
-    kit::AddLabel(band, "Title", "<b>Scoreboard</b>", {Type::kScore, Palette::kTitle});
+    // Centred, clear of the back button on both sides; shrinks on a narrow window.
+    kit::AddFittedLabel(band, "Title", "<b>Scoreboard</b>", {Type::kScore, Palette::kTitle},
+                        Box::Fill({-2.0f * (kMargin + 250.0f), 0.0f}));
     kit::AddButton(band, "BackButton", "\xE2\x80\xB9 Back",
                    Box::At({0.0f, 0.5f}, {230.0f, 104.0f}, {kMargin + 115.0f, 0.0f}),
                    kit::Styles::kMenuButton)
@@ -149,10 +152,13 @@ ListParts BuildList(engine::Transform* ui) {
 
     parts.offline = kit::AddRect(states, "OfflineGraphic", Box::Fill())->gameObject();
     kit::AddLabel(parts.offline->transform(), "Title", "<b>Offline, retrying\xE2\x80\xA6</b>",
-                  {Type::kHeader, Palette::kAccent}, Box::Span({0.0f, 0.55f}, {1.0f, 0.65f}));
+                  {Type::kHeader, Palette::kAccent},
+                  Box::Span({0.0f, 0.55f}, {1.0f, 0.55f}, {0.0f, 90.0f}, {0.0f, 45.0f}));
+    // The two lines hang below the title, a fixed height that a low window keeps.
     kit::AddLabel(parts.offline->transform(), "Text",
                   "The server cannot be reached.\nThe scores appear as soon as it answers.",
-                  kit::Styles::kMuted, Box::Span({0.0f, 0.38f}, {1.0f, 0.54f}));
+                  kit::Styles::kMuted,
+                  Box::Span({0.0f, 0.54f}, {1.0f, 0.54f}, {0.0f, 130.0f}, {0.0f, -65.0f}));
     parts.offline->SetActive(false);
 
     engine::Text* empty = kit::AddLabel(
@@ -189,6 +195,13 @@ void ScoreboardScene::Build(engine::Scene&) {
     const kit::DropdownParts selector =
         kit::AddDropdown(screen.ui, "LocationSelector", TopBand(kSelectorTop, kSelectorHeight),
                          {"Overall"}, {}, kSelectorHeight);
+    // The open list of boards ends above the screen's bottom edge, on a landscape
+    // window too (it scrolls when there are more boards).
+    const float below =
+        screen.ui->gameObject()->GetComponent<engine::RectTransform>()->rect().height -
+        kSelectorTop - kSelectorHeight - kMargin;
+    if (below > kSelectorHeight && below < selector.dropdown->maxListHeight())
+        selector.dropdown->setMaxListHeight(below);
     const ListParts list = BuildList(screen.ui);
     ScoreboardEntry* pinned = BuildPinnedRow(screen.ui);
 

@@ -224,7 +224,10 @@ void BuildDisplayCard(engine::Transform* parent, SettingsKeys& keys) {
 void BuildHeader(engine::Transform* ui) {
     const Box band = Box::Span({0, 1}, {1, 1}, {0.0f, kHeader - 30.0f}, {0.0f, -kHeader / 2});
     kit::AddPanel(ui, "TitleBand", band, Palette::kBand);
-    kit::AddLabel(ui, "Title", "<b>SETTINGS</b>", {Type::kHeadline, Palette::kTitle}, band);
+    // Centred, clear of the back button on both sides; shrinks on a narrow window.
+    Box title = band;
+    title.size.x = -2.0f * 280.0f;
+    kit::AddFittedLabel(ui, "Title", "<b>SETTINGS</b>", {Type::kHeadline, Palette::kTitle}, title);
     kit::AddButton(ui, "BackButton", "\xE2\x80\xB9 Back",
                    Box::At({0, 1}, {230.0f, 120.0f}, {150.0f, -kHeader / 2}),
                    kit::Styles::kMenuButton)
