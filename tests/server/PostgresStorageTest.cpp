@@ -2,10 +2,13 @@
 // the test: migrations (alone and by several instances at once), the schema's
 // rules that the answers depend on, bound parameters and the retry of
 // transactions that lose to concurrent ones.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -15,7 +18,9 @@
 #include <tuple>
 #include <vector>
 
+#include "server/storage/Database.h"
 #include "server/storage/Migrations.h"
+#include "server/storage/Statement.h"
 #include "server/storage/postgres/PgDatabase.h"
 #include "server/storage/postgres/PgMigrations.h"
 #include "support/PostgresCluster.h"
@@ -78,6 +83,143 @@ TEST_F(PostgresStorageTest, MigrationsApplyOnceAndMirrorTheSqliteSteps) {
     EXPECT_EQ(CountOf(*db, "SELECT COUNT(*) FROM schema_migrations"),
               static_cast<std::int64_t>(Migrations().size()));
     EXPECT_EQ(db->Migrate(), "");
+}
+
+// The schema as lines that both databases can be described in: every column
+// (and whether it may be NULL), every primary key and UNIQUE constraint, every
+// other index (its columns and order, UNIQUE, partial) and every foreign key.
+std::set<std::string> SqliteSchema() {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("cryptsum-pg-shape-" + std::to_string(::getpid()) + ".db");
+    std::string error;
+    auto database = Database::Open(file.string(), 1, true, error);
+    EXPECT_NE(database, nullptr) << error;
+    std::set<std::string> lines;
+    if (database) {
+        Database::Lease lease = database->Acquire();
+        sqlite3* db = lease.Get();
+        std::vector<std::string> tables;
+        Statement list(db,
+                       "SELECT name FROM sqlite_master WHERE type = 'table'"
+                       " AND name NOT LIKE 'sqlite_%'");
+        while (list.Step()) tables.push_back(list.Text(0));
+        for (const std::string& table : tables) {
+            Statement columns(db, "SELECT name, \"notnull\", pk FROM pragma_table_info(?1)");
+            columns.Bind(1, table);
+            std::map<std::int64_t, std::string> key;
+            while (columns.Step()) {
+                const bool primary = columns.Int(2) > 0;
+                lines.insert("column " + table + "." + columns.Text(0) +
+                             (columns.Int(1) != 0 || primary ? " not null" : ""));
+                if (primary) key[columns.Int(2)] = columns.Text(0);
+            }
+            std::string keyColumns;
+            for (const auto& [position, column] : key)
+                keyColumns += (keyColumns.empty() ? "" : ", ") + column;
+            lines.insert("key " + table + " (" + keyColumns + ")");
+
+            Statement indexes(db,
+                              "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1)"
+                              " WHERE origin <> 'pk'");
+            indexes.Bind(1, table);
+            while (indexes.Step()) {
+                Statement parts(db,
+                                "SELECT name, \"desc\" FROM pragma_index_xinfo(?1)"
+                                " WHERE key = 1 ORDER BY seqno");
+                parts.Bind(1, indexes.Text(0));
+                std::string cols;
+                while (parts.Step())
+                    cols += (cols.empty() ? "" : ", ") + parts.Text(0) +
+                            (parts.Int(1) != 0 ? " DESC" : "");
+                if (indexes.Text(2) == "u")
+                    lines.insert("key " + table + " (" + cols + ")");
+                else
+                    lines.insert("index " + indexes.Text(0) + " on " + table + " (" + cols + ")" +
+                                 (indexes.Int(1) != 0 ? " unique" : "") +
+                                 (indexes.Int(3) != 0 ? " partial" : ""));
+            }
+            Statement keys(db, "SELECT \"from\", \"table\" FROM pragma_foreign_key_list(?1)");
+            keys.Bind(1, table);
+            while (keys.Step())
+                lines.insert("reference " + table + "." + keys.Text(0) + " -> " + keys.Text(1));
+        }
+    }
+    database.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+    return lines;
+}
+
+std::set<std::string> PostgresSchema(PgDatabase& db) {
+    std::set<std::string> lines;
+    const PgStatus status = db.Run(PgIsolation::ReadCommitted, [&](PgTransaction& tx) {
+        PgResult rows = tx.Exec(
+            "SELECT table_name, column_name, is_nullable FROM information_schema.columns"
+            " WHERE table_schema = current_schema()");
+        for (std::size_t r = 0; r < rows.Rows(); ++r)
+            lines.insert("column " + rows.Text(r, 0) + "." + rows.Text(r, 1) +
+                         (rows.Text(r, 2) == "NO" ? " not null" : ""));
+        rows = tx.Exec(
+            "SELECT c.conrelid::regclass::text, string_agg(a.attname, ', ' ORDER BY k.n)"
+            " FROM pg_constraint c CROSS JOIN unnest(c.conkey) WITH ORDINALITY AS k(attnum, n)"
+            " JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum"
+            " WHERE c.contype IN ('p', 'u') AND c.connamespace = current_schema()::regnamespace"
+            " GROUP BY c.oid, c.conrelid");
+        for (std::size_t r = 0; r < rows.Rows(); ++r)
+            lines.insert("key " + rows.Text(r, 0) + " (" + rows.Text(r, 1) + ")");
+        rows = tx.Exec(
+            "SELECT ci.relname, ct.relname, i.indisunique, i.indpred IS NOT NULL,"
+            " pg_get_indexdef(i.indexrelid)"
+            " FROM pg_index i JOIN pg_class ci ON ci.oid = i.indexrelid"
+            " JOIN pg_class ct ON ct.oid = i.indrelid"
+            " WHERE ct.relnamespace = current_schema()::regnamespace"
+            " AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid)");
+        for (std::size_t r = 0; r < rows.Rows(); ++r) {
+            // The key columns: what stands in the parentheses after the method.
+            const std::string def = rows.Text(r, 4);
+            std::size_t open = def.find("btree (") + 6;
+            std::size_t close = open;
+            for (int depth = 0; close < def.size(); ++close) {
+                depth += def[close] == '(' ? 1 : def[close] == ')' ? -1 : 0;
+                if (depth == 0) break;
+            }
+            lines.insert("index " + rows.Text(r, 0) + " on " + rows.Text(r, 1) + " (" +
+                         def.substr(open + 1, close - open - 1) + ")" +
+                         (rows.Text(r, 2) == "t" ? " unique" : "") +
+                         (rows.Text(r, 3) == "t" ? " partial" : ""));
+        }
+        rows = tx.Exec(
+            "SELECT c.conrelid::regclass::text, a.attname, c.confrelid::regclass::text"
+            " FROM pg_constraint c"
+            " JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1]"
+            " WHERE c.contype = 'f' AND c.connamespace = current_schema()::regnamespace");
+        for (std::size_t r = 0; r < rows.Rows(); ++r)
+            lines.insert("reference " + rows.Text(r, 0) + "." + rows.Text(r, 1) + " -> " +
+                         rows.Text(r, 2));
+    });
+    EXPECT_TRUE(status.ok) << status.error;
+    return lines;
+}
+
+TEST_F(PostgresStorageTest, SchemaHasTheSameColumnsKeysAndIndexesAsTheSqliteOne) {
+    auto db = Open();
+    ASSERT_NE(db, nullptr);
+    std::set<std::string> expected = SqliteSchema();
+    ASSERT_TRUE(
+        expected.contains("index records_by_rank on records"
+                          " (board_id, value DESC, time_updated, id)"));
+    // The one deliberate difference: SQLite keeps usernames unique under its
+    // NOCASE collation, PostgreSQL on their ASCII-folded form.
+    ASSERT_EQ(expected.erase("key app_users (username)"), 1u);
+    expected.insert("index app_users_by_name on app_users (lower(username)) unique");
+    const std::set<std::string> actual = PostgresSchema(*db);
+    std::string missing;
+    std::string extra;
+    for (const std::string& line : expected)
+        if (!actual.contains(line)) missing += "\n" + line;
+    for (const std::string& line : actual)
+        if (!expected.contains(line)) extra += "\n" + line;
+    EXPECT_EQ(missing, "") << "on SQLite, not on PostgreSQL";
+    EXPECT_EQ(extra, "") << "on PostgreSQL, not on SQLite";
 }
 
 TEST_F(PostgresStorageTest, InstancesStartingTogetherApplyEachMigrationOnce) {
@@ -326,6 +468,29 @@ TEST_F(PostgresStorageTest, OtherErrorsRollBackWithoutARetry) {
 
     // The connection is fine for the next transaction.
     EXPECT_EQ(CountOf(*db, "SELECT 1"), 1);
+}
+
+TEST_F(PostgresStorageTest, AConnectionTheDatabaseClosedIsReplacedOnItsNextUse) {
+    auto db = Open({.poolSize = 1});
+    auto other = Open({.poolSize = 1});
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto addBoard = [&](const std::string& name) {
+        return db->Run(PgIsolation::ReadCommitted, [&](PgTransaction& tx) {
+            tx.Exec("INSERT INTO boards (name) VALUES ($1)", {name});
+        });
+    };
+    ASSERT_TRUE(addBoard("before").ok);
+    // As a restart or an idle timeout of the database would.
+    Must(*other, [](PgTransaction& tx) {
+        tx.Exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+            " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    });
+    const PgStatus after = addBoard("after");
+    EXPECT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(after.error, "");
+    EXPECT_EQ(CountOf(*other, "SELECT COUNT(*) FROM boards"), 2);
 }
 
 TEST(PostgresConnectTest, AnUnreachableDatabaseIsAnErrorText) {

@@ -80,13 +80,13 @@ bool Retry(PgStatus& status, const char* sqlState, const char* what, int attempt
     return true;
 }
 
-template <class Transaction>
-void RunOnce(PgConnection& connection, const std::function<void(PgTransaction&)>& body,
-             const std::function<PgTransaction(pqxx::transaction_base&)>& wrap) {
-    Transaction tx(connection.connection);
-    PgTransaction handle = wrap(tx);
-    body(handle);
-    tx.commit();
+// Settings of every new connection.
+void Configure(PgConnection& connection) {
+    // Notices ("already exists, skipping" and the like) are not errors and
+    // would only go to the standard error output.
+    pqxx::nontransaction setup(connection.connection);
+    setup.exec("SET client_min_messages TO warning");
+    setup.commit();
 }
 
 }  // namespace
@@ -156,11 +156,7 @@ std::unique_ptr<PgDatabase> PgDatabase::Open(const std::string& url, const Optio
     try {
         for (int i = 0; i < poolSize; ++i) {
             auto connection = std::make_unique<PgConnection>(url);
-            // Notices ("already exists, skipping" and the like) are not errors
-            // and would only go to the standard error output.
-            pqxx::nontransaction setup(connection->connection);
-            setup.exec("SET client_min_messages TO warning");
-            setup.commit();
+            Configure(*connection);
             database->idle_.push_back(connection.get());
             database->all_.push_back(std::move(connection));
         }
@@ -186,7 +182,7 @@ PgConnection* PgDatabase::Acquire() {
 void PgDatabase::Release(PgConnection* connection) {
     {
         std::lock_guard lock(mutex_);
-        idle_.push_back(connection);
+        idle_.push_back(connection);  // null: a slot whose next user connects anew
     }
     available_.notify_one();
 }
@@ -198,31 +194,46 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
         PgConnection* connection;
         ~Loan() { owner->Release(connection); }
     } loan{this, Acquire()};
-    PgConnection& connection = *loan.connection;
-    const std::function<PgTransaction(pqxx::transaction_base&)> wrap =
-        [&connection](pqxx::transaction_base& tx) { return PgTransaction(connection, tx); };
 
     PgStatus status;
     for (int attempt = 1;; ++attempt) {
         status.attempts = attempt;
         try {
+            if (loan.connection == nullptr) loan.connection = Reconnect();
+            PgConnection& connection = *loan.connection;
             switch (isolation) {
                 case PgIsolation::ReadCommitted:
-                    RunOnce<pqxx::transaction<pqxx::read_committed>>(connection, body, wrap);
+                    RunOnce<pqxx::transaction<pqxx::read_committed>>(connection, body);
                     break;
                 case PgIsolation::RepeatableRead:
-                    RunOnce<pqxx::transaction<pqxx::repeatable_read>>(connection, body, wrap);
+                    RunOnce<pqxx::transaction<pqxx::repeatable_read>>(connection, body);
                     break;
                 case PgIsolation::Serializable:
-                    RunOnce<pqxx::transaction<pqxx::serializable>>(connection, body, wrap);
+                    RunOnce<pqxx::transaction<pqxx::serializable>>(connection, body);
                     break;
             }
             status.ok = true;
+            status.error.clear();
+            status.sqlState.clear();
             return status;
         } catch (const pqxx::serialization_failure& e) {
             if (!Retry(status, "40001", e.what(), attempt, maxAttempts)) return status;
         } catch (const pqxx::deadlock_detected& e) {
             if (!Retry(status, "40P01", e.what(), attempt, maxAttempts)) return status;
+        } catch (const pqxx::in_doubt_error& e) {
+            // The connection broke during the commit: it may have happened.
+            // Running the body again could apply it twice.
+            status.error = fmt::format("the commit's outcome is unknown: {}", e.what());
+            Discard(loan.connection);
+            return status;
+        } catch (const pqxx::broken_connection& e) {
+            // The database closed the connection (a restart, a fail-over, an
+            // idle timeout) before the commit: nothing of this try was kept,
+            // so it runs again on a new connection.
+            status.error = fmt::format("lost the connection to the database: {}", e.what());
+            Discard(loan.connection);
+            if (attempt >= maxAttempts) return status;
+            PauseBeforeRetry(attempt);
         } catch (const pqxx::sql_error& e) {
             status.sqlState = e.sqlstate();
             status.error = e.what();
@@ -232,6 +243,36 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
             return status;
         }
     }
+}
+
+template <class Transaction>
+void PgDatabase::RunOnce(PgConnection& connection,
+                         const std::function<void(PgTransaction&)>& body) {
+    Transaction tx(connection.connection);
+    PgTransaction handle(connection, tx);
+    body(handle);
+    tx.commit();
+}
+
+void PgDatabase::Discard(PgConnection*& connection) {
+    std::lock_guard lock(mutex_);
+    for (auto& owned : all_)
+        if (owned.get() == connection) owned.reset();
+    connection = nullptr;
+}
+
+PgConnection* PgDatabase::Reconnect() {
+    auto fresh = std::make_unique<PgConnection>(url_);
+    Configure(*fresh);
+    PgConnection* connection = fresh.get();
+    std::lock_guard lock(mutex_);
+    for (auto& owned : all_)
+        if (!owned) {
+            owned = std::move(fresh);
+            return connection;
+        }
+    all_.push_back(std::move(fresh));
+    return connection;
 }
 
 std::string PgDatabase::Migrate(int upToVersion) {

@@ -128,8 +128,10 @@ class PgDatabase {
     /// database aborts it for a serialization failure or a deadlock, which a
     /// concurrent transaction on this or another instance can cause, the
     /// whole body runs again (after a short random pause) up to `maxAttempts`
-    /// times; so the body must have no effect outside the transaction that a
-    /// second run would repeat wrongly. Any other error rolls back and ends it.
+    /// times; so does it, on a new connection, when the connection was lost
+    /// before the commit. So the body must have no effect outside the
+    /// transaction that a second run would repeat wrongly. Any other error
+    /// (a connection lost during the commit among them) rolls back and ends it.
     PgStatus Run(PgIsolation isolation, const std::function<void(PgTransaction&)>& body,
                  int maxAttempts = kDefaultAttempts);
 
@@ -144,8 +146,14 @@ class PgDatabase {
 
   private:
     PgDatabase() = default;
+    // A connection of the pool, or null for a slot whose connection broke.
     PgConnection* Acquire();
     void Release(PgConnection* connection);
+    template <class Transaction>
+    static void RunOnce(PgConnection& connection, const std::function<void(PgTransaction&)>& body);
+    // Closes a broken connection; its slot connects anew on its next use.
+    void Discard(PgConnection*& connection);
+    PgConnection* Reconnect();
 
     std::string url_;
     std::mutex mutex_;
