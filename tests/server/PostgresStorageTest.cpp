@@ -25,6 +25,13 @@
 #include "server/storage/postgres/PgMigrations.h"
 #include "support/PostgresCluster.h"
 
+// libpqxx 6.4 does not free one libpq result when a statement meets a
+// connection that the database has closed (a plain libpqxx program shows the
+// same); the leak checker of the sanitizer build is told to pass over it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:PQmakeEmptyPGresult\n";
+}
+
 namespace Korvane::Cryptsum::Server::Testing {
 namespace {
 
