@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "content/GameData.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
 #include "engine/RenderSettings.h"
+#include "scenes/BattleParts.h"
 #include "scenes/MummyFigure.h"
 #include "scenes/Style.h"
 #include "services/presentation/MenuMummyAnimation.h"
@@ -40,12 +42,29 @@ void BuildMenuWorld(engine::GameObject& camera, bool landscape) {
     engine::RenderSettings::setFogColor(kit::Palette::kBackground);
     engine::RenderSettings::setAmbientLight(Color(0.22f, 0.2f, 0.24f, 1.0f));
 
+    // The mummies come out of the first crypt's corridor, its door at the far end.
+    GameData* data = GameData::Shared();
+    static const LayoutData defaultLayout;
+    const LayoutData& layout = data ? data->Layout() : defaultLayout;
+    const SceneryData* scenery =
+        data && !data->Sceneries().empty() ? data->Sceneries().front().get() : nullptr;
+    if (data) {
+        const battle_scene::BattleInputs corridor{&data->OutlineColors(), scenery, &layout};
+        battle_scene::BuildCorridor(corridor);
+        battle_scene::BuildTorches(corridor);
+    }
+
+    // A red glow flickers at the crypt's door, where the mummies come from. It
+    // lights the far end only, so a flicker redraws that end, not the window.
     engine::GameObject* lamp = engine::GameObject::Create("RedLight");
-    lamp->transform()->setPosition({0.0f, 3.0f, 2.0f});
+    lamp->transform()->setPosition({0.0f, 3.0f, layout.corridor.EndWallZ - 2.0f});
     auto* light = lamp->AddComponent<engine::Light>();
     light->setColor(Color(1.0f, 0.15f, 0.1f, 1.0f));
-    light->setRange(14.0f);
-    lamp->AddComponent<RedLightFlicker>()->m_PointLight = light;
+    light->setRange(7.0f);
+    auto* flicker = lamp->AddComponent<RedLightFlicker>();
+    flicker->m_PointLight = light;
+    flicker->minFlickerInterval = 0.15f;
+    flicker->maxFlickerInterval = 0.9f;
 
     // The path's local y runs along the floor away from the camera, so the
     // march's positions are distances down the corridor.
@@ -56,7 +75,8 @@ void BuildMenuWorld(engine::GameObject& camera, bool landscape) {
     march->exitScreenTime = 2.0f;
     march->delayBetweenMonsters = 1.4f;
     march->finalScale = 1.0f;
-    march->startYPosition = 22.0f;
+    // From just before the end wall's door to behind the camera.
+    march->startYPosition = layout.corridor.EndWallZ - 1.0f;
     march->endYPosition = 2.0f;
     march->exitScreenYPosition = -4.5f;
     march->scaleEaseType = engine::Ease::OutQuad;
