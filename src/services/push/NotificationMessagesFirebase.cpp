@@ -33,7 +33,8 @@ void OnTokenReceived(const std::weak_ptr<PushMessaging>& client, const std::stri
 void NotificationMessagesFirebase::Awake() {
     engine::DontDestroyOnLoad(gameObject());
     shared_ = std::make_shared<Shared>();
-    shared_->client = PushMessaging::Current();
+    if (!client) client = PushMessaging::Current();
+    shared_->client = client;
     std::weak_ptr<Shared> weak = shared_;
     shared_->client->RequestPermission([weak] {
         auto shared = weak.lock();

@@ -42,6 +42,10 @@ class NotificationMessagesFirebase : public engine::Behaviour {
     };
     static inline Token UserToken;
 
+    // The push client this component uses, set in the scene; empty when it
+    // wakes: the current one.
+    std::shared_ptr<PushMessaging> client;
+
   protected:
     void Awake() override;
     void Update() override;
