@@ -295,7 +295,6 @@ bool ServerPushClient::Fetch() {
             if (reply.error == "Unknown Push Device") registered_ = false;
             return false;
         }
-        ++fetches_;
         MessageReceived handler;
         {
             std::lock_guard lock(mutex_);
@@ -317,6 +316,7 @@ bool ServerPushClient::Fetch() {
         }
         after_ = std::max(after_, reply.payload.value("Cursor", after_));
         if (!messages.empty()) SaveState();
+        ++fetches_;
         if (!reply.payload.value("More", false) || stop_) return true;
     }
 }

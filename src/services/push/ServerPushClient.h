@@ -54,7 +54,8 @@ class ServerPushClient final : public PushMessaging {
     void GetToken(TokenDone done) override;
     void SubscribeToTopic(const std::string& topic) override;
 
-    // Fetches that the server answered, for tests and diagnostics.
+    // Fetches that the server answered, counted once their messages were
+    // handed on; for tests and diagnostics.
     std::uint64_t fetches() const { return fetches_.load(); }
 
   private:

@@ -10,7 +10,6 @@
 #include "engine/SceneManager.h"
 #include "records/AppController.h"
 #include "records/Player.h"
-#include "records/RecordOutbox.h"
 #include "records/RecordsFixture.h"
 #include "services/push/NotificationMessagesFirebase.h"
 #include "services/push/ServerPushClient.h"
@@ -28,6 +27,23 @@ class RunLogToken : public engine::testing::RealServerFixture {
         Player::LogRecordQueued = false;
         Player::PushTokenSource = nullptr;
         NotificationMessagesFirebase::UserToken.Set("");
+    }
+    // The data of the run-start logs the server has stored.
+    std::vector<std::string> StoredStartLogs() {
+        std::vector<std::string> data;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((dir / "server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT data FROM app_logs WHERE name = 'Start'", -1, &rows,
+                                   nullptr) == SQLITE_OK) {
+                while (sqlite3_step(rows) == SQLITE_ROW)
+                    data.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+            }
+            sqlite3_finalize(rows);
+        }
+        sqlite3_close(db);
+        return data;
     }
 };
 
@@ -57,21 +73,11 @@ TEST_F(RunLogToken, TheRunLogCarriesTheTokenTheServerRegistered) {
     }));
     const std::string token = NotificationMessagesFirebase::UserToken.Get();
     player->StartCoroutine(player->LogStartRun("Survival_1"));
-    ASSERT_TRUE(StepUntil([this] { return transport->Count("AppLog", "Start") == 1; }));
-    ASSERT_TRUE(StepUntil([] { return RecordOutbox::IsEmpty(); }));
-
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dir / "server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* rows = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM app_logs WHERE name = 'Start'", -1, &rows,
-                                 nullptr),
-              SQLITE_OK);
     std::vector<std::string> data;
-    while (sqlite3_step(rows) == SQLITE_ROW)
-        data.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
+    ASSERT_TRUE(StepUntil([this, &data] {
+        data = StoredStartLogs();
+        return !data.empty();
+    }));
     ASSERT_EQ(data.size(), 1u);
     EXPECT_NE(data[0].find(token), std::string::npos) << data[0];
     engine.reset();
