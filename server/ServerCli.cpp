@@ -13,6 +13,7 @@
 #include "server/GameServer.h"
 #include "server/admin/AdminCommands.h"
 #include "server/admin/LevelNames.h"
+#include "server/push/PushAdmin.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -185,6 +186,17 @@ int ServerCli::Run(int argc, char** argv) {
     CLI::App* eventEnd = event->add_subcommand("end", "end a running event now")->fallthrough();
     eventEnd->add_option("ID", eventId, "event id")->required();
 
+    CLI::App* push = app.add_subcommand("push", "push messages to devices")->fallthrough();
+    push->require_subcommand(1);
+    CLI::App* pushSend =
+        push->add_subcommand("send",
+                             "send a message to a topic and print how many devices it reached")
+            ->fallthrough();
+    std::string pushTopic, pushTitle, pushBody;
+    pushSend->add_option("--topic", pushTopic, "topic: all, or /topics/all")->required();
+    pushSend->add_option("--title", pushTitle, "title");
+    pushSend->add_option("--body", pushBody, "text")->required();
+
     CLI11_PARSE(app, argc, argv);
     spdlog::set_level(spdlog::level::from_str(logLevel));
 
@@ -196,7 +208,7 @@ int ServerCli::Run(int argc, char** argv) {
         return 2;
     }
 
-    if (!admin->parsed() && !migrate->parsed()) return Serve(settings);
+    if (!admin->parsed() && !migrate->parsed() && !push->parsed()) return Serve(settings);
 
     GameServer server(settings);
     if (std::string error = server.Open(); !error.empty()) {
@@ -207,6 +219,8 @@ int ServerCli::Run(int argc, char** argv) {
         std::cout << "the database " << settings.databasePath << " is up to date\n";
         return 0;
     }
+    if (pushSend->parsed())
+        return PushAdmin::Send(server, pushTopic, pushTitle, pushBody, std::cout, std::cerr);
     if (accountAdd->parsed())
         return AdminCommands::AddAccount(server, accountName, std::cin, std::cout, std::cerr);
     if (eventAdd->parsed())

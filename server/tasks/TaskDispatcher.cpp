@@ -22,7 +22,7 @@ struct TaskEntry {
 
 // Every task the server knows, in one place. Only Authorize runs without a
 // live session.
-constexpr std::array<TaskEntry, 9> kTasks = {{
+constexpr std::array<TaskEntry, 12> kTasks = {{
     {"Authorize", false,
      [](TaskDispatcher::Services& s, const SessionContext*, const TaskRequest& r) {
          return s.auth.Authorize(r);
@@ -59,6 +59,18 @@ constexpr std::array<TaskEntry, 9> kTasks = {{
      [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest& r) {
          return s.events.SubscribeUserToEvent(*c, r);
      }},
+    {"RegisterPushDevice", true,
+     [](TaskDispatcher::Services& s, const SessionContext* c, const TaskRequest& r) {
+         return s.push.RegisterPushDevice(*c, r);
+     }},
+    {"SubscribePushTopic", true,
+     [](TaskDispatcher::Services& s, const SessionContext*, const TaskRequest& r) {
+         return s.push.SubscribePushTopic(r);
+     }},
+    {"FetchPushMessages", true,
+     [](TaskDispatcher::Services& s, const SessionContext*, const TaskRequest& r) {
+         return s.push.FetchPushMessages(r);
+     }},
 }};
 
 }  // namespace
@@ -69,7 +81,8 @@ TaskDispatcher::TaskDispatcher(Database& db, const ServerSettings& settings, con
       logger_(logger),
       services_{AuthService(db, settings, clock, logger),
                 RecordService(db, settings, clock, logger),
-                EventService(db, settings, clock, logger), LogService(db, clock, logger)} {}
+                EventService(db, settings, clock, logger), LogService(db, clock, logger),
+                PushService(db, clock, logger)} {}
 
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
     if (!db_.FileIntact()) {

@@ -6,6 +6,7 @@
 #include <spdlog/logger.h>
 
 #include "server/ServerSettings.h"
+#include "server/push/PushService.h"
 #include "server/tasks/AuthService.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/EventService.h"
@@ -32,6 +33,7 @@ class TaskDispatcher {
         RecordService records;
         EventService events;
         LogService logs;
+        PushService push;
     };
 
     TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
@@ -42,6 +44,7 @@ class TaskDispatcher {
     AuthService& Auth() { return services_.auth; }
     EventService& Events() { return services_.events; }
     RecordService& Records() { return services_.records; }
+    PushService& Push() { return services_.push; }
 
   private:
     TaskResult Route(const TaskRequest& request);

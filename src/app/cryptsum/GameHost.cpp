@@ -18,6 +18,7 @@
 #include "engine/AudioDevice.h"
 #include "engine/AudioMixer.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "framework/core/PlayerController.h"
 #include "levels/Autoplay.h"
@@ -28,6 +29,7 @@
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/openal/CreateAudioDevice.h"
 #include "platform/sdl/SdlApp.h"
+#include "records/Player.h"
 #include "scenes/Scenes.h"
 #include "server/EmbeddedServer.h"
 #include "services/ads/AdsManager.h"
@@ -35,6 +37,9 @@
 #include "services/ads/house/HouseAdvertising.h"
 #include "services/audio/AudioCatalog.h"
 #include "services/notifications/DesktopNotifications.h"
+#include "services/push/NotificationMessagesFirebase.h"
+#include "services/push/PushSettings.h"
+#include "services/push/ServerPushClient.h"
 
 namespace Korvane::Cryptsum {
 
@@ -126,7 +131,8 @@ int GameHost::Run(const Options& options) {
     } else {
         spdlog::error("no usable data folder ({}); nothing will be saved", folder.Error());
     }
-    Settings settings = Settings::Load(Settings::ResolveFile(options.settingsFile, folder));
+    const std::filesystem::path settingsFile = Settings::ResolveFile(options.settingsFile, folder);
+    Settings settings = Settings::Load(settingsFile);
     if (!settings.assets.empty() && std::getenv("CRYPTSUM_ASSETS") == nullptr) {
         setenv("CRYPTSUM_ASSETS", settings.assets.c_str(), 1);
     }
@@ -164,6 +170,25 @@ int GameHost::Run(const Options& options) {
         spdlog::error("no sound or music: {}", loaded.error);
     }
 
+    // The push client receives from the game server on its own thread and
+    // connection; its token reaches the run logs through the push component.
+    // Kept past the engine, and uninstalled (its thread joined) after it.
+    ServerPushClient::Options push;
+    push.baseAPIURL = settings.baseAPIURL;
+    push.appUsername = settings.AppUsername;
+    push.appPassword = settings.AppPassword;
+    push.pollSeconds = PushSettings::Load(settingsFile).pollSeconds;
+    push.requestTimeoutSeconds = settings.requestTimeout > 0 ? settings.requestTimeout : 30;
+    if (folder.Ok()) push.stateFile = folder.File("push-device.json");
+    PushMessaging::SetCurrent(std::make_shared<ServerPushClient>(push));
+    struct PushInstalled {
+        ~PushInstalled() {
+            Player::PushTokenSource = nullptr;
+            PushMessaging::SetCurrent(nullptr);
+        }
+    } pushInstalled;
+    Player::PushTokenSource = [] { return NotificationMessagesFirebase::UserToken.Get(); };
+
     // The desktop's notification service, kept past the engine so that reminders
     // still pending when the game ends are handed to the user's session.
     DesktopNotificationsInstalled desktopNotifications;
@@ -183,6 +208,8 @@ int GameHost::Run(const Options& options) {
     }
     engine::SceneManager::LoadScene(Scenes::kFirstScene);
     engine.FlushSceneLoad();
+    engine::GameObject::Create("NotificationMessagesFirebase")
+        ->AddComponent<NotificationMessagesFirebase>();
 
     if (!options.autoplayLevel.empty() || options.autoplayEvent > 0) {
         Autoplay::AutoplayOptions autoplay;
