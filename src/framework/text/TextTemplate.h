@@ -32,7 +32,10 @@ class TextTemplate : public BaseObject {
     void MapProperties(PropertyList& properties) override;
 
   private:
-    std::string Render(const Vars* vars, const Registry* templates, int referenceDepth);
+    // referencesLeft is shared by the whole rendering, nested groups and references
+    // included.
+    std::string Render(const Vars* vars, const Registry* templates, int referenceDepth,
+                       int& referencesLeft);
 };
 
 }  // namespace Korvane::Selvo
