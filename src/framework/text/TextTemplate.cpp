@@ -21,9 +21,13 @@ constexpr int kMaxReferenceDepth = 32;
 // naming two more, doubles at every level. One rendering resolves at most this many
 // references in all; the rest are left as written.
 constexpr int kMaxReferences = 256;
+// Groups are rendered as templates of their own, and a placeholder that comes back
+// from a reference is rendered again; one rendering makes at most this many in all,
+// and past it a group is left as written.
+constexpr int kMaxRenders = 1024;
 // Variables whose values hold other variables, or references that repeat, grow the
 // text geometrically; a replacement that would pass this size is not made.
-constexpr std::size_t kMaxTextSize = 1024 * 1024;
+constexpr std::size_t kMaxTextSize = 256 * 1024;
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
@@ -74,11 +78,14 @@ std::vector<std::string> ReferenceNames(const std::string& s) {
     std::vector<std::string> names;
     std::size_t from = 0;
     while ((from = s.find("{{", from)) != std::string::npos) {
-        const std::size_t lineEnd = std::min(s.find_first_of("\r\n", from), s.size());
         const std::size_t close = s.find("}}", from + 2);
-        if (close == std::string::npos || close + 2 > lineEnd) {
-            // Every later start on this line has even less room to close.
-            from = lineEnd;
+        if (close == std::string::npos) break;
+        const auto breakAt = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(from) + 2,
+                                          s.begin() + static_cast<std::ptrdiff_t>(close),
+                                          [](char c) { return c == '\r' || c == '\n'; });
+        if (breakAt != s.begin() + static_cast<std::ptrdiff_t>(close)) {
+            // No start before the line break can close on this line.
+            from = static_cast<std::size_t>(breakAt - s.begin());
             continue;
         }
         names.push_back(s.substr(from + 2, close - from - 2));
@@ -118,14 +125,16 @@ bool TextTemplate::IsMatch(const OrderedMap<std::string, std::string>& context) 
 }
 
 std::string TextTemplate::Parse(const Vars* vars, const Registry* templates) {
-    int references = kMaxReferences;
-    return Render(vars, templates, 0, references);
+    Budget budget{kMaxReferences, kMaxRenders};
+    return Render(vars, templates, 0, budget);
 }
 
 std::string TextTemplate::Render(const Vars* vars, const Registry* templates, int referenceDepth,
-                                 int& referencesLeft) {
+                                 Budget& budget) {
     std::string s = Template;
     text.clear();
+    if (budget.renders <= 0) return s;
+    --budget.renders;
     if (vars != nullptr) {
         for (const auto& [name, value] : *vars) ReplaceAll(s, "[[" + name + "]]", value);
     }
@@ -152,8 +161,7 @@ std::string TextTemplate::Render(const Vars* vars, const Registry* templates, in
             if (s.find(placeholder) == std::string::npos) continue;
             TextTemplate inner;
             inner.Template = group.substr(2, group.size() - 4);
-            ReplaceAll(s, placeholder,
-                       inner.Render(vars, templates, referenceDepth, referencesLeft));
+            ReplaceAll(s, placeholder, inner.Render(vars, templates, referenceDepth, budget));
         }
     }
 
@@ -162,11 +170,11 @@ std::string TextTemplate::Render(const Vars* vars, const Registry* templates, in
         for (const std::string& name : names) {
             auto found = templates->find(name);
             if (found == templates->end()) continue;
-            if (referencesLeft <= 0) break;
-            --referencesLeft;
+            if (budget.references <= 0) break;
+            --budget.references;
             TextTemplate referenced = found->second;
             ReplaceAll(s, "{{" + name + "}}",
-                       referenced.Render(vars, templates, referenceDepth + 1, referencesLeft));
+                       referenced.Render(vars, templates, referenceDepth + 1, budget));
         }
     }
 

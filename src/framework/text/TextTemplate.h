@@ -32,10 +32,13 @@ class TextTemplate : public BaseObject {
     void MapProperties(PropertyList& properties) override;
 
   private:
-    // referencesLeft is shared by the whole rendering, nested groups and references
-    // included.
+    // What one rendering may still do, shared by its nested groups and references.
+    struct Budget {
+        int references;
+        int renders;
+    };
     std::string Render(const Vars* vars, const Registry* templates, int referenceDepth,
-                       int& referencesLeft);
+                       Budget& budget);
 };
 
 }  // namespace Korvane::Selvo

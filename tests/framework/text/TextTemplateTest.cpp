@@ -102,13 +102,19 @@ TEST_F(TextTemplates, LongAndSelfMultiplyingTextsStayBounded) {
     doubling["b"] = Make("{{a}}");
     EXPECT_NE(Make("{{a}}").Parse(nullptr, &doubling).find("{{"), std::string::npos);
 
+    // A reference inside a group of the template it names: the groups of every
+    // level are rendered again for each placeholder that comes back.
+    TextTemplate::Registry nested;
+    nested["a"] = Make("{{a}}{{x <<|{b}+{{a}} |>> a");
+    EXPECT_NE(Make("{{a}} <<|x>>").Parse(nullptr, &nested).find("{{"), std::string::npos);
+
     // Variables whose values hold the next one twice double the text with each.
     TextTemplate::Vars vars;
     for (int i = 0; i < 40; ++i)
         vars["v" + std::to_string(i)] =
             "[[v" + std::to_string(i + 1) + "]][[v" + std::to_string(i + 1) + "]]";
     TextTemplate growing = Make("[[v0]]");
-    EXPECT_LE(growing.Parse(&vars).size(), 1024u * 1024u);
+    EXPECT_LE(growing.Parse(&vars).size(), 256u * 1024u);
     EXPECT_EQ(growing.text, "") << "the unresolved variables keep the text incomplete";
 }
 
