@@ -4,10 +4,13 @@
 // pass).
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "content/LevelData.h"
 #include "framework/data/AppRecordData.h"
 #include "framework/data/LevelRecordData.h"
 #include "framework/text/TextTemplate.h"
@@ -19,6 +22,27 @@
 namespace {
 
 using Json = Korvane::Selvo::BaseObject::Json;
+
+// One property of every type the mapping converts, which the game's records do
+// not all use (no record has a float yet).
+class EveryType : public Korvane::Selvo::BaseObject {
+  public:
+    std::string Text;
+    std::int32_t Int = 0;
+    float Float = 0;
+    bool Flag = false;
+    std::vector<std::int32_t> Ints;
+    std::vector<float> Floats;
+    std::vector<std::string> Texts;
+    std::optional<Json> Maybe;
+    Korvane::Selvo::OrderedMap<std::string, std::string> Map;
+
+  protected:
+    void MapProperties(Korvane::Selvo::PropertyList& properties) override {
+        properties("Text", Text)("Int", Int)("Float", Float)("Flag", Flag)("Ints", Ints)(
+            "Floats", Floats)("Texts", Texts)("Maybe", Maybe)("Map", Map);
+    }
+};
 
 template <class Record>
 void RoundTrip(const Json& row) {
@@ -39,6 +63,8 @@ void EveryRecord(const Json& row) {
     RoundTrip<Korvane::Cryptsum::PerformanceData>(row);
     RoundTrip<Korvane::Cryptsum::PlayerRankData>(row);
     RoundTrip<Korvane::Selvo::TextTemplate>(row);
+    RoundTrip<Korvane::Cryptsum::LevelData>(row);
+    RoundTrip<EveryType>(row);
     // The list reader and the variable reader have members the text form leaves out.
     const EventData event = EventData::FromRow(row);
     for (const auto& [index, text] : event.Params) {

@@ -41,7 +41,7 @@ DATA="framework/data/BaseObject.cpp"
 TEXT="framework/text/TextTemplate.cpp framework/text/Variable.cpp framework/text/TextController.cpp
   framework/util/UtilityController.cpp framework/util/DateTime.cpp"
 RECORDS="framework/data/AppRecordData.cpp framework/data/LevelRecordData.cpp records/EventData.cpp
-  records/PlayerRankData.cpp"
+  records/PlayerRankData.cpp content/LevelData.cpp"
 
 build FormFuzz "$ROOT/server/http/Form.cpp"
 build RequestFuzz "$ROOT/server/http/Form.cpp"
