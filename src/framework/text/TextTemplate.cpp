@@ -24,10 +24,10 @@ constexpr int kMaxReferences = 256;
 // Groups are rendered as templates of their own, and a placeholder that comes back
 // from a reference is rendered again; one rendering makes at most this many in all,
 // and past it a group is left as written.
-constexpr int kMaxRenders = 1024;
+constexpr int kMaxRenders = 256;
 // Variables whose values hold other variables, or references that repeat, grow the
 // text geometrically; a replacement that would pass this size is not made.
-constexpr std::size_t kMaxTextSize = 256 * 1024;
+constexpr std::size_t kMaxTextSize = 128 * 1024;
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;

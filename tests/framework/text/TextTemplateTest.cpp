@@ -114,7 +114,7 @@ TEST_F(TextTemplates, LongAndSelfMultiplyingTextsStayBounded) {
         vars["v" + std::to_string(i)] =
             "[[v" + std::to_string(i + 1) + "]][[v" + std::to_string(i + 1) + "]]";
     TextTemplate growing = Make("[[v0]]");
-    EXPECT_LE(growing.Parse(&vars).size(), 256u * 1024u);
+    EXPECT_LE(growing.Parse(&vars).size(), 128u * 1024u);
     EXPECT_EQ(growing.text, "") << "the unresolved variables keep the text incomplete";
 }
 
