@@ -49,11 +49,11 @@ build RequestFuzz "$ROOT/server/http/Form.cpp"
 build EnvelopeFuzz "$ROOT/server/http/Envelope.cpp" "$ROOT/server/security/Secrets.cpp" $SODIUM
 # shellcheck disable=SC2086
 build UsernameFuzz "$ROOT/server/tasks/UsernameRules.cpp" $ICU
-# shellcheck disable=SC2086
+# shellcheck disable=SC2046,SC2086
 build RecordFuzz $GAME_FLAGS $(game $DATA $TEXT $RECORDS) $SPDLOG
-# shellcheck disable=SC2086
+# shellcheck disable=SC2046,SC2086
 build TextFuzz $GAME_FLAGS $(game $DATA $TEXT) $SPDLOG
-# shellcheck disable=SC2086
+# shellcheck disable=SC2046,SC2086
 build LocationStatusFuzz $GAME_FLAGS $(game $DATA records/LocationStatus.cpp) $FMT
 
 for pair in FormFuzz:form RequestFuzz:request EnvelopeFuzz:envelope UsernameFuzz:username \
