@@ -18,18 +18,27 @@ struct UserRow {
     std::vector<unsigned char> passcodeHash;
 };
 
-/// SQL for the app_users table. Names are unique without regard to ASCII case.
+/// SQL for the app_users table. Names are unique without regard to ASCII case,
+/// and no two rows share a look-alike skeleton (UsernameRules::LookAlike), which
+/// Insert and Rename store with the name.
 class UserRepository {
   public:
     explicit UserRepository(sqlite3* db) : db_(db) {}
 
     std::optional<UserRow> FindByName(const std::string& username);
     std::optional<UserRow> FindById(std::int64_t id);
-    bool NameTaken(const std::string& username);
-    /// Throws DatabaseError (a constraint) when the name is taken.
+    /// True when a player other than `self` holds this name or one that passes
+    /// for it (self 0: any player).
+    bool NameTaken(const std::string& username, std::int64_t self = 0);
+    /// Throws DatabaseError (a constraint) when the name or a look-alike is taken.
     std::int64_t Insert(const UserRow& user, std::int64_t now);
-    /// Throws DatabaseError (a constraint) when the name is taken.
+    /// Throws DatabaseError (a constraint) when the name or a look-alike is taken.
     void Rename(std::int64_t id, const std::string& username);
+    /// Gives the rows stored without skeletons (made before they were kept) their
+    /// skeletons; a row whose skeleton an earlier row holds keeps none there, as
+    /// that holder already refuses every name that looks like both. Returns the
+    /// number of rows left with a skeleton missing. Run it in a transaction.
+    std::size_t FillMissingSkeletons();
 
   private:
     sqlite3* db_;

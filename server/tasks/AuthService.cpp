@@ -42,7 +42,27 @@ AuthService::AuthService(Database& db, const ServerSettings& settings, const Clo
       clock_(clock),
       logger_(std::move(logger)),
       logins_(clock, settings.loginFailuresPerAddress, settings.loginFailuresPerAccount,
-              settings.loginWindowSeconds) {}
+              settings.loginWindowSeconds) {
+    FillMissingSkeletons();
+}
+
+void AuthService::FillMissingSkeletons() {
+    // Names stored before look-alikes were checked have no skeletons yet; they
+    // get them in one transaction before the first request is served.
+    try {
+        Database::Lease lease = db_.Acquire();
+        Transaction tx(lease.Get());
+        const std::size_t left = UserRepository(lease.Get()).FillMissingSkeletons();
+        tx.Commit();
+        if (left > 0)
+            logger_->warn(
+                "usernames: {} names look like an older player's and keep no skeleton of "
+                "their own",
+                left);
+    } catch (const DatabaseError& e) {
+        logger_->error("usernames: the look-alike skeletons could not be filled in: {}", e.what());
+    }
+}
 
 TaskResult AuthService::Authorize(const TaskRequest& request) {
     const std::string accountName = request.Param("Username");
@@ -217,8 +237,9 @@ TaskResult AuthService::ChangeUsername(const SessionContext& session, const Task
     Database::Lease lease = db_.Acquire();
     Transaction tx(lease.Get());
     UserRepository users(lease.Get());
-    std::optional<UserRow> taken = users.FindByName(name);
-    if (taken && taken->id != session.appUserId)
+    // The same name in another case or a look-alike of another player's name; one's
+    // own look-alike is fine. The unique skeletons catch a rename that races this.
+    if (users.NameTaken(name, session.appUserId))
         return TaskResult::Fail("Username is already taken");
     try {
         users.Rename(session.appUserId, name);

@@ -51,6 +51,7 @@ class AuthService {
     static constexpr std::size_t kSessionTokenBytes = 32;
 
   private:
+    void FillMissingSkeletons();
     std::string NewUniqueName(sqlite3* db);
     // True when the session may create another app user this hour (and
     // counts it); else fills `retryAfter`.

@@ -1,6 +1,7 @@
 #include "server/tasks/UsernameRules.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 #include <unicode/utf8.h>
 
@@ -50,7 +51,36 @@ const USpoofChecker* Checker() {
     return checker.get();
 }
 
+// ICU's skeleton of UTF-8 text; empty when ICU refuses it.
+std::string SkeletonOf(const USpoofChecker* checker, const std::string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto length = static_cast<std::int32_t>(text.size());
+    const std::int32_t needed =
+        uspoof_getSkeletonUTF8(checker, 0, text.data(), length, nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
+    std::string skeleton(static_cast<std::size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    uspoof_getSkeletonUTF8(checker, 0, text.data(), length, skeleton.data(), needed, &status);
+    return U_SUCCESS(status) ? skeleton : std::string();
+}
+
 }  // namespace
+
+UsernameRules::Skeletons UsernameRules::LookAlike(std::string_view name) {
+    const USpoofChecker* checker = Checker();
+    if (checker == nullptr || name.empty()) return {};
+    const auto fold = [](const std::string& text) {
+        std::string folded;
+        icu::UnicodeString::fromUTF8(text).foldCase().toUTF8String(folded);
+        return folded;
+    };
+    // Each is taken again after folding, which can make new look-alikes ("O" from
+    // "0" folds to "o").
+    const std::string asWritten = SkeletonOf(checker, std::string(name));
+    if (asWritten.empty()) return {};
+    return {SkeletonOf(checker, fold(asWritten)),
+            SkeletonOf(checker, fold(SkeletonOf(checker, fold(std::string(name)))))};
+}
 
 std::string UsernameRules::Check(std::string_view name) {
     if (name.empty()) return "Username is required";

@@ -19,6 +19,19 @@ class UsernameRules {
 
     /// Empty when `name` is acceptable, else the error text for the player.
     static std::string Check(std::string_view name);
+
+    /// What a name looks like, for telling players apart: two names pass for
+    /// each other when either skeleton is the same ("paypal", "paypaI", "PAYPAL"
+    /// and "pаypal" with a Cyrillic а; "Ольга" and "ОЛЬГА"). Both are ICU's
+    /// confusable skeleton with case folding: `skeleton` maps look-alikes before
+    /// folding (capital I and small l stay one letter), `foldedSkeleton` folds
+    /// first (capital letters of other scripts meet their small ones, which the
+    /// confusable data maps apart). Empty for text ICU cannot read.
+    struct Skeletons {
+        std::string skeleton;
+        std::string foldedSkeleton;
+    };
+    static Skeletons LookAlike(std::string_view name);
 };
 
 }  // namespace Korvane::Cryptsum::Server

@@ -4,11 +4,6 @@
 
 namespace Korvane::Cryptsum {
 
-void PerformanceData::MapProperties(Korvane::Selvo::PropertyList& properties) {
-    properties("SurvivalId", SurvivalId)("AdventureId", AdventureId)("Defeated", Defeated)(
-        "MaxScore", MaxScore)("Rank", Rank)("Stars", Stars);
-}
-
 const LevelData* PerformanceData::CalcSurvivalData() const {
     auto it = AppController::SurvivalDict.find(SurvivalId);
     return it == AppController::SurvivalDict.end() ? nullptr : &it->second;

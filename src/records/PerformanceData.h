@@ -26,7 +26,12 @@ class PerformanceData : public Korvane::Selvo::BaseObject {
     const LevelData* CalcAdventureData() const;
 
   protected:
-    void MapProperties(Korvane::Selvo::PropertyList& properties) override;
+    // In the header, so that the mapping (the local save's parser) needs none of the
+    // level tables.
+    void MapProperties(Korvane::Selvo::PropertyList& properties) override {
+        properties("SurvivalId", SurvivalId)("AdventureId", AdventureId)("Defeated", Defeated)(
+            "MaxScore", MaxScore)("Rank", Rank)("Stars", Stars);
+    }
 };
 
 }  // namespace Korvane::Cryptsum

@@ -17,6 +17,7 @@
 #include "framework/core/PlayerController.h"
 #include "framework/core/SceneController.h"
 #include "records/AppController.h"
+#include "records/LocationStatus.h"
 #include "records/RecordOutbox.h"
 
 namespace Korvane::Cryptsum {
@@ -230,27 +231,16 @@ void Player::RegisterScore(const LevelSettingsData& level, StatusMap& levelRecor
 void Player::Save() {
     PlayerController::Set("_countStars", _countStars);
     PlayerController::Set("level", _rankId);
-    Json statuses = Json::object();
-    for (const auto& [id, status] : SurvivalStatusDatas)
-        statuses[std::to_string(id)] = status.ToJsonNode();
-    PlayerController::Set("locationStatus", statuses.dump());
+    PlayerController::Set("locationStatus", LocationStatus::Write(SurvivalStatusDatas));
 }
 
 void Player::GetSurvivalStatus() {
-    if (auto saved = PlayerController::GetObj("locationStatus")) {
-        for (const Json& value : *saved) {
-            // A damaged entry without a usable level id would otherwise land on
-            // level 0 and wipe its statistics.
-            const auto id = value.is_object() ? value.find("SurvivalId") : value.end();
-            if (!value.is_object() || id == value.end() || !BaseObject::NumberOf(*id)) {
-                spdlog::warn("locationStatus: an entry without a level id is skipped");
-                continue;
-            }
-            PerformanceData status;
-            status.Set(value);
-            SurvivalStatusDatas[status.SurvivalId] = status;
-        }
-    }
+    std::size_t skipped = 0;
+    for (const auto& [id, status] :
+         LocationStatus::Read(PlayerController::GetPref("locationStatus"), &skipped))
+        SurvivalStatusDatas[id] = status;
+    if (skipped > 0)
+        spdlog::warn("locationStatus: {} entries without a level id are skipped", skipped);
     UpdateStats();
 }
 

@@ -1,5 +1,6 @@
 #include "framework/data/BaseObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -36,9 +37,13 @@ std::int32_t TruncateToInt32(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// Held within float's finite range, as whole numbers are held within int32: a
+// larger double would become infinity, whose text form "inf" reads back as no number.
 float FloatOf(const BaseObject::Json& node) {
     auto number = BaseObject::NumberOf(node);
-    return number ? static_cast<float>(*number) : 0.0f;
+    if (!number) return 0.0f;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(*number, -kMax, kMax));
 }
 
 bool BoolOf(const BaseObject::Json& node) {

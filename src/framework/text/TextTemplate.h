@@ -32,7 +32,13 @@ class TextTemplate : public BaseObject {
     void MapProperties(PropertyList& properties) override;
 
   private:
-    std::string Render(const Vars* vars, const Registry* templates, int referenceDepth);
+    // What one rendering may still do, shared by its nested groups and references.
+    struct Budget {
+        int references;
+        int renders;
+    };
+    std::string Render(const Vars* vars, const Registry* templates, int referenceDepth,
+                       Budget& budget);
 };
 
 }  // namespace Korvane::Selvo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ TEST(BaseObject, NumberPropertiesReadNumbersAndNumericTexts) {
         {R"({"Count": true, "Ratio": null})", 0, 0.0f},
         {R"({"Count": [3], "Ratio": {"a": 1}})", 0, 0.0f},
         {R"({"Count": 1e20})", 2147483647, 0.0f},
+        // Beyond float's range: held at its largest value, never infinity.
+        {R"({"Ratio": 1e39})", 0, std::numeric_limits<float>::max()},
+        {R"({"Ratio": "-1e300"})", 0, -std::numeric_limits<float>::max()},
     };
     for (const auto& c : cases) {
         Sample s = From(c.json);
@@ -176,6 +180,10 @@ TEST(BaseObject, ToJsonNodeWritesTextFormsAndLeavesOutAbsentValues) {
     s.Flag = true;
     back.Set(s.ToJsonNode());
     EXPECT_TRUE(back.Flag);
+    // So does a float read from a number beyond its range.
+    const Sample huge = From(R"({"Ratio": -1e39})");
+    back.Set(huge.ToJsonNode());
+    EXPECT_EQ(back.Ratio, huge.Ratio);
 }
 
 TEST(LevelRecordData, BoardRowSetsOnlyTheNamedProperties) {

@@ -85,6 +85,62 @@ TEST_F(TextTemplates, ReferencesResolveThroughTheRegistry) {
     EXPECT_NE(looped.find("{{loop}}"), std::string::npos);
 }
 
+// Texts that once exhausted the stack or the memory: each renders, leaving what it
+// cannot resolve as written.
+TEST_F(TextTemplates, LongAndSelfMultiplyingTextsStayBounded) {
+    const std::string longWord(100000, 'a');
+    // One group or reference as long as a book (compared, not printed).
+    EXPECT_TRUE(Make("<<" + longWord + ">>").Parse() == longWord);
+    TextTemplate::Registry named;
+    named[longWord] = Make("x");
+    EXPECT_EQ(Make("{{" + longWord + "}}").Parse(nullptr, &named), "x");
+    EXPECT_TRUE(Make("{{" + longWord).Parse(nullptr, &named) == "{{" + longWord);
+
+    // Two references per level double the work at every level of the depth limit.
+    TextTemplate::Registry doubling;
+    doubling["a"] = Make("{{a}}{{b}}");
+    doubling["b"] = Make("{{a}}");
+    EXPECT_NE(Make("{{a}}").Parse(nullptr, &doubling).find("{{"), std::string::npos);
+
+    // A reference inside a group of the template it names: the groups of every
+    // level are rendered again for each placeholder that comes back.
+    TextTemplate::Registry nested;
+    nested["a"] = Make("{{a}}{{x <<|{b}+{{a}} |>> a");
+    EXPECT_NE(Make("{{a}} <<|x>>").Parse(nullptr, &nested).find("{{"), std::string::npos);
+
+    // Variables whose values hold the next one twice double the text with each.
+    TextTemplate::Vars vars;
+    for (int i = 0; i < 40; ++i)
+        vars["v" + std::to_string(i)] =
+            "[[v" + std::to_string(i + 1) + "]][[v" + std::to_string(i + 1) + "]]";
+    TextTemplate growing = Make("[[v0]]");
+    EXPECT_LE(growing.Parse(&vars).size(), 128u * 1024u);
+    EXPECT_EQ(growing.text, "") << "the unresolved variables keep the text incomplete";
+}
+
+// The hand-written scanner finds what the pattern syntax means: innermost groups,
+// the leftmost shortest reference, and no reference across a line break.
+TEST_F(TextTemplates, GroupsAndReferencesAreFoundWhereTheyStart) {
+    TextTemplate::Registry registry;
+    registry["a"] = Make("A");
+    registry["{a"] = Make("B");
+    registry["a\nb"] = Make("never");
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"<<<x>>", "<x"},        // the third '<' opens the group
+        {"<<>>", ""},            // an empty group
+        {"<<x>y>>", "<<x>y>>"},  // a '>' inside is no group
+        {"{{a}}}", "A}"},
+        {"{{{a}}", "B"},
+        {"{{a\nb}} {{a}}", "{{a\nb}} A"},
+        {"{{}} {{a}}", "{{}} A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Make(c.in).Parse(nullptr, &registry), c.out) << c.in;
+}
+
 TEST_F(TextTemplates, ParseAFixesTheArticleA) {
     struct Case {
         const char* in;

@@ -1,5 +1,6 @@
-// The username rule on arbitrary bytes: no crash, and what it accepts is
-// well-formed UTF-8 of at most 20 code points.
+// The username rule on arbitrary bytes: no crash, what it accepts is
+// well-formed UTF-8 of at most 20 code points, and every accepted name has both
+// look-alike skeletons (a missing one would let its look-alikes through).
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -18,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c < 0) std::abort();
     }
     if (count < 3 || count > 20) std::abort();
+    const auto look = Korvane::Cryptsum::Server::UsernameRules::LookAlike(name);
+    if (look.skeleton.empty() || look.foldedSkeleton.empty()) std::abort();
     return 0;
 }

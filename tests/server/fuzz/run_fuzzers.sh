@@ -21,14 +21,43 @@ build() {
   "$CXX" $FLAGS -o "$WORK/$name" "$HERE/$name.cpp" "$@"
 }
 
+# The game's sources (headers under src/), each compiled once and shared by
+# the targets that need it.
+GAME_FLAGS="-I$ROOT/src"
+game() {
+  for source in "$@"; do
+    object="$WORK/obj/$(echo "$source" | tr / _).o"
+    if [ ! -f "$object" ]; then
+      mkdir -p "$WORK/obj"
+      # shellcheck disable=SC2086
+      "$CXX" $FLAGS $GAME_FLAGS -c -o "$object" "$ROOT/src/$source"
+    fi
+    echo "$object"
+  done
+}
+FMT="$(pkg-config --cflags --libs fmt)"
+SPDLOG="$(pkg-config --cflags --libs spdlog fmt)"
+DATA="framework/data/BaseObject.cpp"
+TEXT="framework/text/TextTemplate.cpp framework/text/Variable.cpp framework/text/TextController.cpp
+  framework/util/UtilityController.cpp framework/util/DateTime.cpp"
+RECORDS="framework/data/AppRecordData.cpp framework/data/LevelRecordData.cpp records/EventData.cpp
+  records/PlayerRankData.cpp content/LevelData.cpp"
+
 build FormFuzz "$ROOT/server/http/Form.cpp"
 build RequestFuzz "$ROOT/server/http/Form.cpp"
 # shellcheck disable=SC2086
 build EnvelopeFuzz "$ROOT/server/http/Envelope.cpp" "$ROOT/server/security/Secrets.cpp" $SODIUM
 # shellcheck disable=SC2086
 build UsernameFuzz "$ROOT/server/tasks/UsernameRules.cpp" $ICU
+# shellcheck disable=SC2046,SC2086
+build RecordFuzz $GAME_FLAGS $(game $DATA $TEXT $RECORDS) $SPDLOG
+# shellcheck disable=SC2046,SC2086
+build TextFuzz $GAME_FLAGS $(game $DATA $TEXT) $SPDLOG
+# shellcheck disable=SC2046,SC2086
+build LocationStatusFuzz $GAME_FLAGS $(game $DATA records/LocationStatus.cpp) $FMT
 
-for pair in FormFuzz:form RequestFuzz:request EnvelopeFuzz:envelope UsernameFuzz:username; do
+for pair in FormFuzz:form RequestFuzz:request EnvelopeFuzz:envelope UsernameFuzz:username \
+  RecordFuzz:records TextFuzz:text LocationStatusFuzz:locationstatus; do
   name="${pair%%:*}"
   corpus="$WORK/corpus-${pair##*:}"
   mkdir -p "$corpus"
