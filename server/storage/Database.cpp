@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "server/storage/GroupWriter.h"
 #include "server/storage/Migrations.h"
 #include "server/storage/Statement.h"
 #include "server/storage/Transaction.h"
@@ -31,6 +32,8 @@ constexpr std::int64_t kJournalSizeLimit = 16 * 1024 * 1024;
 // SQLite's default page size and automatic checkpoint (in pages).
 constexpr std::int64_t kPageBytes = 4096;
 constexpr int kAutoCheckpointPages = 1000;
+// The most records one group commit takes; more wait for the next group.
+constexpr std::size_t kMaxWriteGroup = 512;
 
 // Waits for a lock held by another connection. SQLite's own timeout handler
 // sleeps in steps of up to 100 ms, which under many concurrent writers gave
@@ -119,6 +122,8 @@ Database::Lease::~Lease() {
 }
 
 Database::~Database() {
+    if (writer_ != nullptr) writer_->Stop();
+    writer_.reset();
     for (sqlite3* db : all_) {
         DropStatementCache(db);
         sqlite3_close(db);
@@ -156,6 +161,20 @@ std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, 
         }
         EnableStatementCache(db);
     }
+    // The writer's commits are the ones that acknowledge records: FULL syncs
+    // the WAL at each of them, once per group rather than once per record.
+    sqlite3* writerDb = OpenConnection(path, error);
+    if (writerDb == nullptr) return nullptr;
+    database->all_.push_back(writerDb);
+    try {
+        ExecuteScript(writerDb, "PRAGMA synchronous=FULL;");
+    } catch (const DatabaseError& e) {
+        error = fmt::format("cannot configure database {}: {}", path, e.what());
+        return nullptr;
+    }
+    EnableStatementCache(writerDb);
+    database->writerDb_ = writerDb;
+    database->writer_ = std::make_unique<GroupWriter>(writerDb, kMaxWriteGroup);
     return database;
 }
 
@@ -243,11 +262,19 @@ int Database::AfterCommit(void* self, sqlite3* db, const char* name, int pages) 
 
 void Database::StartCheckpoints(std::int64_t walBytes) {
     const std::string pragma = fmt::format("PRAGMA journal_size_limit={};", walBytes);
-    std::lock_guard lock(mutex_);
-    for (sqlite3* db : all_) {
+    {
+        std::lock_guard lock(mutex_);
+        for (sqlite3* db : all_) {
+            if (db == writerDb_) continue;
+            ExecuteScript(db, pragma.c_str());
+            sqlite3_wal_hook(db, &Database::AfterCommit, this);
+        }
+    }
+    // The writer's connection belongs to its thread: set it up there.
+    writer_->Run([&](sqlite3* db) {
         ExecuteScript(db, pragma.c_str());
         sqlite3_wal_hook(db, &Database::AfterCommit, this);
-    }
+    });
     walPages_ = static_cast<int>(std::max<std::int64_t>(1, walBytes / kPageBytes));
 }
 

@@ -12,11 +12,15 @@ struct sqlite3;
 
 namespace Korvane::Cryptsum::Server {
 
+class GroupWriter;
+
 /// The server's SQLite file: a small pool of connections (WAL journal, busy
 /// timeout, foreign keys on), one lent to each request for its duration, so
 /// that no connection is used by two threads at once. It also watches the
 /// file: it keeps the WAL bounded, tells when the file was removed or
 /// replaced under it, and takes the lock that keeps a second server away.
+/// Records are written by one writer on a connection of its own (see
+/// GroupWriter), whose commits are synced to disk before anyone is answered.
 class Database {
   public:
     /// A connection on loan; goes back to the pool when destroyed.
@@ -65,6 +69,9 @@ class Database {
     /// Waits until a connection is free.
     Lease Acquire();
 
+    /// The record writer, on its own connection with synchronous=FULL.
+    GroupWriter& Writer() { return *writer_; }
+
     /// The highest migration version applied to the file.
     int SchemaVersion();
 
@@ -86,6 +93,8 @@ class Database {
     std::condition_variable available_;
     std::vector<sqlite3*> idle_;
     std::vector<sqlite3*> all_;
+    sqlite3* writerDb_ = nullptr;  // also in all_, never in idle_
+    std::unique_ptr<GroupWriter> writer_;
 };
 
 }  // namespace Korvane::Cryptsum::Server

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "server/storage/Database.h"
-#include "server/storage/Transaction.h"
+#include "server/storage/GroupWriter.h"
 #include "server/storage/UserRepository.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
@@ -150,32 +150,40 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
     RecordRepository records(lease.Get());
     const std::int64_t now = clock_.NowSeconds();
     // An event board takes records only from its members while it runs.
-    auto eventRefusal = [&]() -> std::string {
+    auto eventRefusal = [&](sqlite3* db) -> std::string {
         if (name.compare(0, 6, "Event_") != 0) return {};
         std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
         if (!eventId) return ErrorTexts::kUnknownEvent;
-        return EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
+        return EventService::CheckEventRecord(db, *eventId, session.appUserId, now);
     };
     bool improved = false;
     std::int64_t boardId = records.BoardId(name, false);
     std::optional<RecordRow> row;
     if (boardId > 0) row = records.Find(boardId, session.appUserId);
-    // Only a higher value takes the write lock; the answer for a value that is
-    // not higher is read without it.
+    // Only a higher value goes to the writer; the answer for a value that is
+    // not higher is read here without it.
     if (!row || value > row->value) {
-        Transaction tx(lease.Get());
-        if (std::string refusal = eventRefusal(); !refusal.empty())
-            return TaskResult::Fail(refusal);
-        boardId = records.BoardId(name, true);
-        improved = records.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
-        row = records.Find(boardId, session.appUserId);
-        tx.Commit();
-    } else if (std::string refusal = eventRefusal(); !refusal.empty()) {
+        std::string refusal;
+        const std::string failure = db_.Writer().Run([&](sqlite3* db) {
+            refusal = eventRefusal(db);
+            if (!refusal.empty()) return;
+            RecordRepository writing(db);
+            boardId = writing.BoardId(name, true);
+            improved =
+                writing.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
+            row = writing.Find(boardId, session.appUserId);
+        });
+        if (!failure.empty()) {
+            logger_->error("record write failed: {}", failure);
+            return TaskResult::Fail(ErrorTexts::kServerError);
+        }
+        if (!refusal.empty()) return TaskResult::Fail(refusal);
+    } else if (std::string refusal = eventRefusal(lease.Get()); !refusal.empty()) {
         return TaskResult::Fail(refusal);
     }
     if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
-    // Counted after the commit so that concurrent rank counts do not queue
-    // behind one another on the write lock.
+    // Counted on this request's own connection after the group commit, so
+    // that the writer spends its time on writes only.
     const std::int64_t rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
     return TaskResult::Ok({{"Rank", rank},
                            {"Id", row->id},
