@@ -133,6 +133,11 @@ Database::~Database() {
 
 std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, bool create,
                                          std::string& error) {
+    // SQLite's memory statistics take one process-wide mutex on every
+    // allocation, which many workers then queue on; nothing here reads them.
+    // Only possible before SQLite's first use (else refused, and harmless).
+    static const bool unmetered = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)unmetered;
     error = PrepareFile(path, create);
     if (!error.empty()) return nullptr;
     std::unique_ptr<Database> database(new Database());

@@ -12,6 +12,8 @@ struct GroupWriter::Waiter {
     Job job;
     std::string error;
     bool done = false;
+    // Its own, so that a group's end wakes only the callers in it.
+    std::condition_variable wake;
 };
 
 GroupWriter::GroupWriter(sqlite3* db, std::size_t maxGroup)
@@ -27,7 +29,7 @@ std::string GroupWriter::Run(Job job) {
     if (stopping_) return "the record writer has stopped";
     queue_.push_back(&waiter);
     work_.notify_one();
-    done_.wait(lock, [&] { return waiter.done; });
+    waiter.wake.wait(lock, [&] { return waiter.done; });
     return std::move(waiter.error);
 }
 
@@ -72,11 +74,15 @@ void GroupWriter::Loop() {
         RunGroup(group);
         {
             std::lock_guard lock(mutex_);
-            for (Waiter* waiter : group) waiter->done = true;
             ++groups_;
             jobs_ += group.size();
+            // Notified under the lock: a waiter may return, and its Waiter go
+            // away, as soon as it sees `done`.
+            for (Waiter* waiter : group) {
+                waiter->done = true;
+                waiter->wake.notify_one();
+            }
         }
-        done_.notify_all();
         group.clear();
     }
 }

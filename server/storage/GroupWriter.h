@@ -63,7 +63,6 @@ class GroupWriter {
     const std::size_t maxGroup_;
     mutable std::mutex mutex_;
     std::condition_variable work_;  // the writer waits here for jobs
-    std::condition_variable done_;  // callers wait here for their group
     std::deque<Waiter*> queue_;
     bool stopping_ = false;
     std::size_t groups_ = 0;

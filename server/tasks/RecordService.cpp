@@ -168,7 +168,8 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
             refusal = eventRefusal(db);
             if (!refusal.empty()) return;
             RecordRepository writing(db);
-            boardId = writing.BoardId(name, true);
+            // A board once made stays: only a new one is inserted here.
+            if (boardId == 0) boardId = writing.BoardId(name, true);
             improved =
                 writing.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
             row = writing.Find(boardId, session.appUserId);
