@@ -7,6 +7,7 @@
 
 #include "server/storage/Database.h"
 #include "server/storage/GroupWriter.h"
+#include "server/storage/Transaction.h"
 #include "server/storage/UserRepository.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
@@ -85,6 +86,8 @@ void AppendRow(std::string& out, const RecordRow& row, std::int64_t rank) {
 // Collects rows into a JSON array text.
 class RowList {
   public:
+    // A row's text is about 330 bytes with short names and data.
+    explicit RowList(int expected) { text_.reserve(64 + 384 * static_cast<std::size_t>(expected)); }
     void Add(const RecordRow& row, std::int64_t rank = 0) {
         text_ += text_.size() == 1 ? "" : ",";
         AppendRow(text_, row, rank);
@@ -157,12 +160,22 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
         return EventService::CheckEventRecord(db, *eventId, session.appUserId, now);
     };
     bool improved = false;
-    std::int64_t boardId = records.BoardId(name, false);
+    std::int64_t boardId = 0;
     std::optional<RecordRow> row;
-    if (boardId > 0) row = records.Find(boardId, session.appUserId);
-    // Only a higher value goes to the writer; the answer for a value that is
-    // not higher is read here without it.
-    if (!row || value > row->value) {
+    std::int64_t rank = 0;
+    {
+        // A value that is not higher is answered from one snapshot, without
+        // the writer. The snapshot ends before the writer is asked.
+        ReadTransaction read(lease.Get());
+        boardId = records.BoardId(name, false);
+        if (boardId > 0) row = records.Find(boardId, session.appUserId);
+        if (row && value <= row->value) {
+            if (std::string refusal = eventRefusal(lease.Get()); !refusal.empty())
+                return TaskResult::Fail(refusal);
+            rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+        }
+    }
+    if (rank == 0) {
         std::string refusal;
         const std::string failure = db_.Writer().Run([&](sqlite3* db) {
             refusal = eventRefusal(db);
@@ -179,13 +192,11 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
             return TaskResult::Fail(ErrorTexts::kServerError);
         }
         if (!refusal.empty()) return TaskResult::Fail(refusal);
-    } else if (std::string refusal = eventRefusal(lease.Get()); !refusal.empty()) {
-        return TaskResult::Fail(refusal);
+        if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
+        // Counted on this request's own connection after the group commit,
+        // so that the writer spends its time on writes only.
+        rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
     }
-    if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
-    // Counted on this request's own connection after the group commit, so
-    // that the writer spends its time on writes only.
-    const std::int64_t rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
     return TaskResult::Ok({{"Rank", rank},
                            {"Id", row->id},
                            {"Value", std::to_string(row->value)},
@@ -202,7 +213,8 @@ TaskResult RecordService::FetchRecords(const TaskRequest& request) {
 
     Database::Lease lease = db_.Acquire();
     RecordRepository records(lease.Get());
-    RowList rows;
+    ReadTransaction read(lease.Get());
+    RowList rows(limit);
     if (!appUsername.empty()) {
         std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
         if (!user) return rows.Done();
