@@ -124,6 +124,15 @@ Database::Lease::~Lease() {
 Database::~Database() {
     if (writer_ != nullptr) writer_->Stop();
     writer_.reset();
+    if (checkpointer_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            checkpointStop_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpointer_.join();
+    }
+    if (checkpointDb_ != nullptr) sqlite3_close(checkpointDb_);
     for (sqlite3* db : all_) {
         DropStatementCache(db);
         sqlite3_close(db);
@@ -260,9 +269,31 @@ int Database::AfterCommit(void* self, sqlite3* db, const char* name, int pages) 
         // that keeps the bound.
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     } else if (pages >= kAutoCheckpointPages) {
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (database->checkpointDb_ == nullptr) {
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else {
+            {
+                std::lock_guard lock(database->checkpointMutex_);
+                database->checkpointWanted_ = true;
+            }
+            database->checkpointWake_.notify_one();
+        }
     }
     return SQLITE_OK;
+}
+
+void Database::Checkpoints() {
+    std::unique_lock lock(checkpointMutex_);
+    for (;;) {
+        checkpointWake_.wait(lock, [this] { return checkpointStop_ || checkpointWanted_; });
+        if (checkpointStop_) return;
+        checkpointWanted_ = false;
+        lock.unlock();
+        // Passive: copies what no reader still needs, while writers go on.
+        sqlite3_wal_checkpoint_v2(checkpointDb_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+        lock.lock();
+    }
 }
 
 void Database::StartCheckpoints(std::int64_t walBytes) {
@@ -281,6 +312,13 @@ void Database::StartCheckpoints(std::int64_t walBytes) {
         sqlite3_wal_hook(db, &Database::AfterCommit, this);
     });
     walPages_ = static_cast<int>(std::max<std::int64_t>(1, walBytes / kPageBytes));
+    if (checkpointDb_ == nullptr) {
+        std::string error;
+        // Without it (a connection that cannot be opened), the commits run
+        // their checkpoints themselves as before.
+        checkpointDb_ = OpenConnection(path_, error);
+        if (checkpointDb_ != nullptr) checkpointer_ = std::thread([this] { Checkpoints(); });
+    }
 }
 
 int Database::SchemaVersion() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -63,7 +64,9 @@ class Database {
     void UnlockServing();
     /// Bounds the WAL: a commit that leaves it past `walBytes` checkpoints it
     /// completely and restarts it, and a restarted WAL is cut to `walBytes`.
-    /// Call before the connections are lent out.
+    /// The ordinary checkpoints (every 1,000 pages) run on a thread of their
+    /// own, so that no commit waits for them. Call before the connections
+    /// are lent out.
     void StartCheckpoints(std::int64_t walBytes);
 
     /// Waits until a connection is free.
@@ -80,6 +83,7 @@ class Database {
     void Release(sqlite3* db);
     void Migrate(sqlite3* db);
     static int AfterCommit(void* self, sqlite3* db, const char* name, int pages);
+    void Checkpoints();
 
     std::string path_;
     int identityFd_ = -1;  // the opened file, for its identity and the lock
@@ -95,6 +99,15 @@ class Database {
     std::vector<sqlite3*> all_;
     sqlite3* writerDb_ = nullptr;  // also in all_, never in idle_
     std::unique_ptr<GroupWriter> writer_;
+
+    // The background checkpoints: asked for by a commit, run on their own
+    // connection.
+    sqlite3* checkpointDb_ = nullptr;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointWanted_ = false;
+    bool checkpointStop_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace Korvane::Cryptsum::Server
