@@ -175,17 +175,14 @@ std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, 
         }
         EnableStatementCache(db);
     }
-    // The writer's commits are the ones that acknowledge records: FULL syncs
-    // the WAL at each of them, once per group rather than once per record.
+    // The record writer's own connection, with the others' settings: WAL and
+    // synchronous=NORMAL, so a commit is in the WAL file before it returns
+    // and survives a crash of the process. (FULL, a sync at every group
+    // commit, made commits wait behind the checkpoints' syncs of the
+    // database file: writes' p99 went from 3 ms to 45-120 ms.)
     sqlite3* writerDb = OpenConnection(path, error);
     if (writerDb == nullptr) return nullptr;
     database->all_.push_back(writerDb);
-    try {
-        ExecuteScript(writerDb, "PRAGMA synchronous=FULL;");
-    } catch (const DatabaseError& e) {
-        error = fmt::format("cannot configure database {}: {}", path, e.what());
-        return nullptr;
-    }
     EnableStatementCache(writerDb);
     database->writerDb_ = writerDb;
     database->writer_ = std::make_unique<GroupWriter>(writerDb, kMaxWriteGroup);

@@ -21,7 +21,7 @@ class GroupWriter;
 /// file: it keeps the WAL bounded, tells when the file was removed or
 /// replaced under it, and takes the lock that keeps a second server away.
 /// Records are written by one writer on a connection of its own (see
-/// GroupWriter), whose commits are synced to disk before anyone is answered.
+/// GroupWriter); a caller is answered after its group's commit.
 class Database {
   public:
     /// A connection on loan; goes back to the pool when destroyed.
@@ -72,7 +72,7 @@ class Database {
     /// Waits until a connection is free.
     Lease Acquire();
 
-    /// The record writer, on its own connection with synchronous=FULL.
+    /// The record writer, on a connection of its own.
     GroupWriter& Writer() { return *writer_; }
 
     /// The highest migration version applied to the file.

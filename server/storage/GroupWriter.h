@@ -17,7 +17,7 @@ namespace Korvane::Cryptsum::Server {
 /// jobs handed to it in groups, one write transaction and one commit for
 /// every job that arrived while the previous group was being committed.
 /// A caller of Run is answered only once its group's commit returned, so what
-/// it was told is on disk.
+/// it was told is in the WAL file and survives a crash of the process.
 ///
 /// Each job runs inside a savepoint of the group's transaction: a job that
 /// throws has its own changes undone and its caller told why, without harming
