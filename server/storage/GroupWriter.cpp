@@ -88,6 +88,7 @@ void GroupWriter::Loop() {
 }
 
 void GroupWriter::RunGroup(std::deque<Waiter*>& group) {
+    // Every caller that was not told of its own failure gets `error`.
     auto failAll = [&](const std::string& error) {
         for (Waiter* waiter : group)
             if (waiter->error.empty()) waiter->error = error;
@@ -95,7 +96,7 @@ void GroupWriter::RunGroup(std::deque<Waiter*>& group) {
     try {
         Statement(db_, "BEGIN IMMEDIATE").Run();
     } catch (const std::exception& e) {
-        return failAll(e.what());
+        return failAll(std::string("cannot begin a group: ") + e.what());
     }
     for (Waiter* waiter : group) {
         try {
@@ -111,7 +112,15 @@ void GroupWriter::RunGroup(std::deque<Waiter*>& group) {
             waiter->error = e.what();
             if (waiter->error.empty()) waiter->error = "record write failed";
             sqlite3_exec(db_, "ROLLBACK TO job; RELEASE job", nullptr, nullptr, nullptr);
+        } catch (...) {
+            waiter->error = "record write failed";
+            sqlite3_exec(db_, "ROLLBACK TO job; RELEASE job", nullptr, nullptr, nullptr);
         }
+        // Some errors (disk full, I/O) make SQLite roll the whole transaction
+        // back: then nothing of the group is kept, and the jobs after it must
+        // not run outside a transaction.
+        if (sqlite3_get_autocommit(db_) != 0)
+            return failAll("the group was rolled back: " + waiter->error);
     }
     try {
         Statement(db_, "COMMIT").Run();

@@ -1,6 +1,6 @@
 // The record writer's groups: what queued while a group committed is the
 // next group, and a group's outcome reaches each of its callers (a job that
-// fails alone, a commit that fails for all).
+// fails alone; a commit, or a transaction rolled back, that fails them all).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -147,6 +147,25 @@ TEST_F(GroupWriterTest, AFailingJobFailsAloneAndAFailedCommitFailsEveryone) {
         EXPECT_NE(answer.find("group commit failed"), std::string::npos) << answer;
     EXPECT_FALSE(HasMark("lost1"));
     EXPECT_FALSE(HasMark("lost2"));
+    // A job whose error makes SQLite roll the whole transaction back (as a
+    // full disk can): the jobs before it are lost with it, so no one is told
+    // "done", and the jobs after it do not run outside a transaction.
+    {
+        Database::Lease lease = db_->Acquire();
+        ExecuteScript(lease.Get(),
+                      "CREATE TABLE boom (x INTEGER);"
+                      "CREATE TRIGGER boom_all BEFORE INSERT ON boom"
+                      " BEGIN SELECT RAISE(ROLLBACK, 'everything undone'); END");
+    }
+    jobs.clear();
+    jobs.push_back(Mark("lost3"));
+    jobs.push_back([](sqlite3* db) { Statement(db, "INSERT INTO boom VALUES (1)").Run(); });
+    jobs.push_back(Mark("lost4"));
+    answers = RunAsOneGroup(std::move(jobs));
+    for (const std::string& answer : answers) EXPECT_NE(answer, "");
+    EXPECT_FALSE(HasMark("lost3"));
+    EXPECT_FALSE(HasMark("lost4"));
+
     // The writer goes on with the next group.
     EXPECT_EQ(db_->Writer().Run(Mark("next")), "");
     EXPECT_TRUE(HasMark("next"));
