@@ -8,6 +8,7 @@
 #include "server/http/HttpServer.h"
 #include "server/security/Secrets.h"
 #include "server/storage/Database.h"
+#include "server/storage/GroupWriter.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/TaskDispatcher.h"
 #include "server/web/EventsPage.h"
@@ -74,7 +75,12 @@ void GameServer::Stop() {
     if (http_ != nullptr) http_->Stop();
     http_.reset();
     if (db_ != nullptr) db_->UnlockServing();
-    if (running_) logger_->info("stopped");
+    if (running_) {
+        const std::size_t groups = db_->Writer().Groups();
+        const std::size_t records = db_->Writer().Jobs();
+        logger_->info("stopped; record writes: {} in {} group commits ({:.1f} a commit)", records,
+                      groups, groups > 0 ? static_cast<double>(records) / groups : 0.0);
+    }
     running_ = false;
 }
 

@@ -5,11 +5,14 @@
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
 # the top, middle and bottom of each board, FetchRecords with Limit 100, and
 # AppRecord with a rising value (every request a write).
-# Environment: THREADS (server worker threads, default 4: twice the cores of a
-# two-core server; connections no longer need a thread each),
+# Environment: THREADS (server worker threads, default 16: one per wrk
+# connection; a worker waiting for its write's group commit holds no CPU, and
+# the more writes wait at once the larger the groups),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
 # WRK_CPUS=2-5 for a two-core server), BENCH_DB. With redis-server and
-# redis-benchmark installed, redis_compare.sh prints the reference after ours.
+# redis-benchmark installed, redis_compare.sh runs the reference on the same
+# cores and a table puts each of ours beside its Redis counterpart, with the
+# load average before and after.
 set -eu
 BUILD="$1"
 SECONDS_PER_RUN="${2:-10}"
@@ -19,6 +22,7 @@ SEED="$BUILD/bench/server/cryptsum_server_bench_seed"
 DB="${BENCH_DB:-/tmp/cryptsum-bench.db}"
 WORK="$(mktemp -d)"
 trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+LOAD_BEFORE="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [ ! -f "$DB" ]; then
   echo "seeding $DB ..." >&2
@@ -30,7 +34,7 @@ fi
 SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
-$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level warn \
+$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-16}" --log-level info \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done
@@ -54,7 +58,8 @@ run() {
   p50="$(echo "$out" | awk '$1 == "50%" {print $2}')"
   p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
   errors="$(echo "$out" | awk '/Non-2xx/ {print $5}')"
-  printf '%-34s %10s req/s   p50 %-9s p99 %-9s %s\n' "$label" "$rps" "$p50" "$p99" "${errors:+non-2xx: $errors}"
+  printf '%-34s %10s req/s   p50 %-9s p99 %-9s %s\n' "$label" "$rps" "$p50" "$p99" "${errors:+non-2xx: $errors}" |
+    tee -a "$WORK/ours"
 }
 
 for board in Bench_1k Bench_1m; do
@@ -69,8 +74,37 @@ for board in Bench_1k Bench_1m; do
   BOARD="$board" run "AppRecord $board rising (writes)" "$(player "$board" 0)" "$API" rising.lua
 done
 
+# The writer's grouping, from the server's last log line.
+kill -INT "$PID"; wait "$PID" 2>/dev/null || true
+sed -n 's/.*stopped; record writes: /record writes: /p' "$WORK/log"
+
 # The reference beside ours, on the same cores, when Debian's redis-server is
-# installed.
+# installed: each rank answer against ZRANK, FetchRecords against ZREVRANGE,
+# the rising writes against ZADD.
 if command -v redis-server >/dev/null && command -v redis-benchmark >/dev/null; then
-  "$HERE/redis_compare.sh"
+  "$HERE/redis_compare.sh" | tee "$WORK/redis"
+  echo
+  awk '
+    function ms(t) { if (t ~ /us$/) return t / 1000; if (t ~ /ms$/) return t + 0; if (t ~ /s$/) return t * 1000; return t }
+    # A line: LABEL  RATE req/s   p50 X   p99 Y
+    function parse() {
+      match($0, /[0-9.]+ req\/s/); label = substr($0, 1, RSTART - 1); sub(/ +$/, "", label)
+      rate = substr($0, RSTART, RLENGTH) + 0
+      p = $0; sub(/.*p99 /, "", p); split(p, f, " "); tail = ms(f[1])
+    }
+    FNR == NR { parse(); ours[++n] = label; rps[n] = rate; p99[n] = tail; next }
+    { parse()
+      if (label ~ /ZRANK/) { zr = rate; zrp = tail }
+      if (label ~ /ZADD/) { za = rate; zap = tail }
+      if (label ~ /ZREVRANGE/) { zv = rate; zvp = tail } }
+    END {
+      printf "%-42s %9s %8s   %-15s %9s %8s %6s\n", "ours", "req/s", "p99 ms", "Redis", "req/s", "p99 ms", "ratio"
+      for (i = 1; i <= n; i++) {
+        if (ours[i] ~ /rising/) { r = "ZADD"; rr = za; rp = zap }
+        else if (ours[i] ~ /FetchRecords/) { r = "ZREVRANGE 0 99"; rr = zv; rp = zvp }
+        else { r = "ZRANK"; rr = zr; rp = zrp }
+        printf "%-42s %9.0f %8.2f   %-15s %9.0f %8.2f %5.0f%%\n", ours[i], rps[i], p99[i], r, rr, rp, (rr > 0 ? 100 * rps[i] / rr : 0)
+      }
+    }' "$WORK/ours" "$WORK/redis"
 fi
+echo "load average before: $LOAD_BEFORE; after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "server/storage/GroupWriter.h"
 #include "server/storage/Migrations.h"
 #include "server/storage/Statement.h"
 #include "server/storage/Transaction.h"
@@ -31,6 +32,8 @@ constexpr std::int64_t kJournalSizeLimit = 16 * 1024 * 1024;
 // SQLite's default page size and automatic checkpoint (in pages).
 constexpr std::int64_t kPageBytes = 4096;
 constexpr int kAutoCheckpointPages = 1000;
+// The most records one group commit takes; more wait for the next group.
+constexpr std::size_t kMaxWriteGroup = 512;
 
 // Waits for a lock held by another connection. SQLite's own timeout handler
 // sleeps in steps of up to 100 ms, which under many concurrent writers gave
@@ -119,6 +122,17 @@ Database::Lease::~Lease() {
 }
 
 Database::~Database() {
+    if (writer_ != nullptr) writer_->Stop();
+    writer_.reset();
+    if (checkpointer_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            checkpointStop_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpointer_.join();
+    }
+    if (checkpointDb_ != nullptr) sqlite3_close(checkpointDb_);
     for (sqlite3* db : all_) {
         DropStatementCache(db);
         sqlite3_close(db);
@@ -128,6 +142,11 @@ Database::~Database() {
 
 std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, bool create,
                                          std::string& error) {
+    // SQLite's memory statistics take one process-wide mutex on every
+    // allocation, which many workers then queue on; nothing here reads them.
+    // Only possible before SQLite's first use (else refused, and harmless).
+    static const bool unmetered = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)unmetered;
     error = PrepareFile(path, create);
     if (!error.empty()) return nullptr;
     std::unique_ptr<Database> database(new Database());
@@ -156,6 +175,17 @@ std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, 
         }
         EnableStatementCache(db);
     }
+    // The record writer's own connection, with the others' settings: WAL and
+    // synchronous=NORMAL, so a commit is in the WAL file before it returns
+    // and survives a crash of the process. (FULL, a sync at every group
+    // commit, made commits wait behind the checkpoints' syncs of the
+    // database file: writes' p99 went from 3 ms to 45-120 ms.)
+    sqlite3* writerDb = OpenConnection(path, error);
+    if (writerDb == nullptr) return nullptr;
+    database->all_.push_back(writerDb);
+    EnableStatementCache(writerDb);
+    database->writerDb_ = writerDb;
+    database->writer_ = std::make_unique<GroupWriter>(writerDb, kMaxWriteGroup);
     return database;
 }
 
@@ -236,19 +266,56 @@ int Database::AfterCommit(void* self, sqlite3* db, const char* name, int pages) 
         // that keeps the bound.
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     } else if (pages >= kAutoCheckpointPages) {
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (database->checkpointDb_ == nullptr) {
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else {
+            {
+                std::lock_guard lock(database->checkpointMutex_);
+                database->checkpointWanted_ = true;
+            }
+            database->checkpointWake_.notify_one();
+        }
     }
     return SQLITE_OK;
 }
 
+void Database::Checkpoints() {
+    std::unique_lock lock(checkpointMutex_);
+    for (;;) {
+        checkpointWake_.wait(lock, [this] { return checkpointStop_ || checkpointWanted_; });
+        if (checkpointStop_) return;
+        checkpointWanted_ = false;
+        lock.unlock();
+        // Passive: copies what no reader still needs, while writers go on.
+        sqlite3_wal_checkpoint_v2(checkpointDb_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+        lock.lock();
+    }
+}
+
 void Database::StartCheckpoints(std::int64_t walBytes) {
     const std::string pragma = fmt::format("PRAGMA journal_size_limit={};", walBytes);
-    std::lock_guard lock(mutex_);
-    for (sqlite3* db : all_) {
+    {
+        std::lock_guard lock(mutex_);
+        for (sqlite3* db : all_) {
+            if (db == writerDb_) continue;
+            ExecuteScript(db, pragma.c_str());
+            sqlite3_wal_hook(db, &Database::AfterCommit, this);
+        }
+    }
+    // The writer's connection belongs to its thread: set it up there.
+    writer_->Run([&](sqlite3* db) {
         ExecuteScript(db, pragma.c_str());
         sqlite3_wal_hook(db, &Database::AfterCommit, this);
-    }
+    });
     walPages_ = static_cast<int>(std::max<std::int64_t>(1, walBytes / kPageBytes));
+    if (checkpointDb_ == nullptr) {
+        std::string error;
+        // Without it (a connection that cannot be opened), the commits run
+        // their checkpoints themselves as before.
+        checkpointDb_ = OpenConnection(path_, error);
+        if (checkpointDb_ != nullptr) checkpointer_ = std::thread([this] { Checkpoints(); });
+    }
 }
 
 int Database::SchemaVersion() {

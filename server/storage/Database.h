@@ -6,17 +6,22 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
 
 namespace Korvane::Cryptsum::Server {
 
+class GroupWriter;
+
 /// The server's SQLite file: a small pool of connections (WAL journal, busy
 /// timeout, foreign keys on), one lent to each request for its duration, so
 /// that no connection is used by two threads at once. It also watches the
 /// file: it keeps the WAL bounded, tells when the file was removed or
 /// replaced under it, and takes the lock that keeps a second server away.
+/// Records are written by one writer on a connection of its own (see
+/// GroupWriter); a caller is answered after its group's commit.
 class Database {
   public:
     /// A connection on loan; goes back to the pool when destroyed.
@@ -59,11 +64,16 @@ class Database {
     void UnlockServing();
     /// Bounds the WAL: a commit that leaves it past `walBytes` checkpoints it
     /// completely and restarts it, and a restarted WAL is cut to `walBytes`.
-    /// Call before the connections are lent out.
+    /// The ordinary checkpoints (every 1,000 pages) run on a thread of their
+    /// own, so that no commit waits for them. Call before the connections
+    /// are lent out.
     void StartCheckpoints(std::int64_t walBytes);
 
     /// Waits until a connection is free.
     Lease Acquire();
+
+    /// The record writer, on a connection of its own.
+    GroupWriter& Writer() { return *writer_; }
 
     /// The highest migration version applied to the file.
     int SchemaVersion();
@@ -73,6 +83,7 @@ class Database {
     void Release(sqlite3* db);
     void Migrate(sqlite3* db);
     static int AfterCommit(void* self, sqlite3* db, const char* name, int pages);
+    void Checkpoints();
 
     std::string path_;
     int identityFd_ = -1;  // the opened file, for its identity and the lock
@@ -86,6 +97,17 @@ class Database {
     std::condition_variable available_;
     std::vector<sqlite3*> idle_;
     std::vector<sqlite3*> all_;
+    sqlite3* writerDb_ = nullptr;  // also in all_, never in idle_
+    std::unique_ptr<GroupWriter> writer_;
+
+    // The background checkpoints: asked for by a commit, run on their own
+    // connection.
+    sqlite3* checkpointDb_ = nullptr;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointWanted_ = false;
+    bool checkpointStop_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace Korvane::Cryptsum::Server

@@ -71,22 +71,35 @@ bool RecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId, 
     st.Bind(1, boardId).Bind(2, appUserId).Bind(3, appId).Bind(4, value).Bind(5, data).Bind(6, now);
     st.Run();
     if (sqlite3_changes(db_) == 0) return false;
-    if (old) AddToCounts(boardId, *old, -1);
-    AddToCounts(boardId, value, +1);
+    MoveInCounts(boardId, old, value);
     return true;
 }
 
-void RecordRepository::AddToCounts(std::int64_t boardId, std::int64_t value, std::int64_t delta) {
+void RecordRepository::MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from,
+                                    std::int64_t to) {
+    // Where the old and the new value share a bucket the -1 and the +1
+    // cancel, and since the ranges nest they share every bucket above it too:
+    // only the levels below their common range are written (a rising score
+    // usually stays in its upper buckets).
     Statement st(db_,
                  "INSERT INTO board_counts (board_id, level, bucket, count) VALUES (?1, ?2, ?3, ?4)"
                  " ON CONFLICT (board_id, level, bucket) DO UPDATE SET count = count + ?4");
-    for (int level = 0; level < kCountLevels; ++level) {
+    auto add = [&](int level, std::int64_t bucket, std::int64_t delta) {
         st.Bind(1, boardId)
             .Bind(2, static_cast<std::int64_t>(level))
-            .Bind(3, value >> (4 * level))
+            .Bind(3, bucket)
             .Bind(4, delta);
         st.Run();
         st.Reset();
+    };
+    for (int level = 0; level < kCountLevels; ++level) {
+        const std::int64_t bucket = to >> (4 * level);
+        if (from) {
+            const std::int64_t oldBucket = *from >> (4 * level);
+            if (oldBucket == bucket) break;
+            add(level, oldBucket, -1);
+        }
+        add(level, bucket, +1);
     }
 }
 

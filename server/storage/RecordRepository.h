@@ -48,7 +48,9 @@ class RecordRepository {
 
   private:
     static constexpr int kCountLevels = 16;  // 4 bits a level cover 64-bit values
-    void AddToCounts(std::int64_t boardId, std::int64_t value, std::int64_t delta);
+    /// Moves one record in the counts from the value `from` (none: a new
+    /// record) to `to`.
+    void MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from, std::int64_t to);
 
     sqlite3* db_;
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace Korvane::Cryptsum::Server {
@@ -20,12 +21,13 @@ struct ConnectionCache {
 };
 
 // Never destroyed, so that a pool closed during the program's exit still
-// finds its registry.
-std::mutex& cachesMutex = *new std::mutex;
+// finds its registry. Every statement looks its connection up here, from
+// every worker at once: lookups share the lock and never wait on one another.
+std::shared_mutex& cachesMutex = *new std::shared_mutex;
 auto& caches = *new std::unordered_map<sqlite3*, std::unique_ptr<ConnectionCache>>;
 
 ConnectionCache* CacheOf(sqlite3* db) {
-    std::lock_guard lock(cachesMutex);
+    std::shared_lock lock(cachesMutex);
     auto it = caches.find(db);
     return it == caches.end() ? nullptr : it->second.get();
 }

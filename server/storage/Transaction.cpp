@@ -19,4 +19,16 @@ void Transaction::Commit() {
     done_ = true;
 }
 
+ReadTransaction::ReadTransaction(sqlite3* db) : db_(db) {
+    Statement(db_, "BEGIN").Run();
+}
+
+ReadTransaction::~ReadTransaction() {
+    try {
+        Statement(db_, "COMMIT").Run();
+    } catch (const DatabaseError&) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 }  // namespace Korvane::Cryptsum::Server

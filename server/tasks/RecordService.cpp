@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "server/storage/Database.h"
+#include "server/storage/GroupWriter.h"
 #include "server/storage/Transaction.h"
 #include "server/storage/UserRepository.h"
 #include "server/tasks/Clock.h"
@@ -85,6 +86,8 @@ void AppendRow(std::string& out, const RecordRow& row, std::int64_t rank) {
 // Collects rows into a JSON array text.
 class RowList {
   public:
+    // A row's text is about 330 bytes with short names and data.
+    explicit RowList(int expected) { text_.reserve(64 + 384 * static_cast<std::size_t>(expected)); }
     void Add(const RecordRow& row, std::int64_t rank = 0) {
         text_ += text_.size() == 1 ? "" : ",";
         AppendRow(text_, row, rank);
@@ -150,33 +153,50 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
     RecordRepository records(lease.Get());
     const std::int64_t now = clock_.NowSeconds();
     // An event board takes records only from its members while it runs.
-    auto eventRefusal = [&]() -> std::string {
+    auto eventRefusal = [&](sqlite3* db) -> std::string {
         if (name.compare(0, 6, "Event_") != 0) return {};
         std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
         if (!eventId) return ErrorTexts::kUnknownEvent;
-        return EventService::CheckEventRecord(lease.Get(), *eventId, session.appUserId, now);
+        return EventService::CheckEventRecord(db, *eventId, session.appUserId, now);
     };
     bool improved = false;
-    std::int64_t boardId = records.BoardId(name, false);
+    std::int64_t boardId = 0;
     std::optional<RecordRow> row;
-    if (boardId > 0) row = records.Find(boardId, session.appUserId);
-    // Only a higher value takes the write lock; the answer for a value that is
-    // not higher is read without it.
-    if (!row || value > row->value) {
-        Transaction tx(lease.Get());
-        if (std::string refusal = eventRefusal(); !refusal.empty())
-            return TaskResult::Fail(refusal);
-        boardId = records.BoardId(name, true);
-        improved = records.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
-        row = records.Find(boardId, session.appUserId);
-        tx.Commit();
-    } else if (std::string refusal = eventRefusal(); !refusal.empty()) {
-        return TaskResult::Fail(refusal);
+    std::int64_t rank = 0;
+    {
+        // A value that is not higher is answered from one snapshot, without
+        // the writer. The snapshot ends before the writer is asked.
+        ReadTransaction read(lease.Get());
+        boardId = records.BoardId(name, false);
+        if (boardId > 0) row = records.Find(boardId, session.appUserId);
+        if (row && value <= row->value) {
+            if (std::string refusal = eventRefusal(lease.Get()); !refusal.empty())
+                return TaskResult::Fail(refusal);
+            rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+        }
     }
-    if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
-    // Counted after the commit so that concurrent rank counts do not queue
-    // behind one another on the write lock.
-    const std::int64_t rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+    if (rank == 0) {
+        std::string refusal;
+        const std::string failure = db_.Writer().Run([&](sqlite3* db) {
+            refusal = eventRefusal(db);
+            if (!refusal.empty()) return;
+            RecordRepository writing(db);
+            // A board once made stays: only a new one is inserted here.
+            if (boardId == 0) boardId = writing.BoardId(name, true);
+            improved =
+                writing.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
+            row = writing.Find(boardId, session.appUserId);
+        });
+        if (!failure.empty()) {
+            logger_->error("record write failed: {}", failure);
+            return TaskResult::Fail(ErrorTexts::kServerError);
+        }
+        if (!refusal.empty()) return TaskResult::Fail(refusal);
+        if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
+        // Counted on this request's own connection after the group commit,
+        // so that the writer spends its time on writes only.
+        rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+    }
     return TaskResult::Ok({{"Rank", rank},
                            {"Id", row->id},
                            {"Value", std::to_string(row->value)},
@@ -193,7 +213,8 @@ TaskResult RecordService::FetchRecords(const TaskRequest& request) {
 
     Database::Lease lease = db_.Acquire();
     RecordRepository records(lease.Get());
-    RowList rows;
+    ReadTransaction read(lease.Get());
+    RowList rows(limit);
     if (!appUsername.empty()) {
         std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
         if (!user) return rows.Done();

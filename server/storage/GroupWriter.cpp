@@ -1,0 +1,136 @@
+#include "server/storage/GroupWriter.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+
+#include "server/storage/Statement.h"
+
+namespace Korvane::Cryptsum::Server {
+
+struct GroupWriter::Waiter {
+    Job job;
+    std::string error;
+    bool done = false;
+    // Its own, so that a group's end wakes only the callers in it.
+    std::condition_variable wake;
+};
+
+GroupWriter::GroupWriter(sqlite3* db, std::size_t maxGroup)
+    : db_(db), maxGroup_(maxGroup < 1 ? 1 : maxGroup), thread_([this] { Loop(); }) {}
+
+GroupWriter::~GroupWriter() {
+    Stop();
+}
+
+std::string GroupWriter::Run(Job job) {
+    Waiter waiter{std::move(job)};
+    std::unique_lock lock(mutex_);
+    if (stopping_) return "the record writer has stopped";
+    queue_.push_back(&waiter);
+    work_.notify_one();
+    waiter.wake.wait(lock, [&] { return waiter.done; });
+    return std::move(waiter.error);
+}
+
+void GroupWriter::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::size_t GroupWriter::Groups() const {
+    std::lock_guard lock(mutex_);
+    return groups_;
+}
+
+std::size_t GroupWriter::Jobs() const {
+    std::lock_guard lock(mutex_);
+    return jobs_;
+}
+
+std::size_t GroupWriter::Queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void GroupWriter::Loop() {
+    std::deque<Waiter*> group;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            // Everything that queued while the previous group committed, up to
+            // the bound: no waiting for more, so a lone write is not delayed.
+            while (!queue_.empty() && group.size() < maxGroup_) {
+                group.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        RunGroup(group);
+        {
+            std::lock_guard lock(mutex_);
+            ++groups_;
+            jobs_ += group.size();
+            // Notified under the lock: a waiter may return, and its Waiter go
+            // away, as soon as it sees `done`.
+            for (Waiter* waiter : group) {
+                waiter->done = true;
+                waiter->wake.notify_one();
+            }
+        }
+        group.clear();
+    }
+}
+
+void GroupWriter::RunGroup(std::deque<Waiter*>& group) {
+    // Every caller that was not told of its own failure gets `error`.
+    auto failAll = [&](const std::string& error) {
+        for (Waiter* waiter : group)
+            if (waiter->error.empty()) waiter->error = error;
+    };
+    try {
+        Statement(db_, "BEGIN IMMEDIATE").Run();
+    } catch (const std::exception& e) {
+        return failAll(std::string("cannot begin a group: ") + e.what());
+    }
+    for (Waiter* waiter : group) {
+        try {
+            Statement(db_, "SAVEPOINT job").Run();
+        } catch (const std::exception& e) {
+            waiter->error = e.what();
+            continue;
+        }
+        try {
+            waiter->job(db_);
+            Statement(db_, "RELEASE job").Run();
+        } catch (const std::exception& e) {
+            waiter->error = e.what();
+            if (waiter->error.empty()) waiter->error = "record write failed";
+            sqlite3_exec(db_, "ROLLBACK TO job; RELEASE job", nullptr, nullptr, nullptr);
+        } catch (...) {
+            waiter->error = "record write failed";
+            sqlite3_exec(db_, "ROLLBACK TO job; RELEASE job", nullptr, nullptr, nullptr);
+        }
+        // Some errors (disk full, I/O) make SQLite roll the whole transaction
+        // back: then nothing of the group is kept, and the jobs after it must
+        // not run outside a transaction.
+        if (sqlite3_get_autocommit(db_) != 0)
+            return failAll("the group was rolled back: " + waiter->error);
+    }
+    try {
+        Statement(db_, "COMMIT").Run();
+    } catch (const std::exception& e) {
+        // A failed COMMIT may leave the transaction open; nothing of it stays.
+        if (sqlite3_get_autocommit(db_) == 0)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        const std::string error = std::string("group commit failed: ") + e.what();
+        for (Waiter* waiter : group) waiter->error = error;
+    }
+}
+
+}  // namespace Korvane::Cryptsum::Server
