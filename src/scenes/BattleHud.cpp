@@ -148,6 +148,56 @@ engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
     return p;
 }
 
+// The room of the run ("Room 2 / 3") in the header, between the level's name and
+// the timer, quieter than either.
+engine::Text* AddRoomLabel(engine::Transform* header) {
+    engine::Text* room = kit::AddFittedLabel(
+        header, "LevelRoom", "",
+        {Type::kDetail, Palette::kHudText.WithAlpha(0.75f), engine::TextAnchor::MiddleRight},
+        Box::Span({0.5f, 0.0f}, {0.72f, 1.0f}, {-30.0f, 0.0f}, {-10.0f, 0.0f}));
+    return room;
+}
+
+// A room's figures on an end panel: four columns (seconds, right, wrong,
+// beaten) under the title, each a bold number over its caption.
+EndPanelParts::RoomStats AddRoomStats(engine::Transform* popup) {
+    engine::RectTransform* row =
+        kit::AddRect(popup, "RoomStats", Box::Span({0.1f, 0.6f}, {0.9f, 0.705f}));
+    const kit::TextStyle style{Type::kDetail, Palette::kHudText};
+    auto column = [&](int i, const std::string& name) {
+        const float x = static_cast<float>(i) * 0.25f;
+        engine::Text* text =
+            kit::AddLabel(row, name, "", style, Box::Span({x, 0.0f}, {x + 0.25f, 1.0f}));
+        text->setWordWrapping(false);
+        return text;
+    };
+    return {column(0, "Seconds"), column(1, "Right"), column(2, "Wrong"), column(3, "Beaten")};
+}
+
+// Why the pause panel ended the run, under its title: the run cannot resume.
+void AddPauseReason(engine::Transform* popup) {
+    engine::Text* reason = kit::AddLabel(
+        popup, "Reason", "The run ends when the game loses focus.\nRetry plays the room again.",
+        {Type::kBody, Palette::kHudText}, Box::Span({0.1f, 0.42f}, {0.9f, 0.68f}));
+    reason->setWordWrapping(true);
+}
+
+// The level's five stars, over the score line of the level's last panel.
+std::vector<engine::Text*> AddStars(engine::Transform* scores) {
+    engine::RectTransform* row =
+        kit::AddRect(scores, "Stars", Box::Span({0.15f, 0.0f}, {0.85f, 0.3f}));
+    std::vector<engine::Text*> stars;
+    for (int i = 0; i < 5; ++i) {
+        const float x = static_cast<float>(i) * 0.2f;
+        engine::Text* star = kit::AddLabel(row, "Star" + std::to_string(i + 1), "\xE2\x98\x85",
+                                           {Type::kBanner, Palette::kHudAccent},
+                                           Box::Span({x, 0.0f}, {x + 0.2f, 1.0f}));
+        star->setWordWrapping(false);
+        stars.push_back(star);
+    }
+    return stars;
+}
+
 }  // namespace
 
 HudParts BuildHud(const BattleInputs& in) {
@@ -173,7 +223,12 @@ HudParts BuildHud(const BattleInputs& in) {
     parts.levelName =
         kit::AddLabel(header->transform(), "LevelName", "",
                       {Type::kHeader, Palette::kHudText, engine::TextAnchor::MiddleLeft},
-                      Box::Span({0.0f, 0.0f}, {0.7f, 1.0f}, {-60.0f, 0.0f}, {10.0f, 0.0f}));
+                      Box::Span({0.0f, 0.0f}, {0.5f, 1.0f}, {-60.0f, 0.0f}, {10.0f, 0.0f}));
+    parts.levelName->setWordWrapping(false);
+    parts.levelName->setAutoSize(true);
+    parts.levelName->setFontSizeMin(28.0f);
+    parts.levelName->setFontSizeMax(Type::kHeader);
+    parts.room = AddRoomLabel(header->transform());
     engine::Image* timerPill =
         kit::AddPanel(header->transform(), "TimerPill",
                       Box::Span({0.72f, 0.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {-10.0f, 0.0f}),
@@ -307,6 +362,9 @@ EndPanelParts BuildEndPanels() {
         AddEndPopup(panels, "GameOverPanel", "The mummies got you", true)->gameObject();
     parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!", true)->gameObject();
     parts.pause = AddEndPopup(panels, "PausePanel", "Paused")->gameObject();
+    parts.roomStats = {AddRoomStats(parts.gameOver->transform()),
+                       AddRoomStats(parts.gameWin->transform())};
+    AddPauseReason(parts.pause->transform());
     engine::RectTransform* scores =
         kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.42f}, {0.92f, 0.68f}));
     const kit::TextStyle score{Type::kScore, Palette::kHudText};
@@ -320,6 +378,8 @@ EndPanelParts BuildEndPanels() {
     parts.newLeader = kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
                                     Box::Span({0.0f, -0.5f}, {1.0f, -0.3f}))
                           ->gameObject();
+    parts.stars = AddStars(scores);
+    parts.stars.front()->transform()->parent()->gameObject()->SetActive(false);
     parts.newHigh->SetActive(false);
     parts.newLeader->SetActive(false);
     scores->gameObject()->SetActive(false);

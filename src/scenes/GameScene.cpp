@@ -122,6 +122,10 @@ GameManager* AddManager(engine::GameObject& battle, const BattleInputs& in,
     manager->levelRankText = parts.panels.rank;
     manager->newHighScoreText = parts.panels.newHigh;
     manager->newLeaderText = parts.panels.newLeader;
+    manager->levelRoomText = parts.hud.room;
+    for (const EndPanelParts::RoomStats& stats : parts.panels.roomStats)
+        manager->roomStatsTexts.push_back({stats.seconds, stats.right, stats.wrong, stats.beaten});
+    for (engine::Text* star : parts.panels.stars) manager->levelStars.emplace_back(star);
     manager->startCountdownText = parts.banners.countdown;
     manager->countdownFadeAndZoomTime = 0.8f;
     manager->mainCamera = parts.world.camera;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "battle/BattleBot.h"
+#include "battle/BattleSetup.h"
 #include "battle/GameManager.h"
 #include "content/AssetPaths.h"
 #include "content/GameData.h"
@@ -114,6 +115,21 @@ int main(int argc, char** argv) {
                 bot.Play(2.0);
                 save("battle");
                 if (GameManager::IsGameOver) break;
+            }
+            // PREVIEW_END=1: play the room to its end and show its end panel.
+            // Won rooms go on to the next one, so the level's last panel shows too.
+            for (int room = 0; room < 4 && std::getenv("PREVIEW_END"); ++room) {
+                while (!BattleSetup::Outcome().finished && harness.driver().secondsStepped() < 900)
+                    bot.Play(5.0);
+                for (int frames : {150, 150}) {
+                    harness.StepFrames(frames);
+                    save("end");
+                }
+                LevelManager* levels = LevelManager::Instance();
+                if (!BattleSetup::Outcome().won || !levels || levels->IsLevelOver()) break;
+                levels->NextRoom();
+                harness.StepFrames(2);
+                harness.StepUntil([] { return GameManager::GameStarted; }, 1200);
             }
         }
     }
