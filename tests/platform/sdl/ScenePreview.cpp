@@ -20,6 +20,7 @@
 #include "content/AssetPaths.h"
 #include "content/GameData.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -112,7 +113,16 @@ int main(int argc, char** argv) {
             options.errorRate = 0.2;
             BattleBot bot(harness.driver(), options);
             for (int i = 0; i < 6; ++i) {
-                bot.Play(2.0);
+                // PREVIEW_KEYS=1: no bot; the keyboard's target cursor steps over the
+                // monsters and picks every other one.
+                if (std::getenv("PREVIEW_KEYS")) {
+                    harness.StepSeconds(1.5);
+                    harness.engine().input().QueueKeyPress(engine::KeyCode::Tab);
+                    if (i % 2 == 1) harness.engine().input().QueueKeyPress(engine::KeyCode::Space);
+                    harness.StepFrames(1);
+                } else {
+                    bot.Play(2.0);
+                }
                 save("battle");
                 if (GameManager::IsGameOver) break;
             }
