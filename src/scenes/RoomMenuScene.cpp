@@ -32,6 +32,7 @@
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "records/PlayerInfo.h"
+#include "scenes/HowToPlayScene.h"
 #include "scenes/Kit.h"
 #include "scenes/MenuWorld.h"
 #include "scenes/SettingsScene.h"
@@ -518,6 +519,23 @@ void BuildScreenButtons(engine::GameObject& canvas, const MenuTabs& tabs, const 
                           Box::Span({0.0f, -0.09f}, {1.0f, -0.03f}));
 }
 
+// The way back to the how-to-play card, when the game has it: a round "?" under
+// the share button at the title band's left end in a portrait window, a labelled
+// button in the free space of the left column in a landscape one.
+void AddHowToPlayButton(engine::Transform* ui, bool landscape) {
+    if (!engine::SceneManager::IsRegistered(HowToPlayScene::kName)) return;
+    engine::Button* button =
+        landscape
+            ? kit::AddButton(ui, "HowToPlayButton", "<b>?</b>  How to play",
+                             Box::At({0.26f, 0.29f}, {560.0f, 120.0f}), kit::Styles::kMenuButton)
+            : kit::AddButton(
+                  ui, "HowToPlayButton", "<b>?</b>",
+                  Box::At({0.0f, 0.867f}, {100.0f, 100.0f}, {58.0f, 0.0f}),
+                  {Palette::kPanelRaised, {Type::kHeadline, Palette::kTitle}, "ui/circle"});
+    button->onClick().Add(ui->gameObject(),
+                          [] { Selvo::SceneController::GoToScene(HowToPlayScene::kName); });
+}
+
 }  // namespace
 
 void RoomMenuScene::Build(engine::Scene&) {
@@ -536,6 +554,7 @@ void RoomMenuScene::Build(engine::Scene&) {
     const MenuTabs* tabs = BuildTabs(*screen.canvas, data, frame);
     BuildScreenButtons(*screen.canvas, *tabs, frame);
     SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
+    AddHowToPlayButton(screen.ui, landscape);
     // The event popup goes over everything, the icon buttons too.
     if (tabs->panels.size() > 3 && tabs->panels[3])
         if (auto* events = tabs->panels[3]->GetComponent<EventsManager>())
