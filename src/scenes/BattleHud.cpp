@@ -18,6 +18,7 @@
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/Text.h"
 #include "scenes/BattleParts.h"
 #include "scenes/GameScene.h"
@@ -196,6 +197,37 @@ std::vector<engine::Text*> AddStars(engine::Transform* scores) {
         stars.push_back(star);
     }
     return stars;
+}
+
+void Place(engine::GameObject* object, glm::vec2 min, glm::vec2 max) {
+    auto* rect = object->GetComponent<engine::RectTransform>();
+    rect->setAnchors(min, max);
+    rect->setSizeDelta({0.0f, 0.0f});
+    rect->setAnchoredPosition({0.0f, 0.0f});
+}
+
+// A window wider than tall leaves the popups little height: the room's figures,
+// the score line, the stars and the banners close up and shrink to fit between
+// the title and the buttons.
+void FitEndPanelsToWideWindow(const EndPanelParts& parts, engine::GameObject* scores) {
+    if (engine::Screen::width() <= engine::Screen::height()) return;
+    for (const EndPanelParts::RoomStats& stats : parts.roomStats) {
+        Place(stats.seconds->transform()->parent()->gameObject(), {0.1f, 0.64f}, {0.9f, 0.725f});
+        for (engine::Text* text : {stats.seconds, stats.right, stats.wrong, stats.beaten})
+            text->setFontSize(kit::TextScale::Apply(Type::kFooter));
+    }
+    // The score line from 0.48 to 0.61 of the height; the rest placed against it.
+    Place(scores, {0.08f, 0.48f}, {0.92f, 0.61f});
+    for (engine::Text* text : {parts.score, parts.high, parts.rank}) {
+        text->setAutoSize(true);
+        text->setFontSizeMin(28.0f);
+        text->setFontSizeMax(Type::kTimer);
+    }
+    Place(parts.stars.front()->transform()->parent()->gameObject(), {0.15f, -0.54f},
+          {0.85f, -0.04f});
+    for (engine::Text* star : parts.stars) star->setFontSize(Type::kHeadline);
+    Place(parts.newHigh, {0.0f, -0.96f}, {1.0f, -0.58f});
+    Place(parts.newLeader, {0.0f, -1.38f}, {1.0f, -1.0f});
 }
 
 }  // namespace
@@ -380,6 +412,7 @@ EndPanelParts BuildEndPanels() {
                           ->gameObject();
     parts.stars = AddStars(scores);
     parts.stars.front()->transform()->parent()->gameObject()->SetActive(false);
+    FitEndPanelsToWideWindow(parts, scores->gameObject());
     parts.newHigh->SetActive(false);
     parts.newLeader->SetActive(false);
     scores->gameObject()->SetActive(false);

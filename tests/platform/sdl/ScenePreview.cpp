@@ -91,6 +91,15 @@ int main(int argc, char** argv) {
                     harness.StepFrames(frames);
                     save(only.c_str());
                 }
+                // PREVIEW_KEYS=N: the keyboard's focus ring after N presses of Tab.
+                if (const char* keys = std::getenv("PREVIEW_KEYS")) {
+                    for (int i = 0; i < std::atoi(keys); ++i) {
+                        harness.engine().input().QueueKeyPress(engine::KeyCode::Tab);
+                        harness.StepFrames(1);
+                    }
+                    harness.StepFrames(5);
+                    save((only + "-focus").c_str());
+                }
                 // PREVIEW_SCROLL=F: every list scrolled to the fraction F from its
                 // bottom (0) to its top (1), once more.
                 if (const char* scroll = std::getenv("PREVIEW_SCROLL")) {
