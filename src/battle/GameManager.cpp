@@ -395,7 +395,6 @@ engine::Routine GameManager::FlashlightSequence() {
 
 void GameManager::PauseAway() {
     BattleSounds::PauseMusic(true);
-    SetRoomStats();
     if (pauseGamePanel) pauseGamePanel->SetActive(true);
     IsGameOver = true;
 }
