@@ -15,6 +15,7 @@
 #include "battle/UISum.h"
 #include "engine/FocusNavigator.h"
 #include "engine/RectTransform.h"
+#include "engine/Selectable.h"
 #include "platform/sdl/InputEvents.h"
 
 namespace Korvane::Cryptsum::testing {
@@ -125,6 +126,15 @@ TEST_F(BattleSceneTest, AKeyboardAloneMovesTheCursorPicksMonstersAndWinsTheRoom)
     EXPECT_TRUE(outcome().won);
     EXPECT_EQ(outcome().right, 2);
     EXPECT_EQ(cursor->Target(), nullptr);
+
+    // Once the room is over the keys are the interface's again: Tab reaches the
+    // end panel's buttons.
+    ASSERT_TRUE(StepUntil([&] { return manager().gameWinPanel->activeInHierarchy(); }, 300));
+    keys.Press(SDLK_TAB);
+    engine::Selectable* focused = engine::FocusNavigator::Focused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->transform()->IsChildOf(manager().gameWinPanel->transform()));
+    EXPECT_TRUE(engine::FocusNavigator::ShowsFocus());
 }
 
 }  // namespace Korvane::Cryptsum::testing
