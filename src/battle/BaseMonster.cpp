@@ -287,6 +287,7 @@ void BaseMonster::DestroyShield() {
 void BaseMonster::DestroyMonster() {
     UnsubscribeFromAnswers();
     defeated = true;
+    ++BattleSetup::Outcome().beaten;
     if (ability == Abilities::ZigZag) StopZigZag();
     gameObject()->setLayer(0);
 }

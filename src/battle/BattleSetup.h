@@ -27,6 +27,13 @@ class BattleLevelHost {
     virtual std::int32_t ReturnPlayerRank(bool highScore) = 0;
     // True once the last level-record log has ended (the score panel waits for it).
     virtual bool LogRecordFinished() = 0;
+    // The room being played, counted from 1, and how many rooms the run has; a
+    // host with no chain of rooms answers 1 of 1.
+    virtual std::int32_t ReturnRoomNumber() { return 1; }
+    virtual std::int32_t ReturnRoomTotal() { return 1; }
+    // Stars the level's score earned, once the level is complete (0 before, or
+    // when the level has no star table).
+    virtual std::int32_t ReturnLevelStars() { return 0; }
 };
 
 // How one room of play ended, and what happened in it. Written by the battle while
@@ -39,6 +46,8 @@ struct BattleOutcome {
     int killed = 0;   // death sequences completed
     int shields = 0;  // shields broken
     int wrong = 0;    // complete wrong answers (clear key on no attempt included)
+    int right = 0;    // questions answered right
+    int beaten = 0;   // monsters whose last shield broke
     int suddenDeaths = 0;
 };
 

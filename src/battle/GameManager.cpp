@@ -50,6 +50,12 @@ void GameManager::Start() {
     engine::RenderSettings::setFogDensity(fogDensity);
     ResetCountdown(3);
     MultipleSelection(true);
+    // The room of the run shows from the countdown on; the name comes when play begins.
+    if (levelRoomText) {
+        BattleLevelHost& host = BattleSetup::Host();
+        levelRoomText->setText(
+            RoomLabel(host.ReturnLevelMode(), host.ReturnRoomNumber(), host.ReturnRoomTotal()));
+    }
 }
 
 void GameManager::Update() {
@@ -103,6 +109,7 @@ void GameManager::RemoveMonster(BaseMonster* monster, bool questionAsnwered) {
         if (UIShield* list = UIShield::Instance()) list->RemoveSum(monster);
         return;
     }
+    ++BattleSetup::Outcome().right;
     if (multipleMonstersList.empty())
         currentMonster_.reset();
     else
@@ -215,7 +222,54 @@ void GameManager::StartLevelCountdownAnimation() {
 }
 
 void GameManager::SetHeaderInfo() {
-    if (levelNameText) levelNameText->setText(BattleSetup::Host().ReturnLevelName());
+    BattleLevelHost& host = BattleSetup::Host();
+    if (levelNameText) levelNameText->setText(host.ReturnLevelName());
+    if (levelRoomText)
+        levelRoomText->setText(
+            RoomLabel(host.ReturnLevelMode(), host.ReturnRoomNumber(), host.ReturnRoomTotal()));
+}
+
+std::string GameManager::RoomLabel(LevelSettingsData::Mode mode, std::int32_t room,
+                                   std::int32_t total) {
+    if (mode == LevelSettingsData::Mode::Survival || total < 1) return {};
+    return "Room " + std::to_string(std::clamp(room, 1, total)) + " / " + std::to_string(total);
+}
+
+void GameManager::SetRoomStats() {
+    const BattleOutcome& outcome = BattleSetup::Outcome();
+    auto set = [](const engine::Ref<engine::Text>& text, int value, const char* caption) {
+        if (text)
+            text->setText("<size=170%><b>" + std::to_string(value) + "</b></size>\n" + caption);
+    };
+    for (const RoomStatsTexts& texts : roomStatsTexts) {
+        set(texts.seconds, WholeSeconds(), "seconds");
+        set(texts.right, outcome.right, "right");
+        set(texts.wrong, outcome.wrong, "wrong");
+        set(texts.beaten, outcome.beaten, "beaten");
+    }
+}
+
+void GameManager::ShowStars(std::int32_t earned) {
+    for (size_t i = 0; i < levelStars.size(); ++i) {
+        engine::Text* star = levelStars[i].get();
+        if (!star) continue;
+        if (engine::Transform* parent = star->transform()->parent())
+            parent->gameObject()->SetActive(true);
+        const bool got = static_cast<std::int32_t>(i) < earned;
+        star->setColor(got ? starEarnedColor : starMissedColor);
+        if (!got) {
+            star->transform()->setLocalScale(glm::vec3(1.0f));
+            continue;
+        }
+        // Earned stars grow in one by one, in real time: the panel may show
+        // while time is still slowed.
+        star->transform()->setLocalScale(glm::vec3(0.0f));
+        engine::Tweens::Scale(star->transform(), 1.0f, 0.3f)
+            .SetEase(engine::Ease::OutBack)
+            .SetDelay(starRevealTime * static_cast<float>(i + 1))
+            .SetUpdate(true)
+            .SetTarget(star);
+    }
 }
 
 void GameManager::GameOver() {
@@ -243,6 +297,7 @@ engine::Routine GameManager::GameOverSequence() {
 }
 
 void GameManager::GameOverPanel() {
+    SetRoomStats();
     if (gameOverPanel) gameOverPanel->SetActive(true);
     BattleLevelHost& host = BattleSetup::Host();
     if (host.ReturnLevelMode() != LevelSettingsData::Mode::Survival) return;
@@ -268,6 +323,7 @@ void GameManager::GameWin() {
 
 engine::Routine GameManager::GameWinSequence() {
     co_await engine::WaitForSecondsRealtime(delayBeforeAnimation);
+    SetRoomStats();
     if (gameWinPanel) gameWinPanel->SetActive(true);
     BattleLevelHost& host = BattleSetup::Host();
     host.AddRoomScore(WholeSeconds());
@@ -319,6 +375,7 @@ void GameManager::SetScoreText(bool highScore) {
     const std::int32_t rank = host.ReturnPlayerRank(highScore);
     if (levelRankText) levelRankText->setText("Rank\n" + std::to_string(rank));
     if (rank == 1 && lastRank <= 0 && newLeaderText) newLeaderText->SetActive(true);
+    ShowStars(host.ReturnLevelStars());
 }
 
 void GameManager::StartFlashlightSequence() {

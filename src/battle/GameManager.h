@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "battle/BaseMonster.h"
+#include "content/LevelSettingsData.h"
 #include "engine/Animator.h"
 #include "engine/Behaviour.h"
+#include "engine/Color.h"
 #include "engine/Ease.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -77,6 +79,19 @@ class GameManager : public engine::Behaviour {
     std::vector<engine::Ref<BaseMonster>> multipleQuestionsAnsweredList;
     TryAnswer OnTryAnswer;
 
+    // What the header and the end panels tell the player beyond the score: the
+    // room of the run ("Room 2 / 3"), the room's own figures on every end panel,
+    // and the stars the level earned on its last panel.
+    struct RoomStatsTexts {
+        engine::Ref<engine::Text> seconds, right, wrong, beaten;
+    };
+    engine::Ref<engine::Text> levelRoomText;
+    std::vector<RoomStatsTexts> roomStatsTexts;
+    std::vector<engine::Ref<engine::Text>> levelStars;  // one mark per star, in order
+    engine::Color starEarnedColor{1.0f, 0.8f, 0.25f, 1.0f};
+    engine::Color starMissedColor{1.0f, 1.0f, 1.0f, 0.18f};
+    float starRevealTime = 0.35f;  // real seconds between two stars appearing
+
     BaseMonster* currentMonster() const { return currentMonster_.get(); }
     // The room has been won (the win sequence is running or done).
     bool IsRoomWon() const { return roomWon_; }
@@ -100,6 +115,13 @@ class GameManager : public engine::Behaviour {
     void SetScoreText(bool highScore);
     // Starts the fog clearing (the spawner calls it when the last wave is out).
     void StartFlashlightSequence();
+    // "Room 2 / 3" for a run of rooms; empty in Survival, whose one room never ends.
+    static std::string RoomLabel(LevelSettingsData::Mode mode, std::int32_t room,
+                                 std::int32_t total);
+    // Fills every end panel's room figures from the room's outcome so far.
+    void SetRoomStats();
+    // Shows the level's stars: the earned ones pop in one after the other.
+    void ShowStars(std::int32_t earned);
 
   protected:
     void Awake() override;

@@ -9,6 +9,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
 #include "engine/EventSystemHandlers.h"
+#include "engine/FocusNavigator.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/RectMask2D.h"
@@ -142,6 +143,7 @@ void EventSystem::ProcessFrame() {
         if (!isActiveAndEnabled()) return;
         ProcessPointerEvent(e);
     }
+    FocusNavigator::ProcessKeys();
 }
 
 const PointerEventData* EventSystem::pointer(int pointerId) const {
@@ -212,6 +214,7 @@ void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
 
     switch (event.kind) {
         case PointerEvent::Kind::Down: {
+            FocusNavigator::PointerPressed();
             data.down = true;
             data.pressPosition = event.position;
             data.dragging = false;

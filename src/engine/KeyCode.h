@@ -43,6 +43,8 @@ enum class KeyCode : uint8_t {
     PageUp,
     PageDown,
     F11,
+    LeftShift,
+    RightShift,
     Count
 };
 

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/Canvas.h"
+#include "engine/FocusNavigator.h"
 #include "engine/Input.h"
+#include "engine/Selectable.h"
 
 namespace engine {
 
@@ -133,8 +135,12 @@ void ScrollRect::Update() {
     if (!vertical_) return;
     const float page = std::max(kLineStep, viewport()->rect().height - kLineStep);
     float keys = 0.0f;
-    if (Input::GetKeyDown(KeyCode::DownArrow)) keys += kLineStep;
-    if (Input::GetKeyDown(KeyCode::UpArrow)) keys -= kLineStep;
+    // While the keyboard's focus is on a control in this list, the arrows move
+    // the focus (which keeps itself in view) rather than the list.
+    const bool arrowsMoveFocus = FocusNavigator::ShowsFocus() && content_ &&
+                                 FocusNavigator::Focused()->transform()->IsChildOf(content_.get());
+    if (!arrowsMoveFocus && Input::GetKeyDown(KeyCode::DownArrow)) keys += kLineStep;
+    if (!arrowsMoveFocus && Input::GetKeyDown(KeyCode::UpArrow)) keys -= kLineStep;
     if (Input::GetKeyDown(KeyCode::PageDown)) keys += page;
     if (Input::GetKeyDown(KeyCode::PageUp)) keys -= page;
     ScrollBy({0.0f, keys});

@@ -33,6 +33,8 @@ engine::Ref<LevelManager> LevelManager::instance;
 
 namespace {
 
+const LevelData* FindLevelData(const LevelSettingsData& level);
+
 // The battle's view of the level manager. With no run in progress (a battle
 // scene loaded by other means) it answers as a one-room level that records
 // nothing, so the battle still ends properly.
@@ -74,6 +76,20 @@ class LevelManagerHost : public BattleLevelHost {
         // Without a profile no record log runs, so there is nothing to wait for.
         if (!engine::FindObjectOfType<Player>()) return true;
         return Player::LogRecordFinished;
+    }
+    std::int32_t ReturnRoomNumber() override {
+        LevelManager* m = Run();
+        return m ? m->roomCount + 1 : 1;
+    }
+    std::int32_t ReturnRoomTotal() override {
+        LevelManager* m = Run();
+        return m ? m->currentLevelSettingsData->TotalRooms + 1 : 1;
+    }
+    std::int32_t ReturnLevelStars() override {
+        LevelManager* m = Run();
+        if (!m || !m->LastResult().completed) return 0;
+        const LevelData* row = FindLevelData(*m->currentLevelSettingsData);
+        return row ? row->CalcStars(m->LastResult().score, true) : 0;
     }
 
   private:

@@ -19,6 +19,7 @@
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/Text.h"
 #include "scenes/BattleParts.h"
 #include "scenes/GameScene.h"
@@ -192,6 +193,94 @@ engine::Image* AddEndPopup(engine::Transform* canvas, const std::string& name,
     return p;
 }
 
+// The room of the run ("Room 2 / 3") in the header, between the level's name and
+// the timer, quieter than either.
+engine::Text* AddRoomLabel(engine::Transform* header) {
+    engine::Text* room = kit::AddFittedLabel(
+        header, "LevelRoom", "",
+        {Type::kDetail, Palette::kHudText.WithAlpha(0.75f), engine::TextAnchor::MiddleRight},
+        Box::Span({0.5f, 0.0f}, {0.72f, 1.0f}, {-30.0f, 0.0f}, {-10.0f, 0.0f}));
+    return room;
+}
+
+// A room's figures on an end panel: four columns (seconds, right, wrong,
+// beaten) under the title, each a bold number over its caption.
+EndPanelParts::RoomStats AddRoomStats(engine::Transform* popup) {
+    engine::RectTransform* row =
+        kit::AddRect(popup, "RoomStats", Box::Span({0.1f, 0.6f}, {0.9f, 0.705f}));
+    const kit::TextStyle style{Type::kDetail, Palette::kHudText};
+    auto column = [&](int i, const std::string& name) {
+        const float x = static_cast<float>(i) * 0.25f;
+        engine::Text* text =
+            kit::AddLabel(row, name, "", style, Box::Span({x, 0.0f}, {x + 0.25f, 1.0f}));
+        text->setWordWrapping(false);
+        return text;
+    };
+    return {column(0, "Seconds"), column(1, "Right"), column(2, "Wrong"), column(3, "Beaten")};
+}
+
+// Why the pause panel ended the run, under its title: the run cannot resume.
+void AddPauseReason(engine::Transform* popup) {
+    engine::Text* reason = kit::AddLabel(
+        popup, "Reason", "The run ends when the game loses focus.\nRetry plays the room again.",
+        {Type::kBody, Palette::kHudText}, Box::Span({0.1f, 0.42f}, {0.9f, 0.68f}));
+    reason->setWordWrapping(true);
+}
+
+// The level's five stars, over the score line of the level's last panel.
+std::vector<engine::Text*> AddStars(engine::Transform* scores) {
+    engine::RectTransform* row =
+        kit::AddRect(scores, "Stars", Box::Span({0.15f, 0.0f}, {0.85f, 0.3f}));
+    std::vector<engine::Text*> stars;
+    for (int i = 0; i < 5; ++i) {
+        const float x = static_cast<float>(i) * 0.2f;
+        engine::Text* star = kit::AddLabel(row, "Star" + std::to_string(i + 1), "\xE2\x98\x85",
+                                           {Type::kBanner, Palette::kHudAccent},
+                                           Box::Span({x, 0.0f}, {x + 0.2f, 1.0f}));
+        star->setWordWrapping(false);
+        stars.push_back(star);
+    }
+    return stars;
+}
+
+void Place(engine::GameObject* object, glm::vec2 min, glm::vec2 max) {
+    auto* rect = object->GetComponent<engine::RectTransform>();
+    rect->setAnchors(min, max);
+    rect->setSizeDelta({0.0f, 0.0f});
+    rect->setAnchoredPosition({0.0f, 0.0f});
+}
+
+// A window wider than tall leaves the popups little height: the room's figures,
+// the score line, the stars and the banners close up and shrink to fit between
+// the title and the buttons.
+void FitEndPanelsToWideWindow(const EndPanelParts& parts, engine::GameObject* scores) {
+    if (engine::Screen::width() <= engine::Screen::height()) return;
+    for (const EndPanelParts::RoomStats& stats : parts.roomStats) {
+        Place(stats.seconds->transform()->parent()->gameObject(), {0.1f, 0.64f}, {0.9f, 0.725f});
+        for (engine::Text* text : {stats.seconds, stats.right, stats.wrong, stats.beaten})
+            text->setFontSize(kit::TextScale::Apply(Type::kFooter));
+    }
+    // The score line from 0.48 to 0.61 of the height; the rest placed against it.
+    Place(scores, {0.08f, 0.48f}, {0.92f, 0.61f});
+    for (engine::Text* text : {parts.score, parts.high, parts.rank}) {
+        text->setAutoSize(true);
+        text->setFontSizeMin(28.0f);
+        text->setFontSizeMax(Type::kTimer);
+    }
+    Place(parts.stars.front()->transform()->parent()->gameObject(), {0.15f, -0.54f},
+          {0.85f, -0.04f});
+    for (engine::Text* star : parts.stars) star->setFontSize(Type::kHeadline);
+    Place(parts.newHigh, {0.0f, -0.96f}, {1.0f, -0.58f});
+    Place(parts.newLeader, {0.0f, -1.38f}, {1.0f, -1.0f});
+    // The notes' lines are short here: their text shrinks to its line.
+    for (engine::GameObject* note : {parts.newHigh, parts.newLeader})
+        if (auto* text = note->GetComponent<engine::Text>()) {
+            text->setAutoSize(true);
+            text->setFontSizeMin(20.0f);
+            text->setFontSizeMax(Type::kKey);
+        }
+}
+
 }  // namespace
 
 HudParts BuildHud(const BattleInputs& in) {
@@ -216,7 +305,12 @@ HudParts BuildHud(const BattleInputs& in) {
     parts.levelName =
         kit::AddLabel(header->transform(), "LevelName", "",
                       {Type::kHeader, Palette::kHudText, engine::TextAnchor::MiddleLeft},
-                      Box::Span({0.0f, 0.0f}, {0.7f, 1.0f}, {-60.0f, 0.0f}, {10.0f, 0.0f}));
+                      Box::Span({0.0f, 0.0f}, {0.5f, 1.0f}, {-60.0f, 0.0f}, {10.0f, 0.0f}));
+    parts.levelName->setWordWrapping(false);
+    parts.levelName->setAutoSize(true);
+    parts.levelName->setFontSizeMin(28.0f);
+    parts.levelName->setFontSizeMax(Type::kHeader);
+    parts.room = AddRoomLabel(header->transform());
     engine::Image* timerPill =
         kit::AddPanel(header->transform(), "TimerPill",
                       Box::Span({0.72f, 0.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {-10.0f, 0.0f}),
@@ -382,6 +476,9 @@ EndPanelParts BuildEndPanels() {
         AddEndPopup(panels, "GameOverPanel", "The mummies got you", true, adverts)->gameObject();
     parts.gameWin = AddEndPopup(panels, "GameWinPanel", "Room cleared!", true)->gameObject();
     parts.pause = AddEndPopup(panels, "PausePanel", "Paused", false, adverts)->gameObject();
+    parts.roomStats = {AddRoomStats(parts.gameOver->transform()),
+                       AddRoomStats(parts.gameWin->transform())};
+    AddPauseReason(parts.pause->transform());
     engine::RectTransform* scores =
         kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.45f}, {0.92f, 0.68f}));
     const kit::TextStyle score{Type::kScore, Palette::kHudText};
@@ -399,6 +496,9 @@ EndPanelParts BuildEndPanels() {
         kit::AddLabel(scores, "NewLeader", "<b>You lead the board!</b>", note,
                       Box::Span({0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 76.0f}, {0.0f, -122.0f}))
             ->gameObject();
+    parts.stars = AddStars(scores);
+    parts.stars.front()->transform()->parent()->gameObject()->SetActive(false);
+    FitEndPanelsToWideWindow(parts, scores->gameObject());
     parts.newHigh->SetActive(false);
     parts.newLeader->SetActive(false);
     scores->gameObject()->SetActive(false);

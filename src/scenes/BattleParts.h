@@ -66,6 +66,7 @@ struct HudParts {
     engine::GameObject* canvas = nullptr;
     engine::Image* tint = nullptr;
     engine::Text* levelName = nullptr;
+    engine::Text* room = nullptr;  // "Room 2 / 3"
     engine::Text* timer = nullptr;
 };
 // The event system, the play interface's canvas, the danger frame and the header.
@@ -101,6 +102,15 @@ struct EndPanelParts {
     engine::Text* rank = nullptr;
     engine::GameObject* newHigh = nullptr;
     engine::GameObject* newLeader = nullptr;
+    // The room's figures on each end panel: seconds, right, wrong, beaten.
+    struct RoomStats {
+        engine::Text* seconds = nullptr;
+        engine::Text* right = nullptr;
+        engine::Text* wrong = nullptr;
+        engine::Text* beaten = nullptr;
+    };
+    std::vector<RoomStats> roomStats;
+    std::vector<engine::Text*> stars;  // the level's five stars, on the score line
 };
 // The game-over, room-cleared and pause popups with the shared score line.
 EndPanelParts BuildEndPanels();

@@ -12,6 +12,7 @@
 #include "battle/GameScreenFeedback.h"
 #include "battle/MonsterDifficulty.h"
 #include "battle/MonsterSpawner.h"
+#include "battle/TargetCursor.h"
 #include "battle/TimeManager.h"
 #include "battle/Tutorial.h"
 #include "battle/UILightningVFX.h"
@@ -122,6 +123,10 @@ GameManager* AddManager(engine::GameObject& battle, const BattleInputs& in,
     manager->levelRankText = parts.panels.rank;
     manager->newHighScoreText = parts.panels.newHigh;
     manager->newLeaderText = parts.panels.newLeader;
+    manager->levelRoomText = parts.hud.room;
+    for (const EndPanelParts::RoomStats& stats : parts.panels.roomStats)
+        manager->roomStatsTexts.push_back({stats.seconds, stats.right, stats.wrong, stats.beaten});
+    for (engine::Text* star : parts.panels.stars) manager->levelStars.emplace_back(star);
     manager->startCountdownText = parts.banners.countdown;
     manager->countdownFadeAndZoomTime = 0.8f;
     manager->mainCamera = parts.world.camera;
@@ -152,6 +157,9 @@ void WireBattle(const BattleInputs& in, const BattleParts& parts, MonsterDifficu
     // On an object of its own: a second haptics manager destroys its object.
     engine::GameObject::Create("Haptics")->AddComponent<HapticFeedbackManager>();
     battle->AddComponent<TimeManager>()->EnableSlowmotion = true;
+
+    // Keyboard targeting: Tab and the arrows move a cursor over the monsters.
+    battle->AddComponent<TargetCursor>()->controller = picker;
 
     MonsterSpawner* spawner = AddSpawner(*battle, in, parts, difficulty);
     AddManager(*battle, in, parts, spawner, picker);

@@ -33,6 +33,7 @@
 #include "records/OutboxIndicator.h"
 #include "records/Player.h"
 #include "records/PlayerInfo.h"
+#include "scenes/HowToPlayScene.h"
 #include "scenes/Kit.h"
 #include "scenes/MenuWorld.h"
 #include "scenes/SettingsScene.h"
@@ -594,6 +595,23 @@ void AddOfflineMark(engine::GameObject& canvas, const MenuFrame& frame) {
     canvas.AddComponent<OutboxIndicator>()->mark = band->gameObject();
 }
 
+// The way back to the how-to-play card, when the game has it: a round "?" under
+// the share button at the title band's left end in a portrait window, a labelled
+// button in the free space of the left column in a landscape one.
+void AddHowToPlayButton(engine::Transform* ui, bool landscape) {
+    if (!engine::SceneManager::IsRegistered(HowToPlayScene::kName)) return;
+    engine::Button* button =
+        landscape
+            ? kit::AddButton(ui, "HowToPlayButton", "<b>?</b>  How to play",
+                             Box::At({0.26f, 0.29f}, {560.0f, 120.0f}), kit::Styles::kMenuButton)
+            : kit::AddButton(
+                  ui, "HowToPlayButton", "<b>?</b>",
+                  Box::At({0.0f, 0.867f}, {100.0f, 100.0f}, {58.0f, 0.0f}),
+                  {Palette::kPanelRaised, {Type::kHeadline, Palette::kTitle}, "ui/circle"});
+    button->onClick().Add(ui->gameObject(),
+                          [] { Selvo::SceneController::GoToScene(HowToPlayScene::kName); });
+}
+
 }  // namespace
 
 void RoomMenuScene::Build(engine::Scene&) {
@@ -615,6 +633,7 @@ void RoomMenuScene::Build(engine::Scene&) {
     const MenuTabs* tabs = BuildTabs(*body->gameObject(), data, frame);
     BuildScreenButtons(*body->gameObject(), *tabs, frame);
     SettingsScene::AddMenuButtons(screen.ui, frame.iconsRight, frame.iconsY);
+    AddHowToPlayButton(body, landscape);
     AddDanceButton(*screen.canvas, *body, frame);
     AddOfflineMark(*screen.canvas, frame);
     // The event popup goes over everything, the icon buttons too.

@@ -10,6 +10,7 @@
 #include "records/AppController.h"
 #include "records/Player.h"
 #include "scenes/GameScene.h"
+#include "scenes/HowToPlayScene.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/RoomMenuScene.h"
 #include "scenes/ScoreboardScene.h"
@@ -88,6 +89,7 @@ void Scenes::RegisterAll(const GameConfig& config) {
     engine::SceneManager::Register(SettingsScene::kName,
                                    [config](engine::Scene&) { SettingsScene::Build(config); });
     engine::SceneManager::Register(ScoreboardScene::kName, ScoreboardScene::Build);
+    engine::SceneManager::Register(HowToPlayScene::kName, HowToPlayScene::Build);
 }
 
 }  // namespace Korvane::Cryptsum

@@ -10,6 +10,7 @@
 #include "battle/GameScreenFeedback.h"
 #include "engine/AudioMixer.h"
 #include "engine/Button.h"
+#include "engine/FocusNavigator.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
@@ -80,7 +81,11 @@ class SettingsKeys : public engine::Behaviour {
     static constexpr float kSliderStep = 2.0f;
 
   protected:
-    void Start() override { ShowFocus(); }
+    void Start() override {
+        // These rows read the arrows and Return themselves.
+        engine::FocusNavigator::Claim(this);
+        ShowFocus();
+    }
     void Update() override {
         using engine::Input;
         using engine::KeyCode;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "LevelsFixture.h"
@@ -26,6 +27,14 @@ engine::Button* PanelButton(engine::GameObject* panel, const std::string& name) 
     for (size_t i = 0; i < panel->childCount(); ++i)
         if (panel->child(i)->name() == name) return panel->child(i)->GetComponent<engine::Button>();
     return nullptr;
+}
+
+// True once `battle` is gone. Taken before the step that replaces it and held by
+// reference, not by address: the next room's controller may be made at the
+// address the old one had.
+std::function<bool()> Replaced(GameManager* battle) {
+    engine::Ref<GameManager> old(battle);
+    return [old] { return !old; };
 }
 
 }  // namespace
@@ -74,8 +83,11 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_EQ(manager().roomsScore, std::vector<std::int32_t>{first.seconds});
     EXPECT_EQ(LevelManager::LevelsUnlocked(), 0);
 
-    ASSERT_TRUE(ui_.ClickButton(*panel->nextRoomButton->GetComponent<engine::Button>()));
-    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    {
+        const auto gone = Replaced(battle);
+        ASSERT_TRUE(ui_.ClickButton(*panel->nextRoomButton->GetComponent<engine::Button>()));
+        ASSERT_TRUE(harness_.StepUntil(gone));
+    }
     ASSERT_TRUE(WaitForBattle());
     EXPECT_EQ(manager().roomCount, 1);
     EXPECT_EQ(manager().currentRoomData, &roomB);
@@ -101,8 +113,11 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_FALSE(manager().LastResult().newBest);
     EXPECT_TRUE(profile->AdventureStatusDatas.find(a1.Id)->second.Defeated);
 
-    ASSERT_TRUE(ui_.ClickButton(*panel->nextLevelButton->GetComponent<engine::Button>()));
-    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    {
+        const auto gone = Replaced(battle);
+        ASSERT_TRUE(ui_.ClickButton(*panel->nextLevelButton->GetComponent<engine::Button>()));
+        ASSERT_TRUE(harness_.StepUntil(gone));
+    }
     ASSERT_TRUE(WaitForBattle());
     EXPECT_EQ(manager().currentLevelSettingsData, &a2);
     EXPECT_EQ(manager().roomCount, 0);
@@ -264,8 +279,11 @@ TEST_F(LevelsTest, LostRoomPlaysAgainAndTheMenuEndsTheRun) {
     GameManager* battle = GameManager::Instance();
     engine::GameObject* win = battle->gameWinPanel.get();
     ASSERT_TRUE(harness_.StepUntil([win] { return win->activeInHierarchy(); }));
-    manager().NextRoom();
-    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    {
+        const auto gone = Replaced(battle);
+        manager().NextRoom();
+        ASSERT_TRUE(harness_.StepUntil(gone));
+    }
     ASSERT_TRUE(WaitForBattle());
 
     battle = GameManager::Instance();
@@ -273,8 +291,11 @@ TEST_F(LevelsTest, LostRoomPlaysAgainAndTheMenuEndsTheRun) {
     engine::GameObject* lost = battle->gameOverPanel.get();
     ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
     EXPECT_EQ(manager().roomsScore.size(), 1u);  // a lost Adventure room adds nothing
-    ASSERT_TRUE(ui_.ClickButton(*PanelButton(lost, "Retry")));
-    ASSERT_TRUE(harness_.StepUntil([battle] { return GameManager::Instance() != battle; }));
+    {
+        const auto gone = Replaced(battle);
+        ASSERT_TRUE(ui_.ClickButton(*PanelButton(lost, "Retry")));
+        ASSERT_TRUE(harness_.StepUntil(gone));
+    }
     ASSERT_TRUE(WaitForBattle());
     EXPECT_FALSE(GameManager::IsGameOver);
     EXPECT_EQ(manager().currentRoomData, &roomB);

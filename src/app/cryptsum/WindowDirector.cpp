@@ -22,6 +22,7 @@
 #include "levels/LevelManager.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlApp.h"
+#include "scenes/HowToPlayScene.h"
 #include "scenes/Scenes.h"
 
 namespace Korvane::Cryptsum {
@@ -123,6 +124,11 @@ void WindowDirector::OpenScene() {
         spdlog::info("opened {} after {:.0f} ms", level->name, ElapsedMs());
     } else if (!scene.empty() && scene != Scenes::kRoomMenu) {
         engine::SceneManager::LoadScene(scene);
+    } else if (scene.empty() && !options_.demo && options_.afterSeconds <= 0.0 &&
+               HowToPlayScene::ShowAtLaunch()) {
+        // A player's own first start (no scene, bot or timed screenshot asked
+        // for): the how-to-play card once, before the menu.
+        engine::SceneManager::LoadScene(HowToPlayScene::kName);
     }
 }
 

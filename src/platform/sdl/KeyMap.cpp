@@ -62,6 +62,10 @@ engine::KeyCode MapKey(SDL_Keycode key) {
             return KeyCode::PageDown;
         case SDLK_F11:
             return KeyCode::F11;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
         default:
             return KeyCode::None;
     }

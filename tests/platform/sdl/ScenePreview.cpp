@@ -15,10 +15,12 @@
 #include <string>
 
 #include "battle/BattleBot.h"
+#include "battle/BattleSetup.h"
 #include "battle/GameManager.h"
 #include "content/AssetPaths.h"
 #include "content/GameData.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -92,6 +94,15 @@ int main(int argc, char** argv) {
                     harness.StepFrames(frames);
                     save(only.c_str());
                 }
+                // PREVIEW_KEYS=N: the keyboard's focus ring after N presses of Tab.
+                if (const char* keys = std::getenv("PREVIEW_KEYS")) {
+                    for (int i = 0; i < std::atoi(keys); ++i) {
+                        harness.engine().input().QueueKeyPress(engine::KeyCode::Tab);
+                        harness.StepFrames(1);
+                    }
+                    harness.StepFrames(5);
+                    save((only + "-focus").c_str());
+                }
                 // PREVIEW_SCROLL=F: every list scrolled to the fraction F from its
                 // bottom (0) to its top (1), once more.
                 if (const char* scroll = std::getenv("PREVIEW_SCROLL")) {
@@ -114,9 +125,33 @@ int main(int argc, char** argv) {
             options.errorRate = 0.2;
             BattleBot bot(harness.driver(), options);
             for (int i = 0; i < 6; ++i) {
-                bot.Play(2.0);
+                // PREVIEW_KEYS=1: no bot; the keyboard's target cursor steps over the
+                // monsters and picks every other one.
+                if (std::getenv("PREVIEW_KEYS")) {
+                    harness.StepSeconds(1.5);
+                    harness.engine().input().QueueKeyPress(engine::KeyCode::Tab);
+                    if (i % 2 == 1) harness.engine().input().QueueKeyPress(engine::KeyCode::Space);
+                    harness.StepFrames(1);
+                } else {
+                    bot.Play(2.0);
+                }
                 save("battle");
                 if (GameManager::IsGameOver) break;
+            }
+            // PREVIEW_END=1: play the room to its end and show its end panel.
+            // Won rooms go on to the next one, so the level's last panel shows too.
+            for (int room = 0; room < 4 && std::getenv("PREVIEW_END"); ++room) {
+                while (!BattleSetup::Outcome().finished && harness.driver().secondsStepped() < 900)
+                    bot.Play(5.0);
+                for (int frames : {150, 150}) {
+                    harness.StepFrames(frames);
+                    save("end");
+                }
+                LevelManager* levels = LevelManager::Instance();
+                if (!BattleSetup::Outcome().won || !levels || levels->IsLevelOver()) break;
+                levels->NextRoom();
+                harness.StepFrames(2);
+                harness.StepUntil([] { return GameManager::GameStarted; }, 1200);
             }
         }
     }
