@@ -202,8 +202,11 @@ void DrawList::Image(SDL_Texture* texture, const SDL_Surface* pixels, uint64_t c
 
 SDL_Rect DrawList::Damage(const DrawList& previous) const {
     const SDL_Rect all{0, 0, width_, height_};
-    if (previous.width_ != width_ || previous.height_ != height_ || previous.commands_.empty())
+    areas_.clear();
+    if (previous.width_ != width_ || previous.height_ != height_ || previous.commands_.empty()) {
+        if (!Empty(all)) areas_.push_back(all);
         return all;
+    }
     const auto& a = previous.commands_;
     const auto& b = commands_;
     // Pairs the equal commands of both lists, keeping their order: walking
@@ -212,6 +215,7 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
     // the command it comes before (minus one for a command that went away).
     changes_.clear();
     covers_.clear();
+    areas_.clear();
     constexpr size_t kLookAhead = 48;
     constexpr size_t kNone = ~size_t{0};
     size_t i = 0, j = 0;
@@ -247,15 +251,72 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
     // An unchanged opaque fill after a change paints over it alike in both
     // frames: each change's rectangle leaves out a band such a fill covers
     // across its whole width or height.
-    SDL_Rect damage{0, 0, 0, 0};
     for (const Change& change : changes_) {
         SDL_Rect box = change.box;
         for (size_t k = 0; k < covers_.size() && !Empty(box); ++k)
             if (2 * covers_[k] > change.at) Uncover(box, b[covers_[k]].cover);
-        if (!Empty(box)) damage = Union(damage, box);
+        if (!Empty(box) && SDL_IntersectRect(&box, &all, &box)) AddArea(box);
     }
-    if (Empty(damage) || !SDL_IntersectRect(&damage, &all, &damage)) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect damage{0, 0, 0, 0};
+    for (const SDL_Rect& area : areas_) damage = Union(damage, area);
     return damage;
+}
+
+void DrawList::AddArea(SDL_Rect box, int depth) const {
+    // Drawing an area walks the whole list once: about the cost of this many
+    // pixels.
+    constexpr int64_t kAreaCost = 48 * 48;
+    auto Size = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
+    // What drawing two rectangles as their union costs beyond drawing both.
+    auto Waste = [&](const SDL_Rect& a, const SDL_Rect& c) {
+        SDL_Rect both;
+        const int64_t shared = SDL_IntersectRect(&a, &c, &both) ? Size(both) : 0;
+        return Size(Union(a, c)) - (Size(a) + Size(c) - shared) - kAreaCost;
+    };
+    if (depth > 32) {
+        // A guard against long chains of splits and joins: the bounds of
+        // everything are always right.
+        for (const SDL_Rect& area : areas_) box = Union(box, area);
+        areas_.assign(1, box);
+        return;
+    }
+    for (;;) {
+        size_t joined = areas_.size();
+        for (size_t k = 0; k < areas_.size(); ++k)
+            if (Waste(areas_[k], box) <= 0) {
+                joined = k;
+                break;
+            }
+        if (joined == areas_.size()) break;
+        box = Union(box, areas_[joined]);
+        areas_.erase(areas_.begin() + std::ptrdiff_t(joined));
+    }
+    // What an area already holds is left out of the box: the rest is up to
+    // four bands around it (the corners of a frame of strips, say, would
+    // otherwise join the whole frame into one full rectangle).
+    for (const SDL_Rect& area : areas_) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&area, &box, &both)) continue;
+        const int right = box.x + box.w, bottom = box.y + box.h;
+        const SDL_Rect bands[4] = {{box.x, box.y, box.w, both.y - box.y},
+                                   {box.x, both.y + both.h, box.w, bottom - (both.y + both.h)},
+                                   {box.x, both.y, both.x - box.x, both.h},
+                                   {both.x + both.w, both.y, right - (both.x + both.w), both.h}};
+        for (const SDL_Rect& band : bands)
+            if (!Empty(band)) AddArea(band, depth + 1);
+        return;
+    }
+    if (areas_.size() < kMostAreas) {
+        areas_.push_back(box);
+        return;
+    }
+    // Too many: the box joins the area it wastes least with.
+    size_t best = 0;
+    for (size_t k = 1; k < areas_.size(); ++k)
+        if (Waste(areas_[k], box) < Waste(areas_[best], box)) best = k;
+    box = Union(box, areas_[best]);
+    areas_.erase(areas_.begin() + std::ptrdiff_t(best));
+    AddArea(box, depth + 1);
 }
 
 void DrawList::Uncover(SDL_Rect& box, const SDL_Rect& c) {
@@ -277,6 +338,10 @@ void DrawList::Uncover(SDL_Rect& box, const SDL_Rect& c) {
             box.w = std::max(0, c.x - box.x);
         }
     }
+}
+
+void DrawList::Draw(SDL_Renderer* renderer, const std::vector<SDL_Rect>& areas) const {
+    for (const SDL_Rect& area : areas) Draw(renderer, area);
 }
 
 void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {

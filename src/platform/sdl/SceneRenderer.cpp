@@ -39,7 +39,8 @@ void SceneRenderer::Record(int outputWidth, int outputHeight) {
 
 void SceneRenderer::Draw(int outputWidth, int outputHeight) {
     Record(outputWidth, outputHeight);
-    current_.Draw(renderer_, SDL_Rect{0, 0, outputWidth, outputHeight});
+    areas_.assign(1, SDL_Rect{0, 0, outputWidth, outputHeight});
+    current_.Draw(renderer_, areas_.front());
     previous_.Swap(current_);
 }
 
@@ -47,7 +48,9 @@ SDL_Rect SceneRenderer::DrawChanges(int outputWidth, int outputHeight, bool whol
     Record(outputWidth, outputHeight);
     const SDL_Rect damage = current_.Damage(previous_);
     const SDL_Rect all{0, 0, outputWidth, outputHeight};
-    current_.Draw(renderer_, whole && damage.w > 0 && damage.h > 0 ? all : damage);
+    areas_ = current_.damageAreas();
+    if (whole && damage.w > 0 && damage.h > 0) areas_.assign(1, all);
+    current_.Draw(renderer_, areas_);
     previous_.Swap(current_);
     return damage;
 }

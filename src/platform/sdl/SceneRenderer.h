@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/DrawList.h"
 
@@ -38,6 +39,10 @@ class SceneRenderer {
     // Invalidate. With `whole`, a frame that changed is drawn whole (for a
     // target that does not keep its pixels, as an accelerated back buffer).
     SDL_Rect DrawChanges(int outputWidth, int outputHeight, bool whole = false);
+    // The disjoint rectangles the last DrawChanges drew (within its
+    // rectangle; the whole target when it drew whole): all a window showing
+    // the target needs to update.
+    const std::vector<SDL_Rect>& drawnAreas() const { return areas_; }
     // Seconds from the last frame drawn until its picture changes on its own
     // with nothing else changing (a caret blinking); infinity when never.
     double secondsUntilChange() const;
@@ -57,6 +62,7 @@ class SceneRenderer {
 
     SDL_Renderer* renderer_;
     DrawList current_, previous_;
+    std::vector<SDL_Rect> areas_;
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<WorldRenderer> world_;
     std::unique_ptr<UiRenderer> ui_;

@@ -13,8 +13,8 @@
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
-#include "engine/Screen.h"
 #include "engine/RoutineScheduler.h"
+#include "engine/Screen.h"
 #include "engine/TweenManager.h"
 #include "platform/sdl/DesktopShell.h"
 #include "platform/sdl/InputEvents.h"
@@ -241,8 +241,13 @@ struct SdlApp::Impl {
         if (!changed && !exposed) return false;
         SDL_RenderPresent(renderer);
         if (software) {
-            if (exposed) damage = SDL_Rect{0, 0, outputWidth, outputHeight};
-            SDL_UpdateWindowSurfaceRects(window, &damage, 1);
+            if (exposed) {
+                damage = SDL_Rect{0, 0, outputWidth, outputHeight};
+                SDL_UpdateWindowSurfaceRects(window, &damage, 1);
+            } else {
+                const std::vector<SDL_Rect>& areas = scene->drawnAreas();
+                SDL_UpdateWindowSurfaceRects(window, areas.data(), int(areas.size()));
+            }
         }
         exposed = false;
         return changed;

@@ -121,7 +121,12 @@ bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) 
 // c(x, y) = c0 + dx * (x - x0) + dy * (y - y0), evaluated at each row's first
 // pixel and stepped across the row in 16.16 fixed point. R, G and B are the
 // channels' bit positions in the surface's pixels.
-template <bool Blend, int R, int G, int B>
+//
+// With Flat, the three vertices share one colour: the planes are level, so
+// every pixel takes that colour exactly, and the rows are filled without
+// stepping (the same pixels, several times faster; the world's faces and the
+// figures' pieces are all of one colour).
+template <bool Blend, bool Flat, int R, int G, int B>
 void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v) {
     const float x0 = v[0].position.x, y0 = v[0].position.y;
     const float e1x = v[1].position.x - x0, e1y = v[1].position.y - y0;
@@ -135,7 +140,10 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     const auto channel = [](const SDL_Color& c, int i) {
         return float(i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a);
     };
-    for (int i = 0; i < kChannels; ++i) {
+    const uint32_t flat = (uint32_t(v[0].color.r) << R) | (uint32_t(v[0].color.g) << G) |
+                          (uint32_t(v[0].color.b) << B);
+    const uint32_t flatAlpha = v[0].color.a;
+    for (int i = 0; i < (Flat ? 0 : kChannels); ++i) {
         const float c0 = channel(v[0].color, i);
         const float d1 = channel(v[1].color, i) - c0, d2 = channel(v[2].color, i) - c0;
         start[i] = c0;
@@ -173,6 +181,16 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         const int xTo = std::min(clip.x + clip.w, rowTo);
         const int n = xTo - xFrom, rowN = rowTo - rowFrom;
         if (n <= 0) continue;
+        if constexpr (Flat) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
+            if constexpr (Blend) {
+                for (int i = 0; i < n; ++i) row[i] = Over(row[i], flat, flatAlpha);
+            } else {
+                std::fill_n(row, n, 0xFF000000u | flat);
+            }
+            continue;
+        }
         const float ox = float(rowFrom) + 0.5f - x0, oy = sy - y0;
         int32_t c[4], s[4];
         for (int i = 0; i < kChannels; ++i) {
@@ -205,10 +223,22 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
     for (int i = 0; i + 2 < count; i += 3) {
         const SDL_Vertex* v = vertices + i;
         const int a0 = v[0].color.a, a1 = v[1].color.a, a2 = v[2].color.a;
+        const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        const bool flat = Same(v[0].color, v[1].color) && Same(v[0].color, v[2].color);
         if (a0 == 255 && a1 == 255 && a2 == 255) {
-            ShadeTriangle<false, R, G, B>(surface, clip, v);
+            if (flat) {
+                ShadeTriangle<false, true, R, G, B>(surface, clip, v);
+            } else {
+                ShadeTriangle<false, false, R, G, B>(surface, clip, v);
+            }
         } else if (a0 || a1 || a2) {
-            ShadeTriangle<true, R, G, B>(surface, clip, v);
+            if (flat) {
+                ShadeTriangle<true, true, R, G, B>(surface, clip, v);
+            } else {
+                ShadeTriangle<true, false, R, G, B>(surface, clip, v);
+            }
         }
     }
 }

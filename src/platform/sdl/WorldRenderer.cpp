@@ -400,10 +400,15 @@ WorldRenderer::FaceStyle WorldRenderer::StyleFor(engine::Renderer& renderer) con
             style.surface.unlit = open > 0.5f;
         }
     }
-    style.flicker = 0.85f + 0.15f *
-                                std::sin(engine::Time::realtimeSinceStartup() * 13.0f +
-                                         float(renderer.serial() % 97)) *
-                                std::sin(engine::Time::realtimeSinceStartup() * 7.3f);
+    // A flame flickers as its material's "_Flicker" says (the game's torches
+    // set it), else by itself.
+    if (material && material->HasProperty("_Flicker")) {
+        style.flicker = material->GetFloat("_Flicker");
+    } else {
+        const float t = engine::Time::realtimeSinceStartup();
+        style.flicker = 0.85f + 0.15f * std::sin(t * 13.0f + float(renderer.serial() % 97)) *
+                                    std::sin(t * 7.3f);
+    }
     // Tiles scroll with the main texture offset (ParallaxMaterial): one
     // texture unit is the whole face.
     style.offset = material ? material->mainTextureOffset() : glm::vec2(0.0f);
@@ -472,14 +477,20 @@ void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool g
 }
 
 void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) {
-    // The flame's halo: two soft discs facing the camera.
+    // The flame's glow: soft discs facing the camera, a wide faint one for the
+    // light the flame throws on the wall around it and two brighter ones
+    // close in. Their size and strength follow the flicker: this is where a
+    // torch is seen to flicker (its light on the rest of the scene is steady).
     const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
     const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * style.flicker);
     const float fog = FogFactor(glm::length(flame - view_.position));
+    const float strength = style.flicker * style.flicker;
     const vec3 camRight = view_.rotation * vec3(1, 0, 0);
     const vec3 camUp = view_.rotation * vec3(0, 1, 0);
-    for (const auto& [radius, alpha] : {std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
-        const vec4 c{vec3(style.surface.flame) * style.flicker, alpha * fog};
+    for (const auto& [radius, alpha] :
+         {std::pair{0.8f, 0.06f}, std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
+        const vec4 c{vec3(style.surface.flame) * style.flicker,
+                     std::min(1.0f, alpha * strength) * fog};
         const vec4 cs[3] = {c, c, c};
         constexpr int kSides = 10;
         for (int i = 0; i < kSides; ++i) {
@@ -901,8 +912,15 @@ void WorldRenderer::Flush() {
                           a.g == c.g && a.b == c.b && a.a == c.a;
         return same ? Kind::Flat : Kind::Shaded;
     };
+    // A run is one command of the frame's list, so a change anywhere in it
+    // redraws its whole box: a run goes on within one span (an object drawn
+    // as one piece) but takes in the next span only while their box stays
+    // small. A flickering flame or a walking monster then damages its own
+    // patch of the screen, not the scenery drawn beside it in depth order.
+    constexpr float kLocalArea = 64.0f * 64.0f;
     size_t runStart = 0;
     Kind runKind = Kind::Opaque;
+    float bx0 = 0.0f, by0 = 0.0f, bx1 = 0.0f, by1 = 0.0f;  // the run's box
     auto Submit = [&](size_t end) {
         if (end <= runStart) return;
         if (runKind == Kind::Flat) {
@@ -917,12 +935,32 @@ void WorldRenderer::Flush() {
         }
         runStart = end;
     };
-    for (size_t i = 0; i + 2 < ordered_.size(); i += 3) {
-        const Kind kind = KindOf(i);
-        if (kind != runKind) {
-            Submit(i);
+    size_t at = 0;
+    for (const Span& s : spans_) {
+        const size_t spanEnd = at + s.count;
+        for (size_t i = at; i + 2 < spanEnd; i += 3) {
+            const Kind kind = KindOf(i);
+            float x0 = ordered_[i].position.x, y0 = ordered_[i].position.y, x1 = x0, y1 = y0;
+            for (size_t k = i + 1; k < i + 3; ++k) {
+                x0 = std::min(x0, ordered_[k].position.x),
+                x1 = std::max(x1, ordered_[k].position.x);
+                y0 = std::min(y0, ordered_[k].position.y),
+                y1 = std::max(y1, ordered_[k].position.y);
+            }
+            float ux0 = std::min(bx0, x0), uy0 = std::min(by0, y0);
+            float ux1 = std::max(bx1, x1), uy1 = std::max(by1, y1);
+            const bool sameSpan = i > at;
+            const bool small = (ux1 - ux0) * (uy1 - uy0) <= kLocalArea;
+            if (i == runStart || (kind == runKind && (sameSpan || small))) {
+                if (i == runStart) ux0 = x0, uy0 = y0, ux1 = x1, uy1 = y1;
+            } else {
+                Submit(i);
+                ux0 = x0, uy0 = y0, ux1 = x1, uy1 = y1;
+            }
             runKind = kind;
+            bx0 = ux0, by0 = uy0, bx1 = ux1, by1 = uy1;
         }
+        at = spanEnd;
     }
     Submit(ordered_.size());
 }

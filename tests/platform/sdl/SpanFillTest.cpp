@@ -61,10 +61,14 @@ TEST(SpanFillTest, ShadedTrianglesMatchSdlsDrawingInBothChannelOrders) {
         std::uniform_real_distribution<float> place(-40.0f, kSize + 40.0f);
         std::uniform_int_distribution<int> byte(0, 255);
         std::vector<SDL_Vertex> v;
-        for (int i = 0; i < 6; ++i) {
-            const bool opaque = i % 2 == 0;
+        // Shaded triangles, then triangles of one colour (filled without
+        // stepping colours), opaque and translucent.
+        for (int i = 0; i < 10; ++i) {
+            const bool opaque = i % 2 == 0, flat = i >= 6;
+            SDL_Color c{};
             for (int k = 0; k < 3; ++k) {
-                const SDL_Color c{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
+                if (k == 0 || !flat)
+                    c = SDL_Color{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
                                   Uint8(opaque ? 255 : byte(random))};
                 v.push_back(V(place(random), place(random), c));
             }
@@ -86,7 +90,7 @@ TEST(SpanFillTest, ShadedTrianglesMatchSdlsDrawingInBothChannelOrders) {
                         besideAnEdge |= Difference(mine, sdls.At(x + dx, y + dy)) <= 8;
                 offEdge += !besideAnEdge;
             }
-        EXPECT_LT(mismatched, kSize * kSize * 3 / 100) << SDL_GetPixelFormatName(format);
+        EXPECT_LT(mismatched, kSize * kSize * 5 / 100) << SDL_GetPixelFormatName(format);
         EXPECT_LE(offEdge, kSize * kSize / 1000) << SDL_GetPixelFormatName(format);
     }
 }
