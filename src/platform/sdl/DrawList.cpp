@@ -348,9 +348,24 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
     if (Empty(area)) return;
     const bool whole =
         area.x <= 0 && area.y <= 0 && area.x + area.w >= width_ && area.y + area.h >= height_;
+    // Where the pixels are not written directly, consecutive triangles and
+    // (on a graphics device) one-colour fills go to the renderer as one batch
+    // of triangles, blended: one draw call for a run of the world or of the
+    // interface instead of one per command. A triangle whose alpha is 255
+    // blends to its own colour, so opaque and translucent ones share a batch.
+    const bool direct = DirectTarget(renderer) != nullptr;
+    const bool gpu = !direct && DrawsOnAGpu(renderer);
+    batch_.clear();
+    auto FlushBatch = [&] {
+        if (batch_.empty()) return;
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, batch_.data(), int(batch_.size()), nullptr, 0);
+        batch_.clear();
+    };
     SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
     for (const Command& c : commands_) {
         if (c.kind == Kind::Clip) {
+            FlushBatch();
             if (c.noClip) {
                 SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
             } else {
@@ -361,6 +376,24 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             continue;
         }
         if (!SDL_HasIntersection(&c.box, &area)) continue;
+        if (c.kind == Kind::Opaque || c.kind == Kind::Blended) {
+            if (!direct) {
+                batch_.insert(batch_.end(), vertices_.begin() + c.first,
+                              vertices_.begin() + c.first + c.count);
+            } else {
+                FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
+            }
+            continue;
+        }
+        if (c.kind == Kind::Convex && gpu) {
+            // A fan, whose triangles share edges without overlapping.
+            const SDL_FPoint* p = points_.data() + c.first;
+            for (uint32_t i = 1; i + 1 < c.count; ++i)
+                for (const SDL_FPoint& q : {p[0], p[i], p[i + 1]})
+                    batch_.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
+            continue;
+        }
+        FlushBatch();
         switch (c.kind) {
             case Kind::Clear:
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, 255);
@@ -377,19 +410,10 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
                 break;
             case Kind::Rect:
+                if (FillRect(renderer, c.rect, c.color, c.mode)) break;
                 SDL_SetRenderDrawBlendMode(renderer, c.mode);
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(renderer, &c.rect);
-                break;
-            case Kind::Opaque:
-            case Kind::Blended:
-                if (!FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count))) {
-                    SDL_SetRenderDrawBlendMode(renderer, c.kind == Kind::Blended
-                                                             ? SDL_BLENDMODE_BLEND
-                                                             : SDL_BLENDMODE_NONE);
-                    SDL_RenderGeometry(renderer, nullptr, vertices_.data() + c.first, int(c.count),
-                                       nullptr, 0);
-                }
                 break;
             case Kind::Image:
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
@@ -401,10 +425,13 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                     SDL_RenderCopyF(renderer, c.texture, nullptr, &c.rect);
                 }
                 break;
+            case Kind::Opaque:
+            case Kind::Blended:
             case Kind::Clip:
                 break;
         }
     }
+    FlushBatch();
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }

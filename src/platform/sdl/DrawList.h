@@ -112,6 +112,7 @@ class DrawList {
     std::vector<SDL_FPoint> points_;
     std::vector<SDL_Vertex> vertices_;
     mutable std::vector<SDL_FRect> rows_;
+    mutable std::vector<SDL_Vertex> batch_;
 };
 
 }  // namespace platform::sdl

@@ -477,18 +477,17 @@ void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool g
 }
 
 void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) {
-    // The flame's glow: soft discs facing the camera, a wide faint one for the
-    // light the flame throws on the wall around it and two brighter ones
-    // close in. Their size and strength follow the flicker: this is where a
-    // torch is seen to flicker (its light on the rest of the scene is steady).
+    // The flame's glow: two soft discs facing the camera, whose size and
+    // strength follow the flicker: this is where a torch is seen to flicker
+    // (its light on the rest of the scene is steady, so that a flicker
+    // redraws only this small patch).
     const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
     const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * style.flicker);
     const float fog = FogFactor(glm::length(flame - view_.position));
     const float strength = style.flicker * style.flicker;
     const vec3 camRight = view_.rotation * vec3(1, 0, 0);
     const vec3 camUp = view_.rotation * vec3(0, 1, 0);
-    for (const auto& [radius, alpha] :
-         {std::pair{0.8f, 0.06f}, std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
+    for (const auto& [radius, alpha] : {std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
         const vec4 c{vec3(style.surface.flame) * style.flicker,
                      std::min(1.0f, alpha * strength) * fog};
         const vec4 cs[3] = {c, c, c};
