@@ -249,13 +249,25 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
         }
     }
     // An unchanged opaque fill after a change paints over it alike in both
-    // frames: each change's rectangle leaves out a band such a fill covers
-    // across its whole width or height.
+    // frames: each change's rectangle leaves out what such a fill covers (the
+    // rest of it as up to four bands around the cover, a few at most).
+    constexpr size_t kMostPieces = 16;
     for (const Change& change : changes_) {
-        SDL_Rect box = change.box;
-        for (size_t k = 0; k < covers_.size() && !Empty(box); ++k)
-            if (2 * covers_[k] > change.at) Uncover(box, b[covers_[k]].cover);
-        if (!Empty(box) && SDL_IntersectRect(&box, &all, &box)) AddArea(box);
+        pieces_.assign(1, change.box);
+        for (size_t k = 0; k < covers_.size() && !pieces_.empty(); ++k) {
+            if (2 * covers_[k] <= change.at) continue;
+            const SDL_Rect& cover = b[covers_[k]].cover;
+            rest_.clear();
+            for (const SDL_Rect& piece : pieces_) {
+                SDL_Rect bands[4];
+                const int n = Subtract(piece, cover, bands);
+                rest_.insert(rest_.end(), bands, bands + n);
+            }
+            if (rest_.size() > kMostPieces) break;
+            pieces_.swap(rest_);
+        }
+        for (SDL_Rect& piece : pieces_)
+            if (SDL_IntersectRect(&piece, &all, &piece)) AddArea(piece);
     }
     SDL_Rect damage{0, 0, 0, 0};
     for (const SDL_Rect& area : areas_) damage = Union(damage, area);
@@ -295,15 +307,10 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     // four bands around it (the corners of a frame of strips, say, would
     // otherwise join the whole frame into one full rectangle).
     for (const SDL_Rect& area : areas_) {
-        SDL_Rect both;
-        if (!SDL_IntersectRect(&area, &box, &both)) continue;
-        const int right = box.x + box.w, bottom = box.y + box.h;
-        const SDL_Rect bands[4] = {{box.x, box.y, box.w, both.y - box.y},
-                                   {box.x, both.y + both.h, box.w, bottom - (both.y + both.h)},
-                                   {box.x, both.y, both.x - box.x, both.h},
-                                   {both.x + both.w, both.y, right - (both.x + both.w), both.h}};
-        for (const SDL_Rect& band : bands)
-            if (!Empty(band)) AddArea(band, depth + 1);
+        if (!SDL_HasIntersection(&area, &box)) continue;
+        SDL_Rect bands[4];
+        const int n = Subtract(box, area, bands);
+        for (int i = 0; i < n; ++i) AddArea(bands[i], depth + 1);
         return;
     }
     if (areas_.size() < kMostAreas) {
@@ -319,25 +326,21 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     AddArea(box, depth + 1);
 }
 
-void DrawList::Uncover(SDL_Rect& box, const SDL_Rect& c) {
-    const int right = box.x + box.w, bottom = box.y + box.h;
-    if (c.x <= box.x && c.x + c.w >= right) {
-        if (c.y <= box.y && c.y + c.h > box.y) {
-            const int top = std::min(bottom, c.y + c.h);
-            box.h = bottom - top;
-            box.y = top;
-        } else if (c.y + c.h >= bottom && c.y < bottom) {
-            box.h = std::max(0, c.y - box.y);
-        }
-    } else if (c.y <= box.y && c.y + c.h >= bottom) {
-        if (c.x <= box.x && c.x + c.w > box.x) {
-            const int left = std::min(right, c.x + c.w);
-            box.w = right - left;
-            box.x = left;
-        } else if (c.x + c.w >= right && c.x < right) {
-            box.w = std::max(0, c.x - box.x);
-        }
+int DrawList::Subtract(const SDL_Rect& box, const SDL_Rect& cut, SDL_Rect out[4]) {
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&box, &cut, &both)) {
+        out[0] = box;
+        return 1;
     }
+    const int right = box.x + box.w, bottom = box.y + box.h;
+    const SDL_Rect bands[4] = {{box.x, box.y, box.w, both.y - box.y},
+                               {box.x, both.y + both.h, box.w, bottom - (both.y + both.h)},
+                               {box.x, both.y, both.x - box.x, both.h},
+                               {both.x + both.w, both.y, right - (both.x + both.w), both.h}};
+    int n = 0;
+    for (const SDL_Rect& band : bands)
+        if (!Empty(band)) out[n++] = band;
+    return n;
 }
 
 void DrawList::Draw(SDL_Renderer* renderer, const std::vector<SDL_Rect>& areas) const {
@@ -349,18 +352,24 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
     const bool whole =
         area.x <= 0 && area.y <= 0 && area.x + area.w >= width_ && area.y + area.h >= height_;
     // Where the pixels are not written directly, consecutive triangles and
-    // (on a graphics device) one-colour fills go to the renderer as one batch
-    // of triangles, blended: one draw call for a run of the world or of the
-    // interface instead of one per command. A triangle whose alpha is 255
-    // blends to its own colour, so opaque and translucent ones share a batch.
+    // (on a graphics device) one-colour fills of one blend mode go to the
+    // renderer as one batch: one draw call for a run of the world or of the
+    // interface instead of one per command. Opaque ones are drawn without
+    // blending, which a software rasteriser behind the device does faster.
     const bool direct = DirectTarget(renderer) != nullptr;
     const bool gpu = !direct && DrawsOnAGpu(renderer);
     batch_.clear();
+    SDL_BlendMode batchMode = SDL_BLENDMODE_NONE;
     auto FlushBatch = [&] {
         if (batch_.empty()) return;
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer, batchMode);
         SDL_RenderGeometry(renderer, nullptr, batch_.data(), int(batch_.size()), nullptr, 0);
         batch_.clear();
+    };
+    auto Batch = [&](SDL_BlendMode mode) -> std::vector<SDL_Vertex>& {
+        if (mode != batchMode) FlushBatch();
+        batchMode = mode;
+        return batch_;
     };
     SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
     for (const Command& c : commands_) {
@@ -378,8 +387,9 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         if (!SDL_HasIntersection(&c.box, &area)) continue;
         if (c.kind == Kind::Opaque || c.kind == Kind::Blended) {
             if (!direct) {
-                batch_.insert(batch_.end(), vertices_.begin() + c.first,
-                              vertices_.begin() + c.first + c.count);
+                Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE)
+                    .insert(batch_.end(), vertices_.begin() + c.first,
+                            vertices_.begin() + c.first + c.count);
             } else {
                 FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
             }
@@ -388,9 +398,10 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         if (c.kind == Kind::Convex && gpu) {
             // A fan, whose triangles share edges without overlapping.
             const SDL_FPoint* p = points_.data() + c.first;
+            auto& fan = Batch(c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             for (uint32_t i = 1; i + 1 < c.count; ++i)
                 for (const SDL_FPoint& q : {p[0], p[i], p[i + 1]})
-                    batch_.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
+                    fan.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
             continue;
         }
         FlushBatch();

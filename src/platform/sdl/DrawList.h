@@ -54,7 +54,7 @@ class DrawList {
     // The disjoint rectangles of the last Damage, which together hold every
     // pixel that can differ; at most kMostAreas of them.
     const std::vector<SDL_Rect>& damageAreas() const { return areas_; }
-    static constexpr size_t kMostAreas = 12;
+    static constexpr size_t kMostAreas = 32;
 
     // Draws the list onto the renderer, everything kept to `area`.
     void Draw(SDL_Renderer* renderer, const SDL_Rect& area) const;
@@ -90,8 +90,9 @@ class DrawList {
     // (one pixel kept off each edge), kept to the clip in force and the target.
     void Cover(Command& c, float x0, float y0, float x1, float y1);
 
-    // Leaves out of `box` a band of it that `cover` spans across.
-    static void Uncover(SDL_Rect& box, const SDL_Rect& cover);
+    // `box` less `cut`, as up to four disjoint bands (the box itself when
+    // they do not meet) written to `out`; returns how many.
+    static int Subtract(const SDL_Rect& box, const SDL_Rect& cut, SDL_Rect out[4]);
 
     // Adds `box` to the disjoint areas_: joined with an area when drawing
     // them apart would cost more than the pixels their union adds, else less
@@ -105,6 +106,7 @@ class DrawList {
     mutable std::vector<Change> changes_;
     mutable std::vector<size_t> covers_;
     mutable std::vector<SDL_Rect> areas_;
+    mutable std::vector<SDL_Rect> pieces_, rest_;
     int width_ = 0, height_ = 0;
     bool clipped_ = false;
     SDL_Rect clip_{};

@@ -912,11 +912,11 @@ void WorldRenderer::Flush() {
         return same ? Kind::Flat : Kind::Shaded;
     };
     // A run is one command of the frame's list, so a change anywhere in it
-    // redraws its whole box: a run goes on within one span (an object drawn
-    // as one piece) but takes in the next span only while their box stays
-    // small. A flickering flame or a walking monster then damages its own
-    // patch of the screen, not the scenery drawn beside it in depth order.
-    constexpr float kLocalArea = 64.0f * 64.0f;
+    // redraws its whole box: a run takes in the next triangle only while
+    // their box stays small. A flickering flame or a walking monster then
+    // damages its own patch of the screen, not the scenery drawn beside it
+    // in depth order, and a large figure moving its arms only its arms.
+    constexpr float kLocalArea = 32.0f * 32.0f;
     size_t runStart = 0;
     Kind runKind = Kind::Opaque;
     float bx0 = 0.0f, by0 = 0.0f, bx1 = 0.0f, by1 = 0.0f;  // the run's box
@@ -934,32 +934,22 @@ void WorldRenderer::Flush() {
         }
         runStart = end;
     };
-    size_t at = 0;
-    for (const Span& s : spans_) {
-        const size_t spanEnd = at + s.count;
-        for (size_t i = at; i + 2 < spanEnd; i += 3) {
-            const Kind kind = KindOf(i);
-            float x0 = ordered_[i].position.x, y0 = ordered_[i].position.y, x1 = x0, y1 = y0;
-            for (size_t k = i + 1; k < i + 3; ++k) {
-                x0 = std::min(x0, ordered_[k].position.x),
-                x1 = std::max(x1, ordered_[k].position.x);
-                y0 = std::min(y0, ordered_[k].position.y),
-                y1 = std::max(y1, ordered_[k].position.y);
-            }
-            float ux0 = std::min(bx0, x0), uy0 = std::min(by0, y0);
-            float ux1 = std::max(bx1, x1), uy1 = std::max(by1, y1);
-            const bool sameSpan = i > at;
-            const bool small = (ux1 - ux0) * (uy1 - uy0) <= kLocalArea;
-            if (i == runStart || (kind == runKind && (sameSpan || small))) {
-                if (i == runStart) ux0 = x0, uy0 = y0, ux1 = x1, uy1 = y1;
-            } else {
-                Submit(i);
-                ux0 = x0, uy0 = y0, ux1 = x1, uy1 = y1;
-            }
-            runKind = kind;
-            bx0 = ux0, by0 = uy0, bx1 = ux1, by1 = uy1;
+    for (size_t i = 0; i + 2 < ordered_.size(); i += 3) {
+        const Kind kind = KindOf(i);
+        float x0 = ordered_[i].position.x, y0 = ordered_[i].position.y, x1 = x0, y1 = y0;
+        for (size_t k = i + 1; k < i + 3; ++k) {
+            x0 = std::min(x0, ordered_[k].position.x), x1 = std::max(x1, ordered_[k].position.x);
+            y0 = std::min(y0, ordered_[k].position.y), y1 = std::max(y1, ordered_[k].position.y);
         }
-        at = spanEnd;
+        const float ux0 = std::min(bx0, x0), uy0 = std::min(by0, y0);
+        const float ux1 = std::max(bx1, x1), uy1 = std::max(by1, y1);
+        if (i > runStart && kind == runKind && (ux1 - ux0) * (uy1 - uy0) <= kLocalArea) {
+            bx0 = ux0, by0 = uy0, bx1 = ux1, by1 = uy1;
+            continue;
+        }
+        Submit(i);
+        runKind = kind;
+        bx0 = x0, by0 = y0, bx1 = x1, by1 = y1;
     }
     Submit(ordered_.size());
 }
