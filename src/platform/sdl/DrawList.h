@@ -54,7 +54,7 @@ class DrawList {
     // The disjoint rectangles of the last Damage, which together hold every
     // pixel that can differ; at most kMostAreas of them.
     const std::vector<SDL_Rect>& damageAreas() const { return areas_; }
-    static constexpr size_t kMostAreas = 32;
+    static constexpr size_t kMostAreas = 16;
 
     // Draws the list onto the renderer, everything kept to `area`.
     void Draw(SDL_Renderer* renderer, const SDL_Rect& area) const;

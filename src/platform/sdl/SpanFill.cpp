@@ -91,7 +91,6 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     }
 }
 
-
 // The clip rectangle the renderer would apply, within the surface; false when
 // nothing is left to draw.
 bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) {
@@ -205,8 +204,17 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
 template <int R, int G, int B>
 void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* vertices,
               int count) {
+    const float clipX0 = float(clip.x), clipX1 = float(clip.x + clip.w);
+    const float clipY0 = float(clip.y), clipY1 = float(clip.y + clip.h);
     for (int i = 0; i + 2 < count; i += 3) {
         const SDL_Vertex* v = vertices + i;
+        // A triangle wholly beside the clip rectangle touches none of its
+        // pixels (a pixel is the triangle's when its centre lies inside).
+        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
+        const float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
+        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
+        const float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+        if (!(x1 > clipX0 && x0 < clipX1 && y1 > clipY0 && y0 < clipY1)) continue;
         const int a0 = v[0].color.a, a1 = v[1].color.a, a2 = v[2].color.a;
         const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
             return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
