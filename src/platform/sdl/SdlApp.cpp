@@ -186,6 +186,10 @@ struct SdlApp::Impl {
                             break;
                     }
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                    // The kept picture's texture lost its pixels: draw anew.
+                    exposed = true;
+                    break;
                 default:
                     QueueInputEvent(e, engine, Geometry());
                     break;
