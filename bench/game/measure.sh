@@ -4,7 +4,7 @@
 # programs: the window map, the first presented frame, the time until the first
 # scene reacts to input (an XTest prober clicking or pressing a key every 10 ms
 # from launch until the window's picture changes), frames per second and CPU of
-# the idle main menu and of a battle (ours: the bot plays the first Adventure
+# the main menu (its mummies marching), of a still screen and of a battle (ours: the bot plays the first Adventure
 # level; TuxMath: its own demonstration game), and peak resident memory.
 # Every measurement is taken ROUNDS times (default 3), the programs
 # interleaved, and the table shows the medians with the load average before and
@@ -148,10 +148,12 @@ load_before=$(loadavg)
 
 for round in $(seq "$rounds"); do
     rm -rf "$work"/data-*
-    # The idle main menu: nothing moves.
+    # The main menu, its mummies marching behind the level list; and a
+    # screen where nothing moves (Settings).
     for v in $variants; do
         name=${v%%=*} bin=${v#*=}
         sample $name-menu Cryptsum 6 16 $(ours menu$round) --after 18
+        sample $name-still Cryptsum 6 16 $(ours still$round) --scene Settings --after 18
     done
     # TuxMath's menu after its splash and title animation.
     [ $have_tux = 1 ] && sample tuxmath-menu tux 12 22 $tux
@@ -196,7 +198,8 @@ row() { # row LABEL NAME
 echo "load average before: $load_before; after: $load_after ($(nproc) cores); medians of $rounds interleaved runs"
 printf "%-26s %8s %8s %8s %8s %8s %8s %7s %7s\n" "" "mapped" "first" "fps" "ms/frame" \
     "ms/60Hz" "core" "peak MB" "threads"
-for v in $variants; do row "${v%%=*} idle menu" ${v%%=*}-menu; done
+for v in $variants; do row "${v%%=*} menu (mummies)" ${v%%=*}-menu; done
+for v in $variants; do row "${v%%=*} still screen" ${v%%=*}-still; done
 [ $have_tux = 1 ] && row "tuxmath menu (after splash)" tuxmath-menu
 for v in $variants; do row "${v%%=*} battle" ${v%%=*}-battle; done
 [ $have_tux = 1 ] && row "tuxmath demo game" tuxmath-battle

@@ -6,12 +6,15 @@
 
 namespace Korvane::Cryptsum {
 
+float TorchFlicker::Wave(float time, float phase) {
+    const float t = time + phase;
+    return 1.0f + 0.07f * std::sin(t * 5.3f) + 0.05f * std::sin(t * 8.9f + 1.3f) +
+           0.03f * std::sin(t * 23.0f + phase * 2.1f);
+}
+
 void TorchFlicker::Update() {
-    if (!light) return;
-    const float t = engine::Time::time() + phase;
-    const float wave = 0.07f * std::sin(t * 5.3f) + 0.05f * std::sin(t * 8.9f + 1.3f) +
-                       0.03f * std::sin(t * 23.0f + phase * 2.1f);
-    light->setIntensity(baseIntensity * (1.0f + wave));
+    if (light && light->intensity() != baseIntensity) light->setIntensity(baseIntensity);
+    if (flame) flame->SetFloat("_Flicker", Wave(engine::Time::time(), phase));
 }
 
 }  // namespace Korvane::Cryptsum

@@ -94,7 +94,8 @@ engine::GameObject* MakeSurface(const std::string& name, vec3 position, vec3 sca
     return object;
 }
 
-// One torch: the bracket mesh on a wall with a warm flickering point light at its flame.
+// One torch: the bracket mesh on a wall with a warm point light at its flame, the
+// flame and its glow flickering.
 void AddTorch(vec3 bracket, float yaw, vec3 flame, float intensity, float range, int index) {
     engine::GameObject* torchObject = engine::GameObject::Create("Torch");
     torchObject->transform()->setPosition(bracket);
@@ -116,6 +117,7 @@ void AddTorch(vec3 bracket, float yaw, vec3 flame, float intensity, float range,
     light->setIntensity(intensity);
     auto* flicker = flameObject->AddComponent<TorchFlicker>();
     flicker->light = light;
+    flicker->flame = torchMaterial;
     flicker->baseIntensity = intensity;
     flicker->phase = 2.4f * static_cast<float>(index);
 }

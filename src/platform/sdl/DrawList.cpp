@@ -202,8 +202,11 @@ void DrawList::Image(SDL_Texture* texture, const SDL_Surface* pixels, uint64_t c
 
 SDL_Rect DrawList::Damage(const DrawList& previous) const {
     const SDL_Rect all{0, 0, width_, height_};
-    if (previous.width_ != width_ || previous.height_ != height_ || previous.commands_.empty())
+    areas_.clear();
+    if (previous.width_ != width_ || previous.height_ != height_ || previous.commands_.empty()) {
+        if (!Empty(all)) areas_.push_back(all);
         return all;
+    }
     const auto& a = previous.commands_;
     const auto& b = commands_;
     // Pairs the equal commands of both lists, keeping their order: walking
@@ -212,6 +215,7 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
     // the command it comes before (minus one for a command that went away).
     changes_.clear();
     covers_.clear();
+    areas_.clear();
     constexpr size_t kLookAhead = 48;
     constexpr size_t kNone = ~size_t{0};
     size_t i = 0, j = 0;
@@ -245,47 +249,132 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
         }
     }
     // An unchanged opaque fill after a change paints over it alike in both
-    // frames: each change's rectangle leaves out a band such a fill covers
-    // across its whole width or height.
-    SDL_Rect damage{0, 0, 0, 0};
+    // frames: each change's rectangle leaves out what such a fill covers (the
+    // rest of it as up to four bands around the cover, a few at most).
+    constexpr size_t kMostPieces = 16;
     for (const Change& change : changes_) {
-        SDL_Rect box = change.box;
-        for (size_t k = 0; k < covers_.size() && !Empty(box); ++k)
-            if (2 * covers_[k] > change.at) Uncover(box, b[covers_[k]].cover);
-        if (!Empty(box)) damage = Union(damage, box);
+        pieces_.assign(1, change.box);
+        for (size_t k = 0; k < covers_.size() && !pieces_.empty(); ++k) {
+            if (2 * covers_[k] <= change.at) continue;
+            const SDL_Rect& cover = b[covers_[k]].cover;
+            rest_.clear();
+            for (const SDL_Rect& piece : pieces_) {
+                SDL_Rect bands[4];
+                const int n = Subtract(piece, cover, bands);
+                rest_.insert(rest_.end(), bands, bands + n);
+            }
+            if (rest_.size() > kMostPieces) break;
+            pieces_.swap(rest_);
+        }
+        for (SDL_Rect& piece : pieces_)
+            if (SDL_IntersectRect(&piece, &all, &piece)) AddArea(piece);
     }
-    if (Empty(damage) || !SDL_IntersectRect(&damage, &all, &damage)) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect damage{0, 0, 0, 0};
+    for (const SDL_Rect& area : areas_) damage = Union(damage, area);
     return damage;
 }
 
-void DrawList::Uncover(SDL_Rect& box, const SDL_Rect& c) {
-    const int right = box.x + box.w, bottom = box.y + box.h;
-    if (c.x <= box.x && c.x + c.w >= right) {
-        if (c.y <= box.y && c.y + c.h > box.y) {
-            const int top = std::min(bottom, c.y + c.h);
-            box.h = bottom - top;
-            box.y = top;
-        } else if (c.y + c.h >= bottom && c.y < bottom) {
-            box.h = std::max(0, c.y - box.y);
-        }
-    } else if (c.y <= box.y && c.y + c.h >= bottom) {
-        if (c.x <= box.x && c.x + c.w > box.x) {
-            const int left = std::min(right, c.x + c.w);
-            box.w = right - left;
-            box.x = left;
-        } else if (c.x + c.w >= right && c.x < right) {
-            box.w = std::max(0, c.x - box.x);
-        }
+void DrawList::AddArea(SDL_Rect box, int depth) const {
+    // Drawing an area walks the whole list once: about the cost of this many
+    // pixels.
+    constexpr int64_t kAreaCost = 48 * 48;
+    auto Size = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
+    // What drawing two rectangles as their union costs beyond drawing both.
+    auto Waste = [&](const SDL_Rect& a, const SDL_Rect& c) {
+        SDL_Rect both;
+        const int64_t shared = SDL_IntersectRect(&a, &c, &both) ? Size(both) : 0;
+        return Size(Union(a, c)) - (Size(a) + Size(c) - shared) - kAreaCost;
+    };
+    if (depth > 32) {
+        // A guard against long chains of splits and joins: the bounds of
+        // everything are always right.
+        for (const SDL_Rect& area : areas_) box = Union(box, area);
+        areas_.assign(1, box);
+        return;
     }
+    for (;;) {
+        size_t joined = areas_.size();
+        for (size_t k = 0; k < areas_.size(); ++k)
+            if (Waste(areas_[k], box) <= 0) {
+                joined = k;
+                break;
+            }
+        if (joined == areas_.size()) break;
+        box = Union(box, areas_[joined]);
+        areas_.erase(areas_.begin() + std::ptrdiff_t(joined));
+    }
+    // What an area already holds is left out of the box: the rest is up to
+    // four bands around it (the corners of a frame of strips, say, would
+    // otherwise join the whole frame into one full rectangle).
+    for (const SDL_Rect& area : areas_) {
+        if (!SDL_HasIntersection(&area, &box)) continue;
+        SDL_Rect bands[4];
+        const int n = Subtract(box, area, bands);
+        for (int i = 0; i < n; ++i) AddArea(bands[i], depth + 1);
+        return;
+    }
+    if (areas_.size() < kMostAreas) {
+        areas_.push_back(box);
+        return;
+    }
+    // Too many: the box joins the area it wastes least with.
+    size_t best = 0;
+    for (size_t k = 1; k < areas_.size(); ++k)
+        if (Waste(areas_[k], box) < Waste(areas_[best], box)) best = k;
+    box = Union(box, areas_[best]);
+    areas_.erase(areas_.begin() + std::ptrdiff_t(best));
+    AddArea(box, depth + 1);
+}
+
+int DrawList::Subtract(const SDL_Rect& box, const SDL_Rect& cut, SDL_Rect out[4]) {
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&box, &cut, &both)) {
+        out[0] = box;
+        return 1;
+    }
+    const int right = box.x + box.w, bottom = box.y + box.h;
+    const SDL_Rect bands[4] = {{box.x, box.y, box.w, both.y - box.y},
+                               {box.x, both.y + both.h, box.w, bottom - (both.y + both.h)},
+                               {box.x, both.y, both.x - box.x, both.h},
+                               {both.x + both.w, both.y, right - (both.x + both.w), both.h}};
+    int n = 0;
+    for (const SDL_Rect& band : bands)
+        if (!Empty(band)) out[n++] = band;
+    return n;
+}
+
+void DrawList::Draw(SDL_Renderer* renderer, const std::vector<SDL_Rect>& areas) const {
+    for (const SDL_Rect& area : areas) Draw(renderer, area);
 }
 
 void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
     if (Empty(area)) return;
     const bool whole =
         area.x <= 0 && area.y <= 0 && area.x + area.w >= width_ && area.y + area.h >= height_;
+    // Where the pixels are not written directly, consecutive triangles and
+    // (on a graphics device) one-colour fills of one blend mode go to the
+    // renderer as one batch: one draw call for a run of the world or of the
+    // interface instead of one per command. Opaque ones are drawn without
+    // blending, which a software rasteriser behind the device does faster.
+    const bool direct = DirectTarget(renderer) != nullptr;
+    const bool gpu = !direct && DrawsOnAGpu(renderer);
+    batch_.clear();
+    SDL_BlendMode batchMode = SDL_BLENDMODE_NONE;
+    auto FlushBatch = [&] {
+        if (batch_.empty()) return;
+        SDL_SetRenderDrawBlendMode(renderer, batchMode);
+        SDL_RenderGeometry(renderer, nullptr, batch_.data(), int(batch_.size()), nullptr, 0);
+        batch_.clear();
+    };
+    auto Batch = [&](SDL_BlendMode mode) -> std::vector<SDL_Vertex>& {
+        if (mode != batchMode) FlushBatch();
+        batchMode = mode;
+        return batch_;
+    };
     SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
     for (const Command& c : commands_) {
         if (c.kind == Kind::Clip) {
+            FlushBatch();
             if (c.noClip) {
                 SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
             } else {
@@ -296,6 +385,26 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             continue;
         }
         if (!SDL_HasIntersection(&c.box, &area)) continue;
+        if (c.kind == Kind::Opaque || c.kind == Kind::Blended) {
+            if (!direct) {
+                Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE)
+                    .insert(batch_.end(), vertices_.begin() + c.first,
+                            vertices_.begin() + c.first + c.count);
+            } else {
+                FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
+            }
+            continue;
+        }
+        if (c.kind == Kind::Convex && gpu) {
+            // A fan, whose triangles share edges without overlapping.
+            const SDL_FPoint* p = points_.data() + c.first;
+            auto& fan = Batch(c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            for (uint32_t i = 1; i + 1 < c.count; ++i)
+                for (const SDL_FPoint& q : {p[0], p[i], p[i + 1]})
+                    fan.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
+            continue;
+        }
+        FlushBatch();
         switch (c.kind) {
             case Kind::Clear:
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, 255);
@@ -312,19 +421,10 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
                 break;
             case Kind::Rect:
+                if (FillRect(renderer, c.rect, c.color, c.mode)) break;
                 SDL_SetRenderDrawBlendMode(renderer, c.mode);
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(renderer, &c.rect);
-                break;
-            case Kind::Opaque:
-            case Kind::Blended:
-                if (!FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count))) {
-                    SDL_SetRenderDrawBlendMode(renderer, c.kind == Kind::Blended
-                                                             ? SDL_BLENDMODE_BLEND
-                                                             : SDL_BLENDMODE_NONE);
-                    SDL_RenderGeometry(renderer, nullptr, vertices_.data() + c.first, int(c.count),
-                                       nullptr, 0);
-                }
                 break;
             case Kind::Image:
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
@@ -336,10 +436,13 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                     SDL_RenderCopyF(renderer, c.texture, nullptr, &c.rect);
                 }
                 break;
+            case Kind::Opaque:
+            case Kind::Blended:
             case Kind::Clip:
                 break;
         }
     }
+    FlushBatch();
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }

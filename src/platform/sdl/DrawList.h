@@ -47,10 +47,19 @@ class DrawList {
 
     // The rectangle where this frame's picture can differ from `previous`'s
     // (empty: the same picture). A list of another size differs everywhere.
+    // The damage is also kept as a few disjoint rectangles (damageAreas), so
+    // that changes far apart, a torch on either wall, do not redraw all
+    // that lies between them.
     SDL_Rect Damage(const DrawList& previous) const;
+    // The disjoint rectangles of the last Damage, which together hold every
+    // pixel that can differ; at most kMostAreas of them.
+    const std::vector<SDL_Rect>& damageAreas() const { return areas_; }
+    static constexpr size_t kMostAreas = 16;
 
     // Draws the list onto the renderer, everything kept to `area`.
     void Draw(SDL_Renderer* renderer, const SDL_Rect& area) const;
+    // The same for each of the disjoint `areas` in turn.
+    void Draw(SDL_Renderer* renderer, const std::vector<SDL_Rect>& areas) const;
 
     size_t size() const { return commands_.size(); }
     void Swap(DrawList& other) noexcept;
@@ -81,8 +90,14 @@ class DrawList {
     // (one pixel kept off each edge), kept to the clip in force and the target.
     void Cover(Command& c, float x0, float y0, float x1, float y1);
 
-    // Leaves out of `box` a band of it that `cover` spans across.
-    static void Uncover(SDL_Rect& box, const SDL_Rect& cover);
+    // `box` less `cut`, as up to four disjoint bands (the box itself when
+    // they do not meet) written to `out`; returns how many.
+    static int Subtract(const SDL_Rect& box, const SDL_Rect& cut, SDL_Rect out[4]);
+
+    // Adds `box` to the disjoint areas_: joined with an area when drawing
+    // them apart would cost more than the pixels their union adds, else less
+    // the parts that areas already hold.
+    void AddArea(SDL_Rect box, int depth = 0) const;
 
     struct Change {
         SDL_Rect box;
@@ -90,6 +105,8 @@ class DrawList {
     };
     mutable std::vector<Change> changes_;
     mutable std::vector<size_t> covers_;
+    mutable std::vector<SDL_Rect> areas_;
+    mutable std::vector<SDL_Rect> pieces_, rest_;
     int width_ = 0, height_ = 0;
     bool clipped_ = false;
     SDL_Rect clip_{};
@@ -97,6 +114,7 @@ class DrawList {
     std::vector<SDL_FPoint> points_;
     std::vector<SDL_Vertex> vertices_;
     mutable std::vector<SDL_FRect> rows_;
+    mutable std::vector<SDL_Vertex> batch_;
 };
 
 }  // namespace platform::sdl

@@ -17,6 +17,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
       ui_(std::make_unique<UiRenderer>(renderer, *fonts_)) {}
 
 SceneRenderer::~SceneRenderer() {
+    if (picture_) SDL_DestroyTexture(picture_);
     ui_.reset();
     world_.reset();
     fonts_.reset();
@@ -39,17 +40,55 @@ void SceneRenderer::Record(int outputWidth, int outputHeight) {
 
 void SceneRenderer::Draw(int outputWidth, int outputHeight) {
     Record(outputWidth, outputHeight);
-    current_.Draw(renderer_, SDL_Rect{0, 0, outputWidth, outputHeight});
+    areas_.assign(1, SDL_Rect{0, 0, outputWidth, outputHeight});
+    current_.Draw(renderer_, areas_.front());
     previous_.Swap(current_);
 }
 
 SDL_Rect SceneRenderer::DrawChanges(int outputWidth, int outputHeight, bool whole) {
+    // A target that does not keep its pixels draws into a texture that does,
+    // only where the picture changed, and the texture is copied whole: one
+    // layer of pixels a frame instead of every layer of the picture.
+    const bool kept = whole && KeepPicture(outputWidth, outputHeight);
     Record(outputWidth, outputHeight);
     const SDL_Rect damage = current_.Damage(previous_);
     const SDL_Rect all{0, 0, outputWidth, outputHeight};
-    current_.Draw(renderer_, whole && damage.w > 0 && damage.h > 0 ? all : damage);
+    areas_ = current_.damageAreas();
+    const bool changed = damage.w > 0 && damage.h > 0;
+    if (kept) {
+        if (changed) {
+            SDL_SetRenderTarget(renderer_, picture_);
+            current_.Draw(renderer_, areas_);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+            areas_.assign(1, all);
+        }
+    } else {
+        if (whole && changed) areas_.assign(1, all);
+        current_.Draw(renderer_, areas_);
+    }
     previous_.Swap(current_);
     return damage;
+}
+
+bool SceneRenderer::KeepPicture(int width, int height) {
+    if (picture_ && pictureWidth_ == width && pictureHeight_ == height) return true;
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE) ||
+        width <= 0 || height <= 0)
+        return false;
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 width, height);
+    if (!picture_) return false;
+    // Copied one to one, its alpha (touched by blending into it) ignored.
+    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    Invalidate();  // a new texture holds nothing yet
+    return true;
 }
 
 double SceneRenderer::secondsUntilChange() const {

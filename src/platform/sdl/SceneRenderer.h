@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/DrawList.h"
 
@@ -35,9 +36,15 @@ class SceneRenderer {
     // returns that rectangle (empty: the picture did not change, nothing was
     // drawn). The result is exactly what Draw gives. The target must still
     // hold the last frame drawn; after anything else touched it, call
-    // Invalidate. With `whole`, a frame that changed is drawn whole (for a
-    // target that does not keep its pixels, as an accelerated back buffer).
+    // Invalidate. With `whole`, for a target that does not keep its pixels
+    // (an accelerated back buffer), a frame that changed is drawn into a
+    // texture kept from frame to frame, which is then copied to the target
+    // whole (drawn whole where the renderer has no target textures).
     SDL_Rect DrawChanges(int outputWidth, int outputHeight, bool whole = false);
+    // The disjoint rectangles the last DrawChanges drew (within its
+    // rectangle; the whole target when it drew whole): all a window showing
+    // the target needs to update.
+    const std::vector<SDL_Rect>& drawnAreas() const { return areas_; }
     // Seconds from the last frame drawn until its picture changes on its own
     // with nothing else changing (a caret blinking); infinity when never.
     double secondsUntilChange() const;
@@ -54,9 +61,16 @@ class SceneRenderer {
   private:
     // Records the frame into current_.
     void Record(int outputWidth, int outputHeight);
+    // Makes picture_ a target texture of the given size (false when the
+    // renderer has none): what DrawChanges draws into for a target that does
+    // not keep its pixels.
+    bool KeepPicture(int width, int height);
 
     SDL_Renderer* renderer_;
     DrawList current_, previous_;
+    std::vector<SDL_Rect> areas_;
+    SDL_Texture* picture_ = nullptr;
+    int pictureWidth_ = 0, pictureHeight_ = 0;
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<WorldRenderer> world_;
     std::unique_ptr<UiRenderer> ui_;

@@ -13,8 +13,8 @@
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/RectTransform.h"
-#include "engine/Screen.h"
 #include "engine/RoutineScheduler.h"
+#include "engine/Screen.h"
 #include "engine/TweenManager.h"
 #include "platform/sdl/DesktopShell.h"
 #include "platform/sdl/InputEvents.h"
@@ -186,6 +186,10 @@ struct SdlApp::Impl {
                             break;
                     }
                     break;
+                case SDL_RENDER_TARGETS_RESET:
+                    // The kept picture's texture lost its pixels: draw anew.
+                    exposed = true;
+                    break;
                 default:
                     QueueInputEvent(e, engine, Geometry());
                     break;
@@ -241,8 +245,13 @@ struct SdlApp::Impl {
         if (!changed && !exposed) return false;
         SDL_RenderPresent(renderer);
         if (software) {
-            if (exposed) damage = SDL_Rect{0, 0, outputWidth, outputHeight};
-            SDL_UpdateWindowSurfaceRects(window, &damage, 1);
+            if (exposed) {
+                damage = SDL_Rect{0, 0, outputWidth, outputHeight};
+                SDL_UpdateWindowSurfaceRects(window, &damage, 1);
+            } else {
+                const std::vector<SDL_Rect>& areas = scene->drawnAreas();
+                SDL_UpdateWindowSurfaceRects(window, areas.data(), int(areas.size()));
+            }
         }
         exposed = false;
         return changed;

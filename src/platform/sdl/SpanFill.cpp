@@ -91,22 +91,6 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     }
 }
 
-// Whether the renderer is an accelerated one (remembered for the last one
-// asked about; a stale answer for a new renderer at the same address would
-// only cost speed). SDL's software renderer blends a triangle through a
-// temporary surface, so there rows of rectangles are cheaper.
-bool DrawsOnAGpu(SDL_Renderer* renderer) {
-    static SDL_Renderer* last = nullptr;
-    static bool accelerated = false;
-    if (renderer != last) {
-        SDL_RendererInfo info{};
-        accelerated = SDL_GetRendererInfo(renderer, &info) == 0 &&
-                      (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-        last = renderer;
-    }
-    return accelerated;
-}
-
 // The clip rectangle the renderer would apply, within the surface; false when
 // nothing is left to draw.
 bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) {
@@ -121,7 +105,12 @@ bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) 
 // c(x, y) = c0 + dx * (x - x0) + dy * (y - y0), evaluated at each row's first
 // pixel and stepped across the row in 16.16 fixed point. R, G and B are the
 // channels' bit positions in the surface's pixels.
-template <bool Blend, int R, int G, int B>
+//
+// With Flat, the three vertices share one colour: the planes are level, so
+// every pixel takes that colour exactly, and the rows are filled without
+// stepping (the same pixels, several times faster; the world's faces and the
+// figures' pieces are all of one colour).
+template <bool Blend, bool Flat, int R, int G, int B>
 void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v) {
     const float x0 = v[0].position.x, y0 = v[0].position.y;
     const float e1x = v[1].position.x - x0, e1y = v[1].position.y - y0;
@@ -135,7 +124,10 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     const auto channel = [](const SDL_Color& c, int i) {
         return float(i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a);
     };
-    for (int i = 0; i < kChannels; ++i) {
+    const uint32_t flat = (uint32_t(v[0].color.r) << R) | (uint32_t(v[0].color.g) << G) |
+                          (uint32_t(v[0].color.b) << B);
+    const uint32_t flatAlpha = v[0].color.a;
+    for (int i = 0; i < (Flat ? 0 : kChannels); ++i) {
         const float c0 = channel(v[0].color, i);
         const float d1 = channel(v[1].color, i) - c0, d2 = channel(v[2].color, i) - c0;
         start[i] = c0;
@@ -173,6 +165,16 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         const int xTo = std::min(clip.x + clip.w, rowTo);
         const int n = xTo - xFrom, rowN = rowTo - rowFrom;
         if (n <= 0) continue;
+        if constexpr (Flat) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
+            if constexpr (Blend) {
+                for (int i = 0; i < n; ++i) row[i] = Over(row[i], flat, flatAlpha);
+            } else {
+                std::fill_n(row, n, 0xFF000000u | flat);
+            }
+            continue;
+        }
         const float ox = float(rowFrom) + 0.5f - x0, oy = sy - y0;
         int32_t c[4], s[4];
         for (int i = 0; i < kChannels; ++i) {
@@ -202,13 +204,34 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
 template <int R, int G, int B>
 void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* vertices,
               int count) {
+    const float clipX0 = float(clip.x), clipX1 = float(clip.x + clip.w);
+    const float clipY0 = float(clip.y), clipY1 = float(clip.y + clip.h);
     for (int i = 0; i + 2 < count; i += 3) {
         const SDL_Vertex* v = vertices + i;
+        // A triangle wholly beside the clip rectangle touches none of its
+        // pixels (a pixel is the triangle's when its centre lies inside).
+        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
+        const float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
+        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
+        const float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+        if (!(x1 > clipX0 && x0 < clipX1 && y1 > clipY0 && y0 < clipY1)) continue;
         const int a0 = v[0].color.a, a1 = v[1].color.a, a2 = v[2].color.a;
+        const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        const bool flat = Same(v[0].color, v[1].color) && Same(v[0].color, v[2].color);
         if (a0 == 255 && a1 == 255 && a2 == 255) {
-            ShadeTriangle<false, R, G, B>(surface, clip, v);
+            if (flat) {
+                ShadeTriangle<false, true, R, G, B>(surface, clip, v);
+            } else {
+                ShadeTriangle<false, false, R, G, B>(surface, clip, v);
+            }
         } else if (a0 || a1 || a2) {
-            ShadeTriangle<true, R, G, B>(surface, clip, v);
+            if (flat) {
+                ShadeTriangle<true, true, R, G, B>(surface, clip, v);
+            } else {
+                ShadeTriangle<true, false, R, G, B>(surface, clip, v);
+            }
         }
     }
 }
@@ -226,6 +249,56 @@ bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int
         ShadeAll<16, 8, 0>(surface, clip, vertices, count);
     } else {
         ShadeAll<0, 8, 16>(surface, clip, vertices, count);
+    }
+    return true;
+}
+
+bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode) {
+    if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
+    SDL_Surface* surface = DirectTarget(renderer);
+    if (!surface) return false;
+    SDL_RenderFlush(renderer);
+    SDL_Rect clip;
+    if (!ClipOf(renderer, surface, clip)) return true;
+    // SDL's software renderer truncates the corner and the size, at least
+    // one pixel each way.
+    SDL_Rect r{int(rect.x), int(rect.y), std::max(int(rect.w), 1), std::max(int(rect.h), 1)};
+    if (!SDL_IntersectRect(&r, &clip, &r)) return true;
+    const SDL_PixelFormat& f = *surface->format;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    if (mode == SDL_BLENDMODE_NONE || color.a == 255) {
+        const uint32_t pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::fill_n(
+                reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + r.x, r.w,
+                pixel);
+        return true;
+    }
+    // SDL's blend: the colour premultiplied, then dst * (255 - a) / 255 added,
+    // each product truncated; the alpha channel, where there is one, alike.
+    // Two channels of a pixel at a time, the bytes 0 and 2 in one word and
+    // 1 and 3 in another: a byte times 255 still fits its 16 bits, and
+    // v / 255 is (v + 1 + (v >> 8)) >> 8 for every such product.
+    const uint32_t a = color.a, keep = 255 - a;
+    const uint32_t premultiplied =
+        SDL_MapRGBA(surface->format, uint8_t(color.r * a / 255), uint8_t(color.g * a / 255),
+                    uint8_t(color.b * a / 255), uint8_t(a));
+    const uint32_t addEven = premultiplied & 0x00FF00FFu,
+                   addOdd = (premultiplied >> 8) & 0x00FF00FFu;
+    const auto Scale = [keep](uint32_t pair) {
+        const uint32_t v = pair * keep;
+        return ((v + 0x00010001u + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    // Without an alpha channel its byte is left at zero, as SDL does.
+    const uint32_t unused = ~(f.Rmask | f.Gmask | f.Bmask | f.Amask);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + r.x;
+        for (int i = 0; i < r.w; ++i) {
+            const uint32_t p = row[i];
+            const uint32_t out = (Scale(p & 0x00FF00FFu) + addEven) |
+                                 ((Scale((p >> 8) & 0x00FF00FFu) + addOdd) << 8);
+            row[i] = out & ~unused;
+        }
     }
     return true;
 }
@@ -271,6 +344,22 @@ bool BlendImage(SDL_Renderer* renderer, const SDL_Surface* image, const SDL_FRec
         }
     }
     return true;
+}
+
+// Whether the renderer is an accelerated one (remembered for the last one
+// asked about; a stale answer for a new renderer at the same address would
+// only cost speed). SDL's software renderer blends a triangle through a
+// temporary surface, so there rows of rectangles are cheaper.
+bool DrawsOnAGpu(SDL_Renderer* renderer) {
+    static SDL_Renderer* last = nullptr;
+    static bool accelerated = false;
+    if (renderer != last) {
+        SDL_RendererInfo info{};
+        accelerated = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        last = renderer;
+    }
+    return accelerated;
 }
 
 bool SetDirectTarget(SDL_Renderer* renderer, SDL_Surface* surface) {

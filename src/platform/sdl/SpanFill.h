@@ -23,6 +23,9 @@ bool SetDirectTarget(SDL_Renderer* renderer, SDL_Surface* surface);
 // The surface registered for `renderer`, or null.
 SDL_Surface* DirectTarget(SDL_Renderer* renderer);
 
+// Whether `renderer` draws on a graphics device (an accelerated renderer).
+bool DrawsOnAGpu(SDL_Renderer* renderer);
+
 // Draws triangles with colours interpolated across each (three vertices per
 // triangle, window pixels, y down, texture coordinates ignored) straight into
 // the renderer's registered surface, blending where a vertex is translucent;
@@ -30,6 +33,12 @@ SDL_Surface* DirectTarget(SDL_Renderer* renderer);
 // belongs to a triangle when its centre lies inside, with the top-left rule
 // on shared edges, so neighbouring triangles neither overlap nor leave gaps.
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
+
+// SDL_RenderFillRectF with `mode` none or blend, written straight into the
+// renderer's registered surface with SDL's own rounding and blending (the
+// same pixels), kept to the clip rectangle; false, drawing nothing, without a
+// registered surface or for another blend mode.
+bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
 
 // Blends an ARGB8888 `image` (its alpha the coverage, its colour multiplied
 // by `tint`, whose alpha scales the whole) into `dst` of the renderer's

@@ -1,6 +1,7 @@
 #include "platform/sdl/WorldRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <string_view>
@@ -170,6 +171,31 @@ void WorldRenderer::GatherLights() {
     }
 }
 
+uint64_t WorldRenderer::LightKey() const {
+    uint64_t h = 0x51ED27A3C0FFEEull;
+    auto Add = [&h](float v) {
+        h ^= std::bit_cast<uint32_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+    };
+    auto AddVec = [&Add](const vec3& v) { Add(v.x), Add(v.y), Add(v.z); };
+    for (const LightInfo& l : lights_) {
+        Add(float(l.type));
+        AddVec(l.position);
+        AddVec(l.direction);
+        AddVec(l.color);
+        Add(l.range);
+        Add(l.cosHalfAngle);
+    }
+    AddVec(ambient_);
+    Add(fog_ ? float(fogMode_) : -1.0f);
+    Add(fogDensity_);
+    Add(fogStart_);
+    Add(fogEnd_);
+    AddVec(view_.position);
+    Add(float(lights_.size()));
+    return h | 1;  // never 0, the key of a renderer never lit
+}
+
 vec3 WorldRenderer::Irradiance(const vec3& p, const vec3& n) const {
     vec3 sum = ambient_;
     for (const LightInfo& l : lights_) {
@@ -214,16 +240,6 @@ float WorldRenderer::FogFactor(float distance) const {
         default:
             return std::exp(-fogDensity_ * distance);
     }
-}
-
-vec4 WorldRenderer::Shade(const vec4& albedo, const vec3& p, const vec3& n, bool lit,
-                          const vec4& emission) const {
-    vec3 rgb(albedo);
-    if (lit) rgb *= Irradiance(p, n);
-    rgb += vec3(emission);
-    const float f = FogFactor(glm::length(p - view_.position));
-    rgb = fogColor_ + (rgb - fogColor_) * f;
-    return {rgb, albedo.a};
 }
 
 WorldRenderer::Surface WorldRenderer::ReadSurface(const engine::Material* m) const {
@@ -284,6 +300,7 @@ void WorldRenderer::Record(int outputWidth, int outputHeight, DrawList& out,
     ambient_ = {amb.r, amb.g, amb.b};
     Gather();
     GatherLights();
+    lightKey_ = LightKey();
 
     const engine::LayerMask mask = camera->cullingMask();
     for (engine::MeshRenderer* r : found_.meshes) {
@@ -333,7 +350,7 @@ void WorldRenderer::DrawRenderer(engine::Renderer& renderer, const std::string& 
     }
 }
 
-const WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Mesh& mesh) {
+WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Mesh& mesh) {
     Placed& placed = placed_[renderer.serial()];
     placed.lastFrame = frame_;
     const glm::mat4 m = renderer.transform()->localToWorldMatrix();
@@ -400,10 +417,15 @@ WorldRenderer::FaceStyle WorldRenderer::StyleFor(engine::Renderer& renderer) con
             style.surface.unlit = open > 0.5f;
         }
     }
-    style.flicker = 0.85f + 0.15f *
-                                std::sin(engine::Time::realtimeSinceStartup() * 13.0f +
-                                         float(renderer.serial() % 97)) *
-                                std::sin(engine::Time::realtimeSinceStartup() * 7.3f);
+    // A flame flickers as its material's "_Flicker" says (the game's torches
+    // set it), else by itself.
+    if (material && material->HasProperty("_Flicker")) {
+        style.flicker = material->GetFloat("_Flicker");
+    } else {
+        const float t = engine::Time::realtimeSinceStartup();
+        style.flicker = 0.85f + 0.15f * std::sin(t * 13.0f + float(renderer.serial() % 97)) *
+                                    std::sin(t * 7.3f);
+    }
     // Tiles scroll with the main texture offset (ParallaxMaterial): one
     // texture unit is the whole face.
     style.offset = material ? material->mainTextureOffset() : glm::vec2(0.0f);
@@ -453,7 +475,8 @@ vec4 WorldRenderer::FaceAlbedo(const PlacedFace& f, const FaceStyle& style, bool
     return albedo;
 }
 
-void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool group) {
+void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool group,
+                             FaceLight& light) {
     const vec3 toCamera = view_.position - f.p[0];
     const bool facing = glm::dot(f.normal, toCamera) > 0.0f;
     if (!facing && !f.twoSided) return;
@@ -463,8 +486,17 @@ void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool g
     const vec4 albedo = FaceAlbedo(f, style, lit, emission);
     // One colour per face, taken at the centre of its cell: the software
     // rasteriser fills flat triangles several times faster than shaded
-    // ones, and the corridor's cells read as stone tiles.
-    const vec4 shaded = Shade(albedo, f.centre, n, lit, emission);
+    // ones, and the corridor's cells read as stone tiles. The light and fog
+    // are kept from an earlier frame when nothing they depend on changed.
+    if (light.fog < 0.0f) {
+        light.irradiance = Irradiance(f.centre, n);
+        light.fog = FogFactor(glm::length(f.centre - view_.position));
+    }
+    vec3 rgb(albedo);
+    if (lit) rgb *= light.irradiance;
+    rgb += vec3(emission);
+    rgb = fogColor_ + (rgb - fogColor_) * light.fog;
+    const vec4 shaded{rgb, albedo.a};
     const vec4 c[3] = {shaded, shaded, shaded};
     // Scenery sorts by its farthest point, so that whatever stands on a
     // floor cell or in front of a wall cell is painted after it.
@@ -472,14 +504,19 @@ void WorldRenderer::EmitFace(const PlacedFace& f, const FaceStyle& style, bool g
 }
 
 void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) {
-    // The flame's halo: two soft discs facing the camera.
+    // The flame's glow: two soft discs facing the camera, whose size and
+    // strength follow the flicker: this is where a torch is seen to flicker
+    // (its light on the rest of the scene is steady, so that a flicker
+    // redraws only this small patch).
     const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
     const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * style.flicker);
     const float fog = FogFactor(glm::length(flame - view_.position));
+    const float strength = style.flicker * style.flicker;
     const vec3 camRight = view_.rotation * vec3(1, 0, 0);
     const vec3 camUp = view_.rotation * vec3(0, 1, 0);
     for (const auto& [radius, alpha] : {std::pair{0.42f, 0.12f}, std::pair{0.22f, 0.22f}}) {
-        const vec4 c{vec3(style.surface.flame) * style.flicker, alpha * fog};
+        const vec4 c{vec3(style.surface.flame) * style.flicker,
+                     std::min(1.0f, alpha * strength) * fog};
         const vec4 cs[3] = {c, c, c};
         constexpr int kSides = 10;
         for (int i = 0; i < kSides; ++i) {
@@ -495,10 +532,15 @@ void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) 
 
 void WorldRenderer::DrawMesh(engine::Renderer& renderer, std::string_view meshName) {
     const Mesh& mesh = MeshLibrary::Get(meshName);
-    const Placed& placed = Place(renderer, mesh);
+    Placed& placed = Place(renderer, mesh);
     const FaceStyle style = StyleFor(renderer);
+    if (placed.lightKey != lightKey_ || placed.light.size() != placed.faces.size()) {
+        placed.light.assign(placed.faces.size(), FaceLight{});
+        placed.lightKey = lightKey_;
+    }
     if (!mesh.grouped) {
-        for (const PlacedFace& f : placed.faces) EmitFace(f, style, false);
+        for (size_t i = 0; i < placed.faces.size(); ++i)
+            EmitFace(placed.faces[i], style, false, placed.light[i]);
         return;
     }
     // Small objects: one span at the object's depth, their faces ordered by
@@ -512,7 +554,8 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, std::string_view meshNa
     }
     std::sort(groupOrder_.begin(), groupOrder_.end());
     BeginGroup();
-    for (const auto& [key, index] : groupOrder_) EmitFace(placed.faces[index], style, true);
+    for (const auto& [key, index] : groupOrder_)
+        EmitFace(placed.faces[index], style, true, placed.light[index]);
     if (mesh.flameHalo) DrawFlameHalo(placed, style);
     const vec3 centre = vec3(placed.matrix[3]);
     EndGroup((worldToCamera_ * vec4(centre, 1.0f)).z);
@@ -901,8 +944,15 @@ void WorldRenderer::Flush() {
                           a.g == c.g && a.b == c.b && a.a == c.a;
         return same ? Kind::Flat : Kind::Shaded;
     };
+    // A run is one command of the frame's list, so a change anywhere in it
+    // redraws its whole box: a run takes in the next triangle only while
+    // their box stays small. A flickering flame or a walking monster then
+    // damages its own patch of the screen, not the scenery drawn beside it
+    // in depth order, and a large figure moving its arms only its arms.
+    constexpr float kLocalArea = 96.0f * 96.0f;
     size_t runStart = 0;
     Kind runKind = Kind::Opaque;
+    float bx0 = 0.0f, by0 = 0.0f, bx1 = 0.0f, by1 = 0.0f;  // the run's box
     auto Submit = [&](size_t end) {
         if (end <= runStart) return;
         if (runKind == Kind::Flat) {
@@ -919,10 +969,20 @@ void WorldRenderer::Flush() {
     };
     for (size_t i = 0; i + 2 < ordered_.size(); i += 3) {
         const Kind kind = KindOf(i);
-        if (kind != runKind) {
-            Submit(i);
-            runKind = kind;
+        float x0 = ordered_[i].position.x, y0 = ordered_[i].position.y, x1 = x0, y1 = y0;
+        for (size_t k = i + 1; k < i + 3; ++k) {
+            x0 = std::min(x0, ordered_[k].position.x), x1 = std::max(x1, ordered_[k].position.x);
+            y0 = std::min(y0, ordered_[k].position.y), y1 = std::max(y1, ordered_[k].position.y);
         }
+        const float ux0 = std::min(bx0, x0), uy0 = std::min(by0, y0);
+        const float ux1 = std::max(bx1, x1), uy1 = std::max(by1, y1);
+        if (i > runStart && kind == runKind && (ux1 - ux0) * (uy1 - uy0) <= kLocalArea) {
+            bx0 = ux0, by0 = uy0, bx1 = ux1, by1 = uy1;
+            continue;
+        }
+        Submit(i);
+        runKind = kind;
+        bx0 = x0, by0 = y0, bx1 = x1, by1 = y1;
     }
     Submit(ordered_.size());
 }

@@ -73,11 +73,21 @@ class WorldRenderer {
         // The cell of the face it belongs to (for the surface's tiles).
         uint16_t face = 0, cu = 0, cv = 0, nu = 1, nv = 1;
     };
+    // The light a face takes (at its cell's centre, on its side facing the
+    // camera) and its fog; a negative fog: not known yet.
+    struct FaceLight {
+        glm::vec3 irradiance{0.0f};
+        float fog = -1.0f;
+    };
     struct Placed {
         glm::mat4 matrix{0.0f};
         const Mesh* mesh = nullptr;
         std::vector<PlacedFace> faces;
         uint64_t lastFrame = 0;
+        // Each face's light, kept while the lights, fog and camera position
+        // (lightKey_) stay as they were: steady scenery is lit once.
+        std::vector<FaceLight> light;
+        uint64_t lightKey = 0;
     };
     struct Span {
         float depth;
@@ -108,24 +118,23 @@ class WorldRenderer {
     void Gather();
     void Visit(engine::GameObject& object);
     void GatherLights();
+    uint64_t LightKey() const;
     glm::vec3 Irradiance(const glm::vec3& p, const glm::vec3& n) const;
     float FogFactor(float distance) const;
-    glm::vec4 Shade(const glm::vec4& albedo, const glm::vec3& p, const glm::vec3& n, bool lit,
-                    const glm::vec4& emission) const;
     Surface ReadSurface(const engine::Material* material) const;
 
     // Draws a renderer as its role declares: a mesh, a door, a monster figure,
     // or nothing (what the figure or an effect draws instead).
     void DrawRenderer(engine::Renderer& renderer, const std::string& meshName);
     void DrawMesh(engine::Renderer& renderer, std::string_view meshName);
-    const Placed& Place(engine::Renderer& renderer, const Mesh& mesh);
+    Placed& Place(engine::Renderer& renderer, const Mesh& mesh);
     // The colours, flicker and tile scroll of one renderer's faces this frame.
     FaceStyle StyleFor(engine::Renderer& renderer) const;
     // A face's colour before light (tile shade included), whether light
     // touches it and what it emits.
     glm::vec4 FaceAlbedo(const PlacedFace& face, const FaceStyle& style, bool& lit,
                          glm::vec4& emission) const;
-    void EmitFace(const PlacedFace& face, const FaceStyle& style, bool group);
+    void EmitFace(const PlacedFace& face, const FaceStyle& style, bool group, FaceLight& light);
     void DrawFlameHalo(const Placed& placed, const FaceStyle& style);
     // What the monster figure shows, read off the renderer, its materials,
     // its animator and its eyes.
@@ -171,6 +180,9 @@ class WorldRenderer {
     float fogDensity_ = 0.0f, fogStart_ = 0.0f, fogEnd_ = 300.0f;
     glm::vec3 ambient_{0.2f};
     std::vector<LightInfo> lights_;
+    // A hash of everything a face's light and fog depend on besides the face:
+    // the lights, ambient light, fog and the camera's position.
+    uint64_t lightKey_ = 0;
 
     struct Found {
         std::vector<engine::Light*> lights;

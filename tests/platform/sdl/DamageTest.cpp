@@ -75,6 +75,9 @@ TEST_P(DamageTest, DrawingTheDamageMatchesTheFullRedrawEveryFrame) {
     Target full(width, height), damaged(width, height);
     full.scene->InstallTextMeasurer();
     int frames = 0, unchanged = 0, partial = 0, differing = 0;
+    // Battle frames that changed, and those that drew under half the picture.
+    bool inBattle = false;
+    int battleChanged = 0, battleSmall = 0;
     std::string firstDifference;
     harness.engine().onRender().Add([&] {
         full.scene->Draw(width, height);
@@ -84,6 +87,13 @@ TEST_P(DamageTest, DrawingTheDamageMatchesTheFullRedrawEveryFrame) {
             ++unchanged;
         else if (d.w * d.h < width * height)
             ++partial;
+        // What was drawn is a few disjoint areas within the damage.
+        long drawn = 0;
+        for (const SDL_Rect& a : damaged.scene->drawnAreas()) drawn += long(a.w) * a.h;
+        if (inBattle && d.w > 0 && d.h > 0) {
+            ++battleChanged;
+            battleSmall += 2 * drawn < long(width) * height;
+        }
         const size_t bytes = size_t(full.surface->pitch) * size_t(height);
         if (std::memcmp(full.surface->pixels, damaged.surface->pixels, bytes) != 0) {
             if (differing++ == 0) firstDifference = "frame " + std::to_string(frames);
@@ -113,6 +123,7 @@ TEST_P(DamageTest, DrawingTheDamageMatchesTheFullRedrawEveryFrame) {
     options.digitDelay = 0.4;
     options.errorRate = 0.2;
     BattleBot bot(harness.driver(), options);
+    inBattle = true;
     for (int i = 0; i < 3 && !GameManager::IsGameOver; ++i) bot.Play(2.0);
 
     EXPECT_EQ(differing, 0) << "first at " << firstDifference << " of " << frames;
@@ -120,6 +131,10 @@ TEST_P(DamageTest, DrawingTheDamageMatchesTheFullRedrawEveryFrame) {
     // frames drew only part of the picture.
     EXPECT_GT(unchanged, 20) << frames << " frames";
     EXPECT_GT(partial, 5) << frames << " frames";
+    // Flickering torches and walking monsters redraw their own patches: most
+    // battle frames draw less than half the picture (a shake or a flash
+    // redraws it all).
+    EXPECT_GT(2 * battleSmall, battleChanged) << battleSmall << " of " << battleChanged;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DamageTest, ::testing::Values(Size{450, 800}, Size{800, 450}),

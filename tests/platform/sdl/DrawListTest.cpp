@@ -96,25 +96,41 @@ TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) 
     DrawList current, previous;
     int partial = 0, still = 0;
     for (int frame = 0; frame < 400; ++frame) {
-        const int change = pick(7);
-        if (change == 0 && items.size() > 2) {
-            items.erase(items.begin() + pick(int(items.size())));
-        } else if (change == 1 && items.size() < 40) {
-            items.insert(items.begin() + pick(int(items.size()) + 1), shape());
-        } else if (change == 2) {
-            Item& it = items[size_t(pick(int(items.size())))];
-            it.x += uniform(-8, 8);
-            it.y += uniform(-8, 8);
-        } else if (change == 3) {
-            items[size_t(pick(int(items.size())))].color = colour();
-        } else if (change == 4) {
-            std::swap(items[size_t(pick(int(items.size())))],
-                      items[size_t(pick(int(items.size())))]);
-        }  // else: a still frame
+        // Now and then several changes in one frame, far apart or overlapping:
+        // the damage becomes several areas.
+        const int changes = pick(4) == 0 ? 3 : 1;
+        int change = 0;
+        for (int c = 0; c < changes; ++c) {
+            change = pick(7);
+            if (change == 0 && items.size() > 2) {
+                items.erase(items.begin() + pick(int(items.size())));
+            } else if (change == 1 && items.size() < 40) {
+                items.insert(items.begin() + pick(int(items.size()) + 1), shape());
+            } else if (change == 2) {
+                Item& it = items[size_t(pick(int(items.size())))];
+                it.x += uniform(-8, 8);
+                it.y += uniform(-8, 8);
+            } else if (change == 3) {
+                items[size_t(pick(int(items.size())))].color = colour();
+            } else if (change == 4) {
+                std::swap(items[size_t(pick(int(items.size())))],
+                          items[size_t(pick(int(items.size())))]);
+            }  // else: a still frame
+        }
         Record(items, current);
         current.Draw(full.renderer, SDL_Rect{0, 0, kW, kH});
         const SDL_Rect d = current.Damage(previous);
-        current.Draw(damaged.renderer, d);
+        // Only the damage's disjoint areas are drawn, each once.
+        const std::vector<SDL_Rect>& areas = current.damageAreas();
+        ASSERT_LE(areas.size(), DrawList::kMostAreas);
+        for (size_t a = 0; a < areas.size(); ++a) {
+            SDL_Rect within;
+            ASSERT_TRUE(SDL_IntersectRect(&areas[a], &d, &within) &&
+                        SDL_RectEquals(&within, &areas[a]));
+            for (size_t b = a + 1; b < areas.size(); ++b)
+                ASSERT_FALSE(SDL_HasIntersection(&areas[a], &areas[b])) << "frame " << frame;
+        }
+        current.Draw(damaged.renderer, areas);
         if (d.w <= 0 || d.h <= 0)
             ++still;
         else if (d.w * d.h < kW * kH)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -61,10 +62,14 @@ TEST(SpanFillTest, ShadedTrianglesMatchSdlsDrawingInBothChannelOrders) {
         std::uniform_real_distribution<float> place(-40.0f, kSize + 40.0f);
         std::uniform_int_distribution<int> byte(0, 255);
         std::vector<SDL_Vertex> v;
-        for (int i = 0; i < 6; ++i) {
-            const bool opaque = i % 2 == 0;
+        // Shaded triangles, then triangles of one colour (filled without
+        // stepping colours), opaque and translucent.
+        for (int i = 0; i < 10; ++i) {
+            const bool opaque = i % 2 == 0, flat = i >= 6;
+            SDL_Color c{};
             for (int k = 0; k < 3; ++k) {
-                const SDL_Color c{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
+                if (k == 0 || !flat)
+                    c = SDL_Color{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
                                   Uint8(opaque ? 255 : byte(random))};
                 v.push_back(V(place(random), place(random), c));
             }
@@ -86,7 +91,7 @@ TEST(SpanFillTest, ShadedTrianglesMatchSdlsDrawingInBothChannelOrders) {
                         besideAnEdge |= Difference(mine, sdls.At(x + dx, y + dy)) <= 8;
                 offEdge += !besideAnEdge;
             }
-        EXPECT_LT(mismatched, kSize * kSize * 3 / 100) << SDL_GetPixelFormatName(format);
+        EXPECT_LT(mismatched, kSize * kSize * 5 / 100) << SDL_GetPixelFormatName(format);
         EXPECT_LE(offEdge, kSize * kSize / 1000) << SDL_GetPixelFormatName(format);
     }
 }
@@ -123,6 +128,36 @@ TEST(SpanFillTest, DirectFillsKeepToTheClipRectangle) {
         }
     EXPECT_EQ(inside, clip.w * clip.h);
     EXPECT_EQ(outside, 0);
+}
+
+TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
+    // Off the pixel grid, partly outside, thinner than a pixel, opaque and
+    // translucent, with and without blending, under a clip rectangle.
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> place(-30.0f, kSize + 10.0f), size(0.3f, 70.0f);
+        std::uniform_int_distribution<int> byte(0, 255);
+        Target ours(true, format), sdls(false, format);
+        for (int i = 0; i < 60; ++i) {
+            const SDL_FRect r{place(random), place(random), size(random), size(random)};
+            const SDL_Color c{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
+                              Uint8(i % 3 == 0 ? 255 : byte(random))};
+            const SDL_BlendMode mode = i % 4 == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+            const SDL_Rect clip{10, 20, 120, 110};
+            for (Target* t : {&ours, &sdls}) {
+                SDL_RenderSetClipRect(t->renderer, i % 5 == 0 ? &clip : nullptr);
+                if (!platform::sdl::FillRect(t->renderer, r, c, mode)) {
+                    SDL_SetRenderDrawBlendMode(t->renderer, mode);
+                    SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
+                    SDL_RenderFillRectF(t->renderer, &r);
+                }
+                SDL_RenderFlush(t->renderer);
+            }
+        }
+        const size_t bytes = size_t(ours.surface->pitch) * kSize;
+        EXPECT_EQ(std::memcmp(ours.surface->pixels, sdls.surface->pixels, bytes), 0)
+            << SDL_GetPixelFormatName(format);
+    }
 }
 
 TEST(SpanFillTest, ConvexSpansMatchSdlsRectangles) {
