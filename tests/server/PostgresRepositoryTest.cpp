@@ -502,43 +502,43 @@ TEST_F(PostgresRepositoryTest, RacingRenamesToLookAlikesLeaveOneWinner) {
                                                          {"paypal", "paypaI"},
                                                          {"coco", "\u0441\u043e\u0441\u043e"},
                                                          {"Marble", "MARBIE"}};
+    const std::int64_t ids[2] = {a, b};
+    std::string held[2] = {"first racer", "second racer"};
     int round = 0;
-    for (const auto& [nameA, nameB] : pairs) {
+    for (const auto& pair : pairs) {
         const std::string suffix(1, static_cast<char>('a' + round++));
+        const std::string wanted[2] = {pair.first + suffix, pair.second + suffix};
         // Both look before either writes: each finds its name free, so only
         // the database can stop the second.
         std::barrier looked(2);
         std::atomic<int> sawFree{0};
         bool renamed[2] = {false, false};
-        const auto race = [&](PgDatabase& instance, std::int64_t user, std::string name, int slot) {
+        const auto race = [&](PgDatabase& instance, int slot) {
             bool waited = false;
             const PgStatus status =
                 instance.Run(PgIsolation::ReadCommitted, [&](PgTransaction& tx) {
                     PgUserRepository users(tx);
-                    if (!users.NameTaken(name, user)) ++sawFree;
+                    if (!users.NameTaken(wanted[slot], ids[slot])) ++sawFree;
                     if (!waited) looked.arrive_and_wait();
                     waited = true;
-                    renamed[slot] = users.Rename(user, name);
+                    renamed[slot] = users.Rename(ids[slot], wanted[slot]);
                 });
             EXPECT_TRUE(status.ok) << status.error;
         };
-        std::thread one(race, std::ref(*db), a, nameA + suffix, 0);
-        std::thread two(race, std::ref(*other), b, nameB + suffix, 1);
+        std::thread one(race, std::ref(*db), 0);
+        std::thread two(race, std::ref(*other), 1);
         one.join();
         two.join();
-        EXPECT_EQ(sawFree.load(), 2) << nameA << " / " << nameB;
-        EXPECT_NE(renamed[0], renamed[1]) << nameA << " / " << nameB;
-        const auto holder = Do(*db, [&](PgTransaction& tx) {
-            return PgUserRepository(tx).FindByName(nameA + suffix);
-        });
-        const std::int64_t winner = renamed[0] ? a : b;
-        EXPECT_EQ(
-            Do(*db,
-               [&](PgTransaction& tx) { return PgUserRepository(tx).FindById(winner)->username; }),
-            renamed[0] ? nameA + suffix : nameB + suffix);
-        if (renamed[0]) {
-            ASSERT_TRUE(holder.has_value());
-            EXPECT_EQ(holder->id, a);
+        EXPECT_EQ(sawFree.load(), 2) << wanted[0] << " / " << wanted[1];
+        EXPECT_NE(renamed[0], renamed[1]) << wanted[0] << " / " << wanted[1];
+        // The winner holds its new name; the loser keeps the one it had.
+        for (int slot = 0; slot < 2; ++slot) {
+            if (renamed[slot]) held[slot] = wanted[slot];
+            EXPECT_EQ(Do(*db,
+                         [&](PgTransaction& tx) {
+                             return PgUserRepository(tx).FindById(ids[slot])->username;
+                         }),
+                      held[slot]);
         }
     }
 }
