@@ -85,7 +85,8 @@ class PostgresRepositoryTest : public PostgresTest {
     // open, `second` on the other; the first commits only once the second
     // waits for one of its locks (or has finished without waiting), so that
     // the second always runs into the first's uncommitted writes.
-    void Interleave(const Body& first, const Body& second) {
+    void Interleave(const Body& first, const Body& second,
+                    PgIsolation secondLevel = PgIsolation::ReadCommitted) {
         PgStatus secondStatus;
         std::atomic<bool> secondDone{false};
         std::thread later;
@@ -94,7 +95,7 @@ class PostgresRepositoryTest : public PostgresTest {
             [&](PgTransaction& tx) {
                 first(tx);
                 later = std::thread([&] {
-                    secondStatus = other->Run(PgIsolation::ReadCommitted, second);
+                    secondStatus = other->Run(secondLevel, second);
                     secondDone = true;
                 });
                 WaitForALockWaitOr(secondDone);
@@ -314,7 +315,9 @@ TEST_F(PostgresRepositoryTest, RanksMatchTheSortedBoardThroughUpdates) {
 TEST_F(PostgresRepositoryTest, AWriteThatMeetsAnotherInstancesUncommittedWriteComparesWithIt) {
     // The first write is still open when the second, on the other instance,
     // stores for the same player: the second waits, then compares with what
-    // the first committed, and the counts move from that value.
+    // the first committed, and the counts move from that value. At the
+    // snapshot levels the second is aborted instead and runs again, with the
+    // same outcome.
     struct Case {
         const char* what;
         std::optional<std::int64_t> before;  // the stored value before both
@@ -330,32 +333,40 @@ TEST_F(PostgresRepositoryTest, AWriteThatMeetsAnotherInstancesUncommittedWriteCo
         {"a rise, then a value between", 10, 20, 15, false, 20},
         {"a rise, then a higher one", 10, 20, 300, true, 300},
     };
-    for (const Case& c : cases) {
-        const std::int64_t user = AddUser(std::string("racer ") + c.what);
-        const std::int64_t board =
-            Do(*db, [](PgTransaction& tx) { return PgRecordRepository(tx).BoardId("Race", true); });
-        if (c.before)
-            Do(*db, [&](PgTransaction& tx) {
-                PgRecordRepository(tx).KeepHigher(board, user, app, *c.before, "{}", 1);
+    int run = 0;
+    for (PgIsolation level :
+         {PgIsolation::ReadCommitted, PgIsolation::RepeatableRead, PgIsolation::Serializable}) {
+        for (const Case& c : cases) {
+            const std::string where =
+                std::string(c.what) + " (level " + std::to_string(static_cast<int>(level)) + ")";
+            const std::int64_t user = AddUser("racer " + std::to_string(run++));
+            const std::int64_t board = Do(*db, [](PgTransaction& tx) {
+                return PgRecordRepository(tx).BoardId("Race", true);
             });
-        bool firstChanged = false;
-        bool secondChanged = false;
-        Interleave(
-            [&](PgTransaction& tx) {
-                firstChanged =
-                    PgRecordRepository(tx).KeepHigher(board, user, app, c.first, "{}", 2);
-            },
-            [&](PgTransaction& tx) {
-                secondChanged =
-                    PgRecordRepository(tx).KeepHigher(board, user, app, c.second, "{}", 3);
-            });
-        EXPECT_TRUE(firstChanged) << c.what;
-        EXPECT_EQ(secondChanged, c.secondChanged) << c.what;
-        const auto row =
-            Do(*db, [&](PgTransaction& tx) { return PgRecordRepository(tx).Find(board, user); });
-        ASSERT_TRUE(row.has_value()) << c.what;
-        EXPECT_EQ(row->value, c.stored) << c.what;
-        EXPECT_EQ(row->timeUpdated, c.secondChanged ? 3 : 2) << c.what;
+            if (c.before)
+                Do(*db, [&](PgTransaction& tx) {
+                    PgRecordRepository(tx).KeepHigher(board, user, app, *c.before, "{}", 1);
+                });
+            bool firstChanged = false;
+            bool secondChanged = false;
+            Interleave(
+                [&](PgTransaction& tx) {
+                    firstChanged =
+                        PgRecordRepository(tx).KeepHigher(board, user, app, c.first, "{}", 2);
+                },
+                [&](PgTransaction& tx) {
+                    secondChanged =
+                        PgRecordRepository(tx).KeepHigher(board, user, app, c.second, "{}", 3);
+                },
+                level);
+            EXPECT_TRUE(firstChanged) << where;
+            EXPECT_EQ(secondChanged, c.secondChanged) << where;
+            const auto row = Do(
+                *db, [&](PgTransaction& tx) { return PgRecordRepository(tx).Find(board, user); });
+            ASSERT_TRUE(row.has_value()) << where;
+            EXPECT_EQ(row->value, c.stored) << where;
+            EXPECT_EQ(row->timeUpdated, c.secondChanged ? 3 : 2) << where;
+        }
     }
     ExpectCountsMatchRecords();
 }
