@@ -5,6 +5,7 @@
 #include "server/storage/postgres/PgRecordRepository.h"
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace Korvane::Cryptsum::Server {
@@ -72,7 +73,10 @@ std::int64_t PgRecordRepository::BoardId(const std::string& name, bool create) {
 bool PgRecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId,
                                     std::int64_t appId, std::int64_t value, const std::string& data,
                                     std::int64_t now) {
-    for (;;) {
+    // Twice is enough: a first insert that lost its race finds the winner's
+    // row on the next look. A row that keeps vanishing (removed as soon as it
+    // is stored) ends the transaction with an error rather than a loop.
+    for (int look = 0; look < 3; ++look) {
         // The lock makes a concurrent write for the same player wait here
         // until this transaction ends, and makes this one read the value that
         // the one before it committed.
@@ -101,6 +105,7 @@ bool PgRecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId
         // Another instance stored this player's first record on the board a
         // moment ago (its commit was waited for): compare with that one.
     }
+    throw std::runtime_error("the record was removed by another transaction while being stored");
 }
 
 void PgRecordRepository::MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from,
