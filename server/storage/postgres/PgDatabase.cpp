@@ -80,6 +80,15 @@ bool Retry(PgStatus& status, const char* sqlState, const char* what, int attempt
     return true;
 }
 
+// Parameters travel in text form, which ends at a NUL byte: such a text is
+// refused rather than stored cut short.
+void RefuseNul(const std::vector<PgValue>& params) {
+    for (const PgValue& param : params)
+        if (!param.IsNull() && param.Text().find('\0') != std::string::npos)
+            throw std::invalid_argument(
+                "a text parameter holds a NUL byte, which the database cannot store");
+}
+
 // Settings of every new connection.
 void Configure(PgConnection& connection) {
     // Notices ("already exists, skipping" and the like) are not errors and
@@ -133,13 +142,32 @@ PgResult PgTransaction::Exec(std::string_view sql, std::initializer_list<PgValue
 }
 
 PgResult PgTransaction::Exec(std::string_view sql, const std::vector<PgValue>& params) {
-    for (const PgValue& param : params)
-        if (!param.IsNull() && param.Text().find('\0') != std::string::npos)
-            throw std::invalid_argument(
-                "a text parameter holds a NUL byte, which the database cannot store");
+    RefuseNul(params);
     const std::string& name = connection_.Prepared(sql);
     return PgResult(std::make_shared<const pqxx::result>(
         tx_.exec_prepared(name, pqxx::prepare::make_dynamic_params(params))));
+}
+
+std::optional<PgResult> PgTransaction::ExecUnlessTaken(std::string_view sql,
+                                                       std::initializer_list<PgValue> params) {
+    return ExecUnlessTaken(sql, std::vector<PgValue>(params));
+}
+
+std::optional<PgResult> PgTransaction::ExecUnlessTaken(std::string_view sql,
+                                                       const std::vector<PgValue>& params) {
+    RefuseNul(params);
+    const std::string& name = connection_.Prepared(sql);
+    // A savepoint of the server's own: the statements are fixed texts.
+    tx_.exec("SAVEPOINT cryptsum_unless_taken");
+    try {
+        auto result = std::make_shared<const pqxx::result>(
+            tx_.exec_prepared(name, pqxx::prepare::make_dynamic_params(params)));
+        tx_.exec("RELEASE SAVEPOINT cryptsum_unless_taken");
+        return PgResult(std::move(result));
+    } catch (const pqxx::unique_violation&) {
+        tx_.exec("ROLLBACK TO SAVEPOINT cryptsum_unless_taken");
+        return std::nullopt;
+    }
 }
 
 void PgTransaction::ExecuteScript(const std::string& sql) {

@@ -87,6 +87,15 @@ class PgTransaction {
 
     PgResult Exec(std::string_view sql, std::initializer_list<PgValue> params = {});
     PgResult Exec(std::string_view sql, const std::vector<PgValue>& params);
+    /// Runs the statement inside a savepoint: when a UNIQUE or PRIMARY KEY
+    /// constraint refuses it (a name or a key already held, by a row that may
+    /// have been committed by another instance a moment ago), its changes are
+    /// undone, the answer is empty, and the transaction goes on. Any other
+    /// error ends the transaction as Exec's do.
+    std::optional<PgResult> ExecUnlessTaken(std::string_view sql,
+                                            std::initializer_list<PgValue> params);
+    std::optional<PgResult> ExecUnlessTaken(std::string_view sql,
+                                            const std::vector<PgValue>& params);
     /// Runs fixed SQL of the server itself (the migrations) as it is: several
     /// statements, no parameters. Never for text that holds outside input.
     void ExecuteScript(const std::string& sql);

@@ -1,0 +1,189 @@
+// Boards and records on PostgreSQL. Writes run at read committed under row
+// locks (the player's record, then the count rows in (level, bucket) order);
+// a rank is one statement and so one snapshot. The reasons are at the top of
+// PgRecordRepository.h.
+#include "server/storage/postgres/PgRecordRepository.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace Korvane::Cryptsum::Server {
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, b.name, r.value,"
+    " u.username, u.country, r.data"
+    " FROM records r JOIN boards b ON b.id = r.board_id JOIN app_users u ON u.id = r.app_user_id ";
+
+// The whole rank in one statement, so that it reads one snapshot: the equal
+// values ahead on the board's index ($1 board, $2 value, $3 time_updated, $4
+// id), plus, for each level L, the counts of the buckets in ($(5+2L), $(6+2L)].
+std::string RankSql(int levels) {
+    std::string sql =
+        "SELECT ((SELECT COUNT(*) FROM records WHERE board_id = $1 AND value = $2"
+        " AND (time_updated, id) < ($3::bigint, $4::bigint))";
+    for (int level = 0; level < levels; ++level) {
+        sql +=
+            " + (SELECT COALESCE(SUM(count), 0) FROM board_counts WHERE board_id = $1"
+            " AND level = " +
+            std::to_string(level) + " AND bucket > $" + std::to_string(5 + 2 * level) +
+            " AND bucket <= $" + std::to_string(6 + 2 * level) + ")";
+    }
+    return sql + ")::bigint";
+}
+
+RecordRow ReadRecord(const PgResult& rows, std::size_t r) {
+    return RecordRow{rows.Int(r, 0),  rows.Int(r, 1),  rows.Int(r, 2), rows.Int(r, 3),
+                     rows.Int(r, 4),  rows.Text(r, 5), rows.Int(r, 6), rows.Text(r, 7),
+                     rows.Text(r, 8), rows.Text(r, 9)};
+}
+
+std::vector<RecordRow> ReadRecords(const PgResult& rows) {
+    std::vector<RecordRow> records;
+    records.reserve(rows.Rows());
+    for (std::size_t r = 0; r < rows.Rows(); ++r) records.push_back(ReadRecord(rows, r));
+    return records;
+}
+
+// Appends one element to an array in PostgreSQL's text form ("{1,2,3}").
+void AppendElement(std::string& array, std::int64_t value) {
+    array += array.size() == 1 ? "" : ",";
+    array += std::to_string(value);
+}
+
+}  // namespace
+
+std::int64_t PgRecordRepository::BoardId(const std::string& name, bool create) {
+    static constexpr const char* kFind = "SELECT id FROM boards WHERE name = $1";
+    PgResult found = tx_.Exec(kFind, {name});
+    if (found.Rows() > 0) return found.Int(0, 0);
+    if (!create) return 0;
+    // Another instance may make the same board at the same moment: the loser
+    // of the race waits for the winner's commit and inserts nothing, and the
+    // next statement (a new snapshot at read committed) finds the board.
+    found = tx_.Exec(
+        "INSERT INTO boards (name) VALUES ($1) ON CONFLICT (name) DO NOTHING RETURNING id", {name});
+    if (found.Rows() > 0) return found.Int(0, 0);
+    found = tx_.Exec(kFind, {name});
+    return found.Rows() > 0 ? found.Int(0, 0) : 0;
+}
+
+bool PgRecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId,
+                                    std::int64_t appId, std::int64_t value, const std::string& data,
+                                    std::int64_t now) {
+    // Twice is enough: a first insert that lost its race finds the winner's
+    // row on the next look. A row that keeps vanishing (removed as soon as it
+    // is stored) ends the transaction with an error rather than a loop.
+    for (int look = 0; look < 3; ++look) {
+        // The lock makes a concurrent write for the same player wait here
+        // until this transaction ends, and makes this one read the value that
+        // the one before it committed.
+        const PgResult current = tx_.Exec(
+            "SELECT value FROM records WHERE board_id = $1 AND app_user_id = $2 FOR UPDATE",
+            {boardId, appUserId});
+        if (current.Rows() > 0) {
+            const std::int64_t old = current.Int(0, 0);
+            if (old >= value) return false;
+            tx_.Exec(
+                "UPDATE records SET value = $3, data = $4, time_updated = $5"
+                " WHERE board_id = $1 AND app_user_id = $2",
+                {boardId, appUserId, value, data, now});
+            MoveInCounts(boardId, old, value);
+            return true;
+        }
+        const PgResult inserted = tx_.Exec(
+            "INSERT INTO records (board_id, app_user_id, app_id, value, data, time_created,"
+            " time_updated) VALUES ($1, $2, $3, $4, $5, $6, $6)"
+            " ON CONFLICT (board_id, app_user_id) DO NOTHING",
+            {boardId, appUserId, appId, value, data, now});
+        if (inserted.Affected() > 0) {
+            MoveInCounts(boardId, std::nullopt, value);
+            return true;
+        }
+        // Another instance stored this player's first record on the board a
+        // moment ago (its commit was waited for): compare with that one.
+    }
+    throw std::runtime_error("the record was removed by another transaction while being stored");
+}
+
+void PgRecordRepository::MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from,
+                                      std::int64_t to) {
+    // Where the old and the new value share a bucket the -1 and the +1
+    // cancel, and since the ranges nest they share every bucket above it too:
+    // only the levels below their common range are written (a rising score
+    // usually stays in its upper buckets). All of it is one statement, which
+    // locks the rows in (level, bucket) order, the same order for every writer.
+    std::string levels = "{";
+    std::string buckets = "{";
+    std::string deltas = "{";
+    for (int level = 0; level < kCountLevels; ++level) {
+        const std::int64_t bucket = to >> (4 * level);
+        if (from) {
+            const std::int64_t oldBucket = *from >> (4 * level);
+            if (oldBucket == bucket) break;
+            AppendElement(levels, level);
+            AppendElement(buckets, oldBucket);
+            AppendElement(deltas, -1);
+        }
+        AppendElement(levels, level);
+        AppendElement(buckets, bucket);
+        AppendElement(deltas, +1);
+    }
+    tx_.Exec(
+        "INSERT INTO board_counts (board_id, level, bucket, count)"
+        " SELECT $1::bigint, d.level, d.bucket, d.delta"
+        " FROM unnest($2::integer[], $3::bigint[], $4::bigint[]) AS d(level, bucket, delta)"
+        " ORDER BY d.level, d.bucket"
+        " ON CONFLICT (board_id, level, bucket) DO UPDATE SET count = board_counts.count + "
+        "excluded.count",
+        {boardId, levels + "}", buckets + "}", deltas + "}"});
+}
+
+std::optional<RecordRow> PgRecordRepository::Find(std::int64_t boardId, std::int64_t appUserId) {
+    static const std::string sql =
+        std::string(kSelect) + "WHERE r.board_id = $1 AND r.app_user_id = $2";
+    const PgResult rows = tx_.Exec(sql, {boardId, appUserId});
+    if (rows.Rows() == 0) return std::nullopt;
+    return ReadRecord(rows, 0);
+}
+
+std::int64_t PgRecordRepository::RankOf(std::int64_t boardId, std::int64_t value,
+                                        std::int64_t timeUpdated, std::int64_t id) {
+    // Higher values: at each level, the buckets after the value's own bucket
+    // within the same parent (at the top level, every later bucket). Each
+    // higher value is counted at exactly one level: the one below the
+    // smallest range the two values share. Equal values that come first by
+    // (time_updated, id) are a range of the board's index.
+    static const std::string sql = RankSql(kCountLevels);
+    std::vector<PgValue> params = {boardId, value, timeUpdated, id};
+    params.reserve(4 + 2 * kCountLevels);
+    for (int level = 0; level < kCountLevels; ++level) {
+        const std::int64_t bucket = value >> (4 * level);
+        const std::int64_t last =
+            level + 1 < kCountLevels ? (bucket | 15) : std::numeric_limits<std::int64_t>::max();
+        params.emplace_back(bucket);
+        params.emplace_back(last);
+    }
+    return tx_.Exec(sql, params).Int(0, 0) + 1;
+}
+
+std::vector<RecordRow> PgRecordRepository::Board(std::int64_t boardId, int limit) {
+    // The board's name is read once for the whole list rather than joined on
+    // every row.
+    static constexpr const char* kSql =
+        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated,"
+        " (SELECT name FROM boards WHERE id = $1), r.value, u.username, u.country, r.data"
+        " FROM records r JOIN app_users u ON u.id = r.app_user_id"
+        " WHERE r.board_id = $1 ORDER BY r.value DESC, r.time_updated ASC, r.id ASC LIMIT $2";
+    return ReadRecords(tx_.Exec(kSql, {boardId, static_cast<std::int64_t>(limit)}));
+}
+
+std::vector<RecordRow> PgRecordRepository::OfUser(std::int64_t appUserId, int limit) {
+    static const std::string sql =
+        std::string(kSelect) + "WHERE r.app_user_id = $1 ORDER BY b.name LIMIT $2";
+    return ReadRecords(tx_.Exec(sql, {appUserId, static_cast<std::int64_t>(limit)}));
+}
+
+}  // namespace Korvane::Cryptsum::Server

@@ -1,0 +1,79 @@
+#pragma once
+
+// Boards and records on PostgreSQL, where several server instances write to
+// the same boards at once.
+//
+// Isolation: the writes (BoardId with `create`, KeepHigher) run at read
+// committed and take row locks; the reads run alone (one statement reads one
+// snapshot) or, when an answer joins several statements, at repeatable read.
+//
+// - KeepHigher locks the player's record (SELECT ... FOR UPDATE) before it
+//   compares. Two instances storing for the same player and board take turns,
+//   and the second compares with the value the first committed, not with one
+//   it read before: "a lower or equal value leaves the record alone" holds,
+//   and the counts move from the value that really was stored. Two first
+//   records race through INSERT ... ON CONFLICT DO NOTHING: the loser waits
+//   for the winner's commit, then locks the winner's row and compares.
+// - The per-board counts change by increments (count = count + delta) in one
+//   upsert, which locks each count row and adds to its latest committed
+//   value, so concurrent writes add up instead of overwriting each other.
+//   Every writer locks its count rows in the same order (level, then bucket),
+//   so two writers never deadlock on them; the top levels, which every new
+//   record on a board touches, come last and are held the shortest.
+// - A rank is one statement: one snapshot, in which the records and the counts
+//   of every committed write agree, since each write changes both in one
+//   transaction. The rank answered after a write is counted in the writing
+//   transaction, which sees its own write and every one committed before.
+// - Ties go to the earlier time_updated, the time the writing instance gave;
+//   instances on one database should keep their clocks in step.
+//
+// Why not serializable: every new record on a board adds to the same top-level
+// count rows, and at repeatable read or serializable the second of two
+// concurrent writers is aborted and has to run again (a serialization failure)
+// where at read committed it waits for the lock and goes on. The locks give
+// the same outcome as running the writes one after another. At the snapshot
+// levels these operations stay correct (PgDatabase::Run reruns what aborts).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/storage/RecordRepository.h"
+#include "server/storage/postgres/PgDatabase.h"
+
+namespace Korvane::Cryptsum::Server {
+
+/// SQL for boards and records on PostgreSQL, with the same operations and
+/// answers as RecordRepository: board order is value descending, then the
+/// earlier update, then the older row; ranks come from board_counts plus a
+/// count of the equal values ahead on the board's index. Each operation runs
+/// in the transaction given (see the top of this file for the level).
+class PgRecordRepository {
+  public:
+    explicit PgRecordRepository(PgTransaction& tx) : tx_(tx) {}
+
+    /// The board's id; 0 when it does not exist and `create` is false.
+    std::int64_t BoardId(const std::string& name, bool create);
+    /// Stores the value when the user has no record on the board or a lower
+    /// one; returns whether anything changed.
+    bool KeepHigher(std::int64_t boardId, std::int64_t appUserId, std::int64_t appId,
+                    std::int64_t value, const std::string& data, std::int64_t now);
+    std::optional<RecordRow> Find(std::int64_t boardId, std::int64_t appUserId);
+    /// 1-based position of a record with these keys on the board.
+    std::int64_t RankOf(std::int64_t boardId, std::int64_t value, std::int64_t timeUpdated,
+                        std::int64_t id);
+    std::vector<RecordRow> Board(std::int64_t boardId, int limit);
+    /// The user's records on every board, by board name.
+    std::vector<RecordRow> OfUser(std::int64_t appUserId, int limit);
+
+  private:
+    static constexpr int kCountLevels = 16;  // 4 bits a level cover 64-bit values
+    /// Moves one record in the counts from the value `from` (none: a new
+    /// record) to `to`.
+    void MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from, std::int64_t to);
+
+    PgTransaction& tx_;
+};
+
+}  // namespace Korvane::Cryptsum::Server
