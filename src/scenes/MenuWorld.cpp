@@ -78,7 +78,7 @@ void BuildMenuWorld(engine::GameObject& camera, bool landscape) {
     // From just before the end wall's door to behind the camera.
     march->startYPosition = layout.corridor.EndWallZ - 1.0f;
     march->endYPosition = 2.0f;
-    march->exitScreenYPosition = -4.5f;
+    march->exitScreenYPosition = -1.5f;
     march->scaleEaseType = engine::Ease::OutQuad;
     march->moveEaseType = engine::Ease::Linear;
     const auto walk = WalkOnly();
