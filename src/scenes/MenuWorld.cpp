@@ -49,7 +49,11 @@ void BuildMenuWorld(engine::GameObject& camera, bool landscape) {
     const SceneryData* scenery =
         data && !data->Sceneries().empty() ? data->Sceneries().front().get() : nullptr;
     if (data) {
-        const battle_scene::BattleInputs corridor{&data->OutlineColors(), scenery, &layout};
+        // Torches at the far end only (one pair on the walls, one at the door):
+        // lit faces near the camera would be redrawn behind every passing mummy.
+        LayoutData torchlit = layout;
+        torchlit.corridor.FirstTorchZ = layout.corridor.EndWallZ - 3.5f;
+        const battle_scene::BattleInputs corridor{&data->OutlineColors(), scenery, &torchlit};
         battle_scene::BuildCorridor(corridor);
         battle_scene::BuildTorches(corridor);
     }
