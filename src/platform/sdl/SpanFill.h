@@ -34,10 +34,10 @@ bool DrawsOnAGpu(SDL_Renderer* renderer);
 // on shared edges, so neighbouring triangles neither overlap nor leave gaps.
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
 
-// SDL_RenderFillRectF with `mode` none or blend, written straight into the
-// renderer's registered surface with SDL's own rounding and blending (the
-// same pixels), kept to the clip rectangle; false, drawing nothing, without a
-// registered surface or for another blend mode.
+// SDL_RenderFillRectF of an opaque colour (blend mode none, or blend with
+// alpha 255), written straight into the renderer's registered surface with
+// SDL's own rounding (the same pixels), kept to the clip rectangle; false,
+// drawing nothing, without a registered surface or for a translucent fill.
 bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
 
 // Blends an ARGB8888 `image` (its alpha the coverage, its colour multiplied

@@ -1,0 +1,76 @@
+// The interface's rectangle fills on the software renderer: SDL's own
+// SDL_RenderFillRectF against the direct fill of platform/sdl/SpanFill, which
+// writes the same pixels straight into the window's surface. Opaque and
+// blended, for a full-window veil and for a card-sized panel.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include "platform/sdl/SpanFill.h"
+
+namespace {
+
+struct Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Target() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 450, 800, 32, SDL_PIXELFORMAT_XRGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        platform::sdl::SetDirectTarget(renderer, surface);
+    }
+    ~Target() {
+        platform::sdl::SetDirectTarget(renderer, nullptr);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+const SDL_FRect kWindow{0.0f, 0.0f, 450.0f, 800.0f};
+const SDL_FRect kCard{30.5f, 200.25f, 390.0f, 90.5f};
+
+void Fill(benchmark::State& state, bool direct, SDL_FRect rect, Uint8 alpha) {
+    Target target;
+    const SDL_Color colour{20, 24, 34, alpha};
+    const SDL_BlendMode mode = alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    for (auto _ : state) {
+        if (direct) {
+            platform::sdl::FillRect(target.renderer, rect, colour, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(target.renderer, mode);
+            SDL_SetRenderDrawColor(target.renderer, colour.r, colour.g, colour.b, colour.a);
+            SDL_RenderFillRectF(target.renderer, &rect);
+            SDL_RenderFlush(target.renderer);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SdlVeil(benchmark::State& s) {
+    Fill(s, false, kWindow, 200);
+}
+void BM_DirectVeil(benchmark::State& s) {
+    Fill(s, true, kWindow, 200);
+}
+void BM_SdlOpaqueWindow(benchmark::State& s) {
+    Fill(s, false, kWindow, 255);
+}
+void BM_DirectOpaqueWindow(benchmark::State& s) {
+    Fill(s, true, kWindow, 255);
+}
+void BM_SdlCard(benchmark::State& s) {
+    Fill(s, false, kCard, 200);
+}
+void BM_DirectCard(benchmark::State& s) {
+    Fill(s, true, kCard, 200);
+}
+
+BENCHMARK(BM_SdlVeil);
+BENCHMARK(BM_DirectVeil);
+BENCHMARK(BM_SdlOpaqueWindow);
+BENCHMARK(BM_DirectOpaqueWindow);
+BENCHMARK(BM_SdlCard);
+BENCHMARK(BM_DirectCard);
+
+}  // namespace
+
+BENCHMARK_MAIN();
