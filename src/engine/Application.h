@@ -20,6 +20,13 @@ class Application {
     static const std::string& deviceModel();
     // Set by the program at start-up.
     static void SetInfo(std::string version, std::string platform, std::string deviceModel);
+
+    // The frames a second the window's loop keeps to while something moves on
+    // screen. Every scene load sets it back to kDefaultFrameRate; a scene whose
+    // motion is slow and only watched (the menu's march) may ask for fewer.
+    // Input still wakes the loop at once, so taps and drags stay as quick.
+    static constexpr int kDefaultFrameRate = 60;
+    static inline int targetFrameRate = kDefaultFrameRate;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "engine/Application.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -436,6 +438,7 @@ void Engine::ApplySceneLoad(const std::string& name) {
     old->loaded_ = false;
 
     activeScene_ = std::make_unique<Scene>(name, nextSceneHandle_++);
+    Application::targetFrameRate = Application::kDefaultFrameRate;
     BeginBuild();
     builder(*activeScene_);
     EndBuild();

@@ -11,6 +11,7 @@
 
 #include "content/AssetPaths.h"
 #include "content/GameData.h"
+#include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -621,6 +622,9 @@ void RoomMenuScene::Build(engine::Scene&) {
     const bool landscape = RebuildWhenTurned::IsLandscape();
     const MenuFrame frame = MenuFrame::For(landscape);
     screen.canvas->AddComponent<RebuildWhenTurned>()->scene = Scenes::kRoomMenu;
+    // The mummies' slow march reads as smooth at 30 frames a second, at half
+    // the drawing of 60; taps, keys and drags still wake the loop at once.
+    engine::Application::targetFrameRate = 30;
     // The marching mummies show through the menu's dimmed background.
     BuildMenuWorld(*screen.camera, landscape);
     if (auto* background = FindChildImage(*screen.canvas, "Background"))

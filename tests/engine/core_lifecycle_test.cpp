@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/Application.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -183,3 +184,14 @@ TEST_F(CoreLifecycleTest, ApplicationPauseAndFocusReachEveryEnabledBehaviour) {
 }
 
 }  // namespace
+
+// A scene that asks for a lower frame rate keeps it only while it is loaded:
+// the next scene starts from the default.
+TEST_F(CoreLifecycleTest, EachSceneLoadStartsFromTheDefaultFrameRate) {
+    h.Register("Slow", [](engine::Scene&) { engine::Application::targetFrameRate = 30; });
+    h.Register("Plain", [](engine::Scene&) {});
+    h.Load("Slow");
+    EXPECT_EQ(engine::Application::targetFrameRate, 30);
+    h.Load("Plain");
+    EXPECT_EQ(engine::Application::targetFrameRate, engine::Application::kDefaultFrameRate);
+}

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlApp.h"
 
+#include "engine/Application.h"
+
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
@@ -335,9 +337,16 @@ int SdlApp::Run(engine::Engine& engine) {
         const bool last = s.options.maxFrames > 0 && ++frames >= s.options.maxFrames;
         still = s.Render(last && !s.options.screenshotPath.empty()) ? 0 : still + 1;
         if (last) break;
-        // Without vsync, keep to about 60 frames a second.
+        // Without vsync, keep to the scene's frame rate (60 unless it asks
+        // for fewer); input arriving meanwhile ends the wait.
+        const double frame = 1.0 / std::max(1, engine::Application::targetFrameRate);
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+        if (spent < frame) {
+            if (frame > 1.0 / 60.0 + 1e-6)
+                SDL_WaitEventTimeout(nullptr, static_cast<int>((frame - spent) * 1000.0));
+            else
+                SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+        }
         // A still picture with nothing scheduled: sleep until input arrives or
         // the next change is due. The next frame steps the engine by the real
         // time that passed, so the game's clock stays exact.
