@@ -90,8 +90,7 @@ std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
     return Refusal(404, ErrorTexts::kBadRequest, request.path);
 }
 
-void ApiHandler::Serve(const HttpRequest& request, RecordService::Resume resume,
-                       std::function<void(HttpAnswer)> reply) {
+void ApiHandler::Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply) {
     TaskRequest task;
     Form::Parse(request.query, task.params);
     if (IsEventsPage(request)) {
@@ -109,24 +108,20 @@ void ApiHandler::Serve(const HttpRequest& request, RecordService::Resume resume,
     task.task = task.Param("task");
     task.sessionToken = SessionToken(request.cookie);
     task.remoteAddress = request.remoteAddress;
-    dispatcher_.Handle(task, std::move(resume),
-                       [this, name = task.task.substr(0, 32), remote = request.remoteAddress,
-                        reply = std::move(reply)](TaskResult result) {
-                           // Only the task name and the outcome: parameters carry credentials.
-                           logger_->debug("task {} from {}: {}", name, remote,
-                                          result.success ? "ok" : result.error);
-                           HttpAnswer answer = EnvelopeAnswer(result);
-                           if (result.retryAfterSeconds > 0)
-                               answer.headers.emplace_back(
-                                   "Retry-After", std::to_string(result.retryAfterSeconds));
-                           if (!result.newSessionToken.empty()) {
-                               answer.headers.emplace_back(
-                                   "Set-Cookie", std::string(kSessionCookie) + "=" +
-                                                     result.newSessionToken +
-                                                     "; Path=/; HttpOnly; SameSite=Strict");
-                           }
-                           reply(std::move(answer));
-                       });
+    dispatcher_.Handle(task, [this, name = task.task.substr(0, 32), remote = request.remoteAddress,
+                              reply = std::move(reply)](TaskResult result) {
+        // Only the task name and the outcome: parameters carry credentials.
+        logger_->debug("task {} from {}: {}", name, remote, result.success ? "ok" : result.error);
+        HttpAnswer answer = EnvelopeAnswer(result);
+        if (result.retryAfterSeconds > 0)
+            answer.headers.emplace_back("Retry-After", std::to_string(result.retryAfterSeconds));
+        if (!result.newSessionToken.empty()) {
+            answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" +
+                                                          result.newSessionToken +
+                                                          "; Path=/; HttpOnly; SameSite=Strict");
+        }
+        reply(std::move(answer));
+    });
 }
 
 }  // namespace Korvane::Cryptsum::Server

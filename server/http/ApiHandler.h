@@ -56,10 +56,9 @@ class ApiHandler {
     std::optional<HttpAnswer> Screen(const HttpRequest& request);
     /// The work of a request that passed Screen; may block on the database.
     /// The answer goes to `reply`, exactly once: before this returns, or,
-    /// for a record write, from `resume` after the write's group commit, so
-    /// that the calling thread is free meanwhile.
-    void Serve(const HttpRequest& request, RecordService::Resume resume,
-               std::function<void(HttpAnswer)> reply);
+    /// for a record write, from the record writer's thread after the write's
+    /// group commit, so that the calling thread is free meanwhile.
+    void Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply);
 
     /// A refusal with its error text: an envelope on the API path, for a
     /// request too malformed to have a path, and for the malformed, size, busy

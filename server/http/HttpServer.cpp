@@ -56,7 +56,7 @@ class HttpServer::Impl {
     void Accept();
 
     // Requests handed to the pool and not yet answered: Stop waits for them,
-    // since a record write's answer comes back through the pool.
+    // since a record write's answer comes from the writer's thread.
     void Started() {
         std::lock_guard lock(inFlightMutex);
         ++inFlight;
@@ -216,7 +216,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         server_.Started();
         auto job = [self = shared_from_this(), request = std::move(request)] {
             HttpServer::Impl& server = self->server_;
-            // Called once, from this job or from the pool after a record
+            // Called once, from this job or from the record writer after the
             // write's group commit; the guard keeps a late failure from
             // answering twice.
             auto reply = [self](HttpAnswer answer) {
@@ -229,10 +229,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 owner.Finished();
             };
             try {
-                server.api.Serve(
-                    request,
-                    [&server](std::function<void()> next) { server.pool.Resume(std::move(next)); },
-                    reply);
+                server.api.Serve(request, reply);
             } catch (const std::exception& e) {
                 server.logger->error("request failed: {}", e.what());
                 reply(ApiHandler::Refusal(500, ErrorTexts::kServerError, request.path));
@@ -369,7 +366,7 @@ void HttpServer::Stop() {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
     // The answers still on their way are made (into the stopped context,
-    // which drops them), so that no job outlives the pool or the writer.
+    // which drops them), so that none reaches a connection after this.
     impl_->AwaitAnswered();
     impl_->pool.Stop();
 }

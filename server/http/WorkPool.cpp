@@ -21,19 +21,6 @@ bool WorkPool::TryPost(std::function<void()> job) {
     return true;
 }
 
-void WorkPool::Resume(std::function<void()> job) {
-    {
-        std::unique_lock lock(mutex_);
-        if (!stopping_) {
-            queue_.push_back(std::move(job));
-            lock.unlock();
-            wake_.notify_one();
-            return;
-        }
-    }
-    job();
-}
-
 void WorkPool::Stop() {
     {
         std::lock_guard lock(mutex_);

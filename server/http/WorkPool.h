@@ -23,11 +23,6 @@ class WorkPool {
     /// Queues `job`; false (and `job` dropped) when the queue is full or the
     /// pool is stopping.
     bool TryPost(std::function<void()> job);
-    /// Queues the rest of a request the pool already took (its answer after
-    /// a record write, say), past the queue's bound: such work was admitted
-    /// once and must not be refused halfway. Once the pool has stopped, runs
-    /// `job` on the caller's thread.
-    void Resume(std::function<void()> job);
     /// Lets the threads finish what is queued and joins them. Safe to call twice.
     void Stop();
 

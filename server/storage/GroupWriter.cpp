@@ -24,7 +24,7 @@ std::string GroupWriter::Run(Job job) {
         bool done = false;
         std::string error;
     } reply;
-    Post(std::move(job), [&reply](std::string error) {
+    Post(std::move(job), [&reply](sqlite3*, std::string error) {
         // Notified under the lock: the caller may return, and `reply` go
         // away, as soon as it sees `done`.
         std::lock_guard lock(reply.mutex);
@@ -46,7 +46,7 @@ void GroupWriter::Post(Job job, Done done) {
             return;
         }
     }
-    done("the record writer has stopped");
+    done(nullptr, "the record writer has stopped");
 }
 
 void GroupWriter::Stop() {
@@ -94,7 +94,7 @@ void GroupWriter::Loop() {
             jobs_ += group.size();
         }
         // Outside the lock: a completion may post more jobs.
-        for (Waiter& waiter : group) waiter.done(std::move(waiter.error));
+        for (Waiter& waiter : group) waiter.done(db_, std::move(waiter.error));
         group.clear();
     }
 }

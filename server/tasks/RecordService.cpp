@@ -226,20 +226,22 @@ void RecordService::AppRecordWrite(sqlite3* db, PendingRecord& pending) {
     pending.row = writing.Find(pending.boardId, pending.session.appUserId);
 }
 
-TaskResult RecordService::AppRecordAnswer(const PendingRecord& pending,
-                                          const std::string& failure) {
+TaskResult RecordService::AppRecordAnswer(const PendingRecord& pending, const std::string& failure,
+                                          sqlite3* db) {
     if (!failure.empty()) {
         logger_->error("record write failed: {}", failure);
         return TaskResult::Fail(ErrorTexts::kServerError);
     }
     if (!pending.refusal.empty()) return TaskResult::Fail(pending.refusal);
     if (!pending.row) return TaskResult::Fail(ErrorTexts::kServerError);
-    // Counted on a pooled connection after the group commit, so that the
-    // writer spends its time on writes only.
-    Database::Lease lease = db_.Acquire();
+    // Counted after the group commit. On the writer's connection, whose page
+    // cache its own commits leave valid, the answer needs no other thread;
+    // a pooled connection would re-read the pages the commit changed.
     const RecordRow& row = *pending.row;
+    std::optional<Database::Lease> lease;
+    if (db == nullptr) db = lease.emplace(db_.Acquire()).Get();
     const std::int64_t rank =
-        RecordRepository(lease.Get()).RankOf(pending.boardId, row.value, row.timeUpdated, row.id);
+        RecordRepository(db).RankOf(pending.boardId, row.value, row.timeUpdated, row.id);
     return RecordAnswer(row, rank, pending.improved);
 }
 
@@ -252,24 +254,21 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
 }
 
 void RecordService::AppRecord(const SessionContext& session, const TaskRequest& request,
-                              Resume resume, Reply reply) {
+                              Reply reply) {
     auto pending = std::make_shared<PendingRecord>();
     if (std::optional<TaskResult> answered = AppRecordRead(session, request, *pending))
         return reply(std::move(*answered));
     db_.Writer().Post(
         [this, pending](sqlite3* db) { AppRecordWrite(db, *pending); },
-        [this, pending, resume = std::move(resume),
-         reply = std::move(reply)](std::string failure) mutable {
-            resume([this, pending, failure = std::move(failure), reply = std::move(reply)] {
-                TaskResult result;
-                try {
-                    result = AppRecordAnswer(*pending, failure);
-                } catch (const std::exception& e) {
-                    logger_->error("record answer failed: {}", e.what());
-                    result = TaskResult::Fail(ErrorTexts::kServerError);
-                }
-                reply(std::move(result));
-            });
+        [this, pending, reply = std::move(reply)](sqlite3* writerDb, std::string failure) {
+            TaskResult result;
+            try {
+                result = AppRecordAnswer(*pending, failure, writerDb);
+            } catch (const std::exception& e) {
+                logger_->error("record answer failed: {}", e.what());
+                result = TaskResult::Fail(ErrorTexts::kServerError);
+            }
+            reply(std::move(result));
         });
 }
 

@@ -29,8 +29,6 @@ class RecordService {
     RecordService(Database& db, const ServerSettings& settings, const Clock& clock,
                   std::shared_ptr<spdlog::logger> logger);
 
-    /// Runs a piece of work where it may block (the work pool).
-    using Resume = std::function<void(std::function<void()>)>;
     /// Takes a task's answer.
     using Reply = std::function<void(TaskResult)>;
 
@@ -39,10 +37,10 @@ class RecordService {
     TaskResult AppRecord(const SessionContext& session, const TaskRequest& request);
     /// The same without waiting: a value that is not higher (or a refusal)
     /// is answered before it returns; a higher one is handed to the writer,
-    /// and once its group is committed the rank is counted through `resume`
-    /// and answered there. `reply` is called exactly once.
-    void AppRecord(const SessionContext& session, const TaskRequest& request, Resume resume,
-                   Reply reply);
+    /// which, once its group is committed, counts the rank on its own
+    /// connection and answers from its thread. `reply` is called exactly
+    /// once and must not block.
+    void AppRecord(const SessionContext& session, const TaskRequest& request, Reply reply);
     TaskResult FetchRecords(const TaskRequest& request);
     /// The first `limit` rows of a board, for the events page.
     std::vector<RecordRow> TopOfBoard(const std::string& name, int limit);
@@ -57,11 +55,13 @@ class RecordService {
     struct PendingRecord;
     // AppRecord's three steps: the read on a pooled connection (an answer
     // unless the writer is needed), the write in the writer's group, and the
-    // answer with the rank after the commit.
+    // answer with the rank after the commit, counted on `db` (the writer's
+    // connection) or else on a pooled one.
     std::optional<TaskResult> AppRecordRead(const SessionContext& session,
                                             const TaskRequest& request, PendingRecord& pending);
     static void AppRecordWrite(sqlite3* db, PendingRecord& pending);
-    TaskResult AppRecordAnswer(const PendingRecord& pending, const std::string& failure);
+    TaskResult AppRecordAnswer(const PendingRecord& pending, const std::string& failure,
+                               sqlite3* db = nullptr);
 
     int ClampLimit(const std::string& text) const;
 

@@ -41,11 +41,10 @@ class TaskDispatcher {
 
     TaskResult Handle(const TaskRequest& request);
     /// The same, answered through `reply` (exactly once): a task that waits
-    /// for the record writer does not hold the calling thread meanwhile; its
-    /// answer is made through `resume` after the write's group commit. Every
-    /// other task is answered before this returns.
-    void Handle(const TaskRequest& request, RecordService::Resume resume,
-                RecordService::Reply reply);
+    /// for the record writer does not hold the calling thread meanwhile; the
+    /// writer answers it from its own thread after the write's group commit.
+    /// Every other task is answered before this returns.
+    void Handle(const TaskRequest& request, RecordService::Reply reply);
 
     AuthService& Auth() { return services_.auth; }
     EventService& Events() { return services_.events; }

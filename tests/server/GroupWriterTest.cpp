@@ -121,7 +121,7 @@ TEST_F(GroupWriterTest, APostedJobIsToldOnlyOnceItsGroupIsCommitted) {
     std::promise<void> allTold;
     for (int i = 0; i < kJobs; ++i) {
         const std::string name = "p" + std::to_string(i);
-        db_->Writer().Post(Mark(name), [&, name](std::string error) {
+        db_->Writer().Post(Mark(name), [&, name](sqlite3*, std::string error) {
             if (!error.empty() || !HasMark(name)) ++unreadable;
             if (++told == kJobs) allTold.set_value();
         });
@@ -132,7 +132,8 @@ TEST_F(GroupWriterTest, APostedJobIsToldOnlyOnceItsGroupIsCommitted) {
     // After Stop, a posted job is refused at once, and never runs.
     db_->Writer().Stop();
     std::string refused;
-    db_->Writer().Post(Mark("late"), [&](std::string error) { refused = std::move(error); });
+    db_->Writer().Post(Mark("late"),
+                       [&](sqlite3*, std::string error) { refused = std::move(error); });
     EXPECT_NE(refused, "");
     EXPECT_FALSE(HasMark("late"));
 }
