@@ -218,14 +218,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
             HttpServer::Impl& server = self->server_;
             // Called once, from this job or from the record writer after the
             // write's group commit; the guard keeps a late failure from
-            // answering twice.
-            auto reply = [self](HttpAnswer answer) {
-                if (self->answered_.exchange(true)) return;
+            // answering twice. The posted answer takes this copy's hold on
+            // the connection, so that what the writer keeps of it after Stop
+            // refers to no connection.
+            auto reply = [self](HttpAnswer answer) mutable {
+                if (self == nullptr || self->answered_.exchange(true)) return;
                 HttpServer::Impl& owner = self->server_;
-                net::post(self->stream_.get_executor(),
-                          [self, answer = std::move(answer)]() mutable {
-                              self->Write(std::move(answer));
-                          });
+                auto executor = self->stream_.get_executor();
+                net::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+                    self->Write(std::move(answer));
+                });
                 owner.Finished();
             };
             try {
