@@ -5,9 +5,9 @@
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
 # the top, middle and bottom of each board, FetchRecords with Limit 100, and
 # AppRecord with a rising value (every request a write).
-# Environment: THREADS (server worker threads, default 16: one per wrk
-# connection; a worker waiting for its write's group commit holds no CPU, and
-# the more writes wait at once the larger the groups),
+# Environment: THREADS (server worker threads, default 4: a record write does
+# not hold a worker while its group commits, so a few workers keep two cores
+# busy, and fewer threads spend less time waking each other),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
 # WRK_CPUS=2-5 for a two-core server), BENCH_DB. With redis-server and
 # redis-benchmark installed, redis_compare.sh runs the reference on the same
@@ -34,7 +34,7 @@ fi
 SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
-$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-16}" --log-level info \
+$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level info \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done

@@ -90,7 +90,7 @@ std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
     return Refusal(404, ErrorTexts::kBadRequest, request.path);
 }
 
-HttpAnswer ApiHandler::Serve(const HttpRequest& request) {
+void ApiHandler::Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply) {
     TaskRequest task;
     Form::Parse(request.query, task.params);
     if (IsEventsPage(request)) {
@@ -101,26 +101,27 @@ HttpAnswer ApiHandler::Serve(const HttpRequest& request) {
         answer.body = std::move(html.body);
         answer.headers.emplace_back("Content-Security-Policy",
                                     "default-src 'none'; style-src 'unsafe-inline'");
-        return answer;
+        return reply(std::move(answer));
     }
     if (request.method == "POST" && MediaType(request.contentType) == kFormType)
         Form::Parse(request.body, task.params);
     task.task = task.Param("task");
     task.sessionToken = SessionToken(request.cookie);
     task.remoteAddress = request.remoteAddress;
-    TaskResult result = dispatcher_.Handle(task);
-    // Only the task name and the outcome: parameters carry credentials.
-    logger_->debug("task {} from {}: {}", task.task.substr(0, 32), request.remoteAddress,
-                   result.success ? "ok" : result.error);
-    HttpAnswer answer = EnvelopeAnswer(result);
-    if (result.retryAfterSeconds > 0)
-        answer.headers.emplace_back("Retry-After", std::to_string(result.retryAfterSeconds));
-    if (!result.newSessionToken.empty()) {
-        answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" +
-                                                      result.newSessionToken +
-                                                      "; Path=/; HttpOnly; SameSite=Strict");
-    }
-    return answer;
+    dispatcher_.Handle(task, [this, name = task.task.substr(0, 32), remote = request.remoteAddress,
+                              reply = std::move(reply)](TaskResult result) {
+        // Only the task name and the outcome: parameters carry credentials.
+        logger_->debug("task {} from {}: {}", name, remote, result.success ? "ok" : result.error);
+        HttpAnswer answer = EnvelopeAnswer(result);
+        if (result.retryAfterSeconds > 0)
+            answer.headers.emplace_back("Retry-After", std::to_string(result.retryAfterSeconds));
+        if (!result.newSessionToken.empty()) {
+            answer.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" +
+                                                          result.newSessionToken +
+                                                          "; Path=/; HttpOnly; SameSite=Strict");
+        }
+        reply(std::move(answer));
+    });
 }
 
 }  // namespace Korvane::Cryptsum::Server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "server/ServerSettings.h"
 #include "server/http/RateLimiter.h"
+#include "server/tasks/RecordService.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -53,7 +55,10 @@ class ApiHandler {
     /// nullopt and the request goes to Serve on the work pool.
     std::optional<HttpAnswer> Screen(const HttpRequest& request);
     /// The work of a request that passed Screen; may block on the database.
-    HttpAnswer Serve(const HttpRequest& request);
+    /// The answer goes to `reply`, exactly once: before this returns, or,
+    /// for a record write, from the record writer's thread after the write's
+    /// group commit, so that the calling thread is free meanwhile.
+    void Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply);
 
     /// A refusal with its error text: an envelope on the API path, for a
     /// request too malformed to have a path, and for the malformed, size, busy

@@ -5,6 +5,9 @@
 #include <boost/beast/http.hpp>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -52,6 +55,21 @@ class HttpServer::Impl {
 
     void Accept();
 
+    // Requests handed to the pool and not yet answered: Stop waits for them,
+    // since a record write's answer comes from the writer's thread.
+    void Started() {
+        std::lock_guard lock(inFlightMutex);
+        ++inFlight;
+    }
+    void Finished() {
+        std::lock_guard lock(inFlightMutex);
+        if (--inFlight == 0) inFlightDone.notify_all();
+    }
+    void AwaitAnswered() {
+        std::unique_lock lock(inFlightMutex);
+        inFlightDone.wait(lock, [this] { return inFlight == 0; });
+    }
+
     ApiHandler& api;
     const ServerSettings& settings;
     std::shared_ptr<spdlog::logger> logger;
@@ -59,6 +77,9 @@ class HttpServer::Impl {
     tcp::acceptor acceptor;
     std::optional<net::steady_timer> acceptRetry;
     std::vector<std::thread> threads;
+    std::mutex inFlightMutex;
+    std::condition_variable inFlightDone;
+    std::size_t inFlight = 0;
     // Declared after the io_context: destroyed (and joined) first, so no job
     // outlives the context it posts its answer to.
     WorkPool pool;
@@ -191,19 +212,33 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Write(std::move(*quick));
         // While the work runs, the connection waits without a deadline.
         stream_.expires_never();
+        answered_ = false;
+        server_.Started();
         auto job = [self = shared_from_this(), request = std::move(request)] {
-            HttpAnswer answer;
+            HttpServer::Impl& server = self->server_;
+            // Called once, from this job or from the record writer after the
+            // write's group commit; the guard keeps a late failure from
+            // answering twice. The posted answer takes this copy's hold on
+            // the connection, so that what the writer keeps of it after Stop
+            // refers to no connection.
+            auto reply = [self](HttpAnswer answer) mutable {
+                if (self == nullptr || self->answered_.exchange(true)) return;
+                HttpServer::Impl& owner = self->server_;
+                auto executor = self->stream_.get_executor();
+                net::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+                    self->Write(std::move(answer));
+                });
+                owner.Finished();
+            };
             try {
-                answer = self->server_.api.Serve(request);
+                server.api.Serve(request, reply);
             } catch (const std::exception& e) {
-                self->server_.logger->error("request failed: {}", e.what());
-                answer = ApiHandler::Refusal(500, ErrorTexts::kServerError, request.path);
+                server.logger->error("request failed: {}", e.what());
+                reply(ApiHandler::Refusal(500, ErrorTexts::kServerError, request.path));
             }
-            net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-                self->Write(std::move(answer));
-            });
         };
         if (!server_.pool.TryPost(std::move(job))) {
+            server_.Finished();
             HttpAnswer busy = ApiHandler::Refusal(503, ErrorTexts::kServerBusy, path_);
             busy.headers.emplace_back("Retry-After", "1");
             Write(std::move(busy));
@@ -267,6 +302,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool keepAlive_ = true;
     std::size_t drained_ = 0;
     std::array<char, 16384> drain_{};
+    std::atomic<bool> answered_{false};
 };
 
 }  // namespace
@@ -331,6 +367,9 @@ void HttpServer::Stop() {
     impl_->threads.clear();
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
+    // The answers still on their way are made (into the stopped context,
+    // which drops them), so that none reaches a connection after this.
+    impl_->AwaitAnswered();
     impl_->pool.Stop();
 }
 

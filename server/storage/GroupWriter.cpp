@@ -8,14 +8,6 @@
 
 namespace Korvane::Cryptsum::Server {
 
-struct GroupWriter::Waiter {
-    Job job;
-    std::string error;
-    bool done = false;
-    // Its own, so that a group's end wakes only the callers in it.
-    std::condition_variable wake;
-};
-
 GroupWriter::GroupWriter(sqlite3* db, std::size_t maxGroup)
     : db_(db), maxGroup_(maxGroup < 1 ? 1 : maxGroup), thread_([this] { Loop(); }) {}
 
@@ -24,13 +16,37 @@ GroupWriter::~GroupWriter() {
 }
 
 std::string GroupWriter::Run(Job job) {
-    Waiter waiter{std::move(job)};
-    std::unique_lock lock(mutex_);
-    if (stopping_) return "the record writer has stopped";
-    queue_.push_back(&waiter);
-    work_.notify_one();
-    waiter.wake.wait(lock, [&] { return waiter.done; });
-    return std::move(waiter.error);
+    // The caller's own flag and wake-up, so that a group's end wakes only the
+    // callers in it.
+    struct Reply {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool done = false;
+        std::string error;
+    } reply;
+    Post(std::move(job), [&reply](sqlite3*, std::string error) {
+        // Notified under the lock: the caller may return, and `reply` go
+        // away, as soon as it sees `done`.
+        std::lock_guard lock(reply.mutex);
+        reply.error = std::move(error);
+        reply.done = true;
+        reply.wake.notify_one();
+    });
+    std::unique_lock lock(reply.mutex);
+    reply.wake.wait(lock, [&] { return reply.done; });
+    return std::move(reply.error);
+}
+
+void GroupWriter::Post(Job job, Done done) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            queue_.push_back(Waiter{std::move(job), std::move(done), {}});
+            work_.notify_one();
+            return;
+        }
+    }
+    done(nullptr, "the record writer has stopped");
 }
 
 void GroupWriter::Stop() {
@@ -58,7 +74,7 @@ std::size_t GroupWriter::Queued() const {
 }
 
 void GroupWriter::Loop() {
-    std::deque<Waiter*> group;
+    std::deque<Waiter> group;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -67,7 +83,7 @@ void GroupWriter::Loop() {
             // Everything that queued while the previous group committed, up to
             // the bound: no waiting for more, so a lone write is not delayed.
             while (!queue_.empty() && group.size() < maxGroup_) {
-                group.push_back(queue_.front());
+                group.push_back(std::move(queue_.front()));
                 queue_.pop_front();
             }
         }
@@ -76,29 +92,26 @@ void GroupWriter::Loop() {
             std::lock_guard lock(mutex_);
             ++groups_;
             jobs_ += group.size();
-            // Notified under the lock: a waiter may return, and its Waiter go
-            // away, as soon as it sees `done`.
-            for (Waiter* waiter : group) {
-                waiter->done = true;
-                waiter->wake.notify_one();
-            }
         }
+        // Outside the lock: a completion may post more jobs.
+        for (Waiter& waiter : group) waiter.done(db_, std::move(waiter.error));
         group.clear();
     }
 }
 
-void GroupWriter::RunGroup(std::deque<Waiter*>& group) {
+void GroupWriter::RunGroup(std::deque<Waiter>& group) {
     // Every caller that was not told of its own failure gets `error`.
     auto failAll = [&](const std::string& error) {
-        for (Waiter* waiter : group)
-            if (waiter->error.empty()) waiter->error = error;
+        for (Waiter& waiter : group)
+            if (waiter.error.empty()) waiter.error = error;
     };
     try {
         Statement(db_, "BEGIN IMMEDIATE").Run();
     } catch (const std::exception& e) {
         return failAll(std::string("cannot begin a group: ") + e.what());
     }
-    for (Waiter* waiter : group) {
+    for (Waiter& w : group) {
+        Waiter* waiter = &w;
         try {
             Statement(db_, "SAVEPOINT job").Run();
         } catch (const std::exception& e) {
@@ -129,7 +142,7 @@ void GroupWriter::RunGroup(std::deque<Waiter*>& group) {
         if (sqlite3_get_autocommit(db_) == 0)
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         const std::string error = std::string("group commit failed: ") + e.what();
-        for (Waiter* waiter : group) waiter->error = error;
+        for (Waiter& waiter : group) waiter.error = error;
     }
 }
 

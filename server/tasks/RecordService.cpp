@@ -137,7 +137,44 @@ int RecordService::ClampLimit(const std::string& text) const {
     return std::min(limit, settings_.recordLimitMax);
 }
 
-TaskResult RecordService::AppRecord(const SessionContext& session, const TaskRequest& request) {
+/// A higher value on its way through the writer: what the write needs, and
+/// what it found, for the answer.
+struct RecordService::PendingRecord {
+    SessionContext session;
+    std::string name;
+    std::int64_t value = 0;
+    std::string data;
+    std::int64_t now = 0;
+    std::int64_t boardId = 0;  // 0: the board is new, the writer makes it
+    // Filled in by the write.
+    std::string refusal;
+    bool improved = false;
+    std::optional<RecordRow> row;
+};
+
+namespace {
+
+// An event board takes records only from its members while it runs.
+std::string EventRefusal(sqlite3* db, const std::string& name, std::int64_t appUserId,
+                         std::int64_t now) {
+    if (name.compare(0, 6, "Event_") != 0) return {};
+    std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
+    if (!eventId) return ErrorTexts::kUnknownEvent;
+    return EventService::CheckEventRecord(db, *eventId, appUserId, now);
+}
+
+TaskResult RecordAnswer(const RecordRow& row, std::int64_t rank, bool improved) {
+    return TaskResult::Ok({{"Rank", rank},
+                           {"Id", row.id},
+                           {"Value", std::to_string(row.value)},
+                           {"Updated", improved}});
+}
+
+}  // namespace
+
+std::optional<TaskResult> RecordService::AppRecordRead(const SessionContext& session,
+                                                       const TaskRequest& request,
+                                                       PendingRecord& pending) {
     if (session.appUserId == 0) return TaskResult::Fail(ErrorTexts::kNoAppUser);
     const std::string name = request.Param("Name");
     if (!ValidName(name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
@@ -146,61 +183,93 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
     auto [end, ec] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
     if (valueText.empty() || ec != std::errc() || end != valueText.data() + valueText.size())
         return TaskResult::Fail(ErrorTexts::kInvalidValue);
-    const std::string data = DataEntries(request);
+    std::string data = DataEntries(request);
     if (data.empty()) return TaskResult::Fail(ErrorTexts::kInvalidData);
 
     Database::Lease lease = db_.Acquire();
     RecordRepository records(lease.Get());
     const std::int64_t now = clock_.NowSeconds();
-    // An event board takes records only from its members while it runs.
-    auto eventRefusal = [&](sqlite3* db) -> std::string {
-        if (name.compare(0, 6, "Event_") != 0) return {};
-        std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
-        if (!eventId) return ErrorTexts::kUnknownEvent;
-        return EventService::CheckEventRecord(db, *eventId, session.appUserId, now);
-    };
-    bool improved = false;
     std::int64_t boardId = 0;
-    std::optional<RecordRow> row;
-    std::int64_t rank = 0;
     {
         // A value that is not higher is answered from one snapshot, without
         // the writer. The snapshot ends before the writer is asked.
         ReadTransaction read(lease.Get());
         boardId = records.BoardId(name, false);
+        std::optional<RecordRow> row;
         if (boardId > 0) row = records.Find(boardId, session.appUserId);
         if (row && value <= row->value) {
-            if (std::string refusal = eventRefusal(lease.Get()); !refusal.empty())
+            if (std::string refusal = EventRefusal(lease.Get(), name, session.appUserId, now);
+                !refusal.empty())
                 return TaskResult::Fail(refusal);
-            rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
+            return RecordAnswer(
+                *row, records.RankOf(boardId, row->value, row->timeUpdated, row->id), false);
         }
     }
-    if (rank == 0) {
-        std::string refusal;
-        const std::string failure = db_.Writer().Run([&](sqlite3* db) {
-            refusal = eventRefusal(db);
-            if (!refusal.empty()) return;
-            RecordRepository writing(db);
-            // A board once made stays: only a new one is inserted here.
-            if (boardId == 0) boardId = writing.BoardId(name, true);
-            improved =
-                writing.KeepHigher(boardId, session.appUserId, session.appId, value, data, now);
-            row = writing.Find(boardId, session.appUserId);
+    pending.session = session;
+    pending.name = name;
+    pending.value = value;
+    pending.data = std::move(data);
+    pending.now = now;
+    pending.boardId = boardId;
+    return std::nullopt;
+}
+
+void RecordService::AppRecordWrite(sqlite3* db, PendingRecord& pending) {
+    pending.refusal = EventRefusal(db, pending.name, pending.session.appUserId, pending.now);
+    if (!pending.refusal.empty()) return;
+    RecordRepository writing(db);
+    // A board once made stays: only a new one is inserted here.
+    if (pending.boardId == 0) pending.boardId = writing.BoardId(pending.name, true);
+    pending.improved =
+        writing.KeepHigher(pending.boardId, pending.session.appUserId, pending.session.appId,
+                           pending.value, pending.data, pending.now);
+    pending.row = writing.Find(pending.boardId, pending.session.appUserId);
+}
+
+TaskResult RecordService::AppRecordAnswer(const PendingRecord& pending, const std::string& failure,
+                                          sqlite3* db) {
+    if (!failure.empty()) {
+        logger_->error("record write failed: {}", failure);
+        return TaskResult::Fail(ErrorTexts::kServerError);
+    }
+    if (!pending.refusal.empty()) return TaskResult::Fail(pending.refusal);
+    if (!pending.row) return TaskResult::Fail(ErrorTexts::kServerError);
+    // Counted after the group commit. On the writer's connection, whose page
+    // cache its own commits leave valid, the answer needs no other thread;
+    // a pooled connection would re-read the pages the commit changed.
+    const RecordRow& row = *pending.row;
+    std::optional<Database::Lease> lease;
+    if (db == nullptr) db = lease.emplace(db_.Acquire()).Get();
+    const std::int64_t rank =
+        RecordRepository(db).RankOf(pending.boardId, row.value, row.timeUpdated, row.id);
+    return RecordAnswer(row, rank, pending.improved);
+}
+
+TaskResult RecordService::AppRecord(const SessionContext& session, const TaskRequest& request) {
+    PendingRecord pending;
+    if (std::optional<TaskResult> answered = AppRecordRead(session, request, pending))
+        return std::move(*answered);
+    const std::string failure = db_.Writer().Run([&](sqlite3* db) { AppRecordWrite(db, pending); });
+    return AppRecordAnswer(pending, failure);
+}
+
+void RecordService::AppRecord(const SessionContext& session, const TaskRequest& request,
+                              Reply reply) {
+    auto pending = std::make_shared<PendingRecord>();
+    if (std::optional<TaskResult> answered = AppRecordRead(session, request, *pending))
+        return reply(std::move(*answered));
+    db_.Writer().Post(
+        [this, pending](sqlite3* db) { AppRecordWrite(db, *pending); },
+        [this, pending, reply = std::move(reply)](sqlite3* writerDb, std::string failure) {
+            TaskResult result;
+            try {
+                result = AppRecordAnswer(*pending, failure, writerDb);
+            } catch (const std::exception& e) {
+                logger_->error("record answer failed: {}", e.what());
+                result = TaskResult::Fail(ErrorTexts::kServerError);
+            }
+            reply(std::move(result));
         });
-        if (!failure.empty()) {
-            logger_->error("record write failed: {}", failure);
-            return TaskResult::Fail(ErrorTexts::kServerError);
-        }
-        if (!refusal.empty()) return TaskResult::Fail(refusal);
-        if (!row) return TaskResult::Fail(ErrorTexts::kServerError);
-        // Counted on this request's own connection after the group commit,
-        // so that the writer spends its time on writes only.
-        rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
-    }
-    return TaskResult::Ok({{"Rank", rank},
-                           {"Id", row->id},
-                           {"Value", std::to_string(row->value)},
-                           {"Updated", improved}});
 }
 
 TaskResult RecordService::FetchRecords(const TaskRequest& request) {

@@ -102,6 +102,18 @@ TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
     }
 }
 
+void TaskDispatcher::Handle(const TaskRequest& request, RecordService::Reply reply) {
+    if (request.task != "AppRecord" || !db_.FileIntact()) return reply(Handle(request));
+    try {
+        std::optional<SessionContext> session = services_.auth.ResolveSession(request.sessionToken);
+        if (!session) return reply(TaskResult::Fail(ErrorTexts::kNotAuthorized));
+        services_.records.AppRecord(*session, request, reply);
+    } catch (const std::exception& e) {
+        logger_->error("task {} failed: {}", request.task, e.what());
+        reply(TaskResult::Fail(ErrorTexts::kServerError));
+    }
+}
+
 TaskResult TaskDispatcher::Route(const TaskRequest& request) {
     const auto entry = std::find_if(kTasks.begin(), kTasks.end(),
                                     [&](const TaskEntry& e) { return e.name == request.task; });

@@ -40,6 +40,11 @@ class TaskDispatcher {
                    std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Handle(const TaskRequest& request);
+    /// The same, answered through `reply` (exactly once): a task that waits
+    /// for the record writer does not hold the calling thread meanwhile; the
+    /// writer answers it from its own thread after the write's group commit.
+    /// Every other task is answered before this returns.
+    void Handle(const TaskRequest& request, RecordService::Reply reply);
 
     AuthService& Auth() { return services_.auth; }
     EventService& Events() { return services_.events; }

@@ -1,6 +1,7 @@
 // The record writer's groups: what queued while a group committed is the
 // next group, and a group's outcome reaches each of its callers (a job that
-// fails alone; a commit, or a transaction rolled back, that fails them all).
+// fails alone; a commit, or a transaction rolled back, that fails them all),
+// whether they wait for it or are told through a completion.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -109,6 +110,32 @@ TEST_F(GroupWriterTest, WhatQueuedDuringACommitIsOneGroupAndVisibleOnceAnswered)
     }
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(missing.load(), 0);
+}
+
+TEST_F(GroupWriterTest, APostedJobIsToldOnlyOnceItsGroupIsCommitted) {
+    // Posted from one thread without waiting: each completion must find its own mark already
+    // readable from another connection, and none is told twice or left untold.
+    constexpr int kJobs = 200;
+    std::atomic<int> told{0};
+    std::atomic<int> unreadable{0};
+    std::promise<void> allTold;
+    for (int i = 0; i < kJobs; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        db_->Writer().Post(Mark(name), [&, name](sqlite3*, std::string error) {
+            if (!error.empty() || !HasMark(name)) ++unreadable;
+            if (++told == kJobs) allTold.set_value();
+        });
+    }
+    allTold.get_future().wait();
+    EXPECT_EQ(unreadable.load(), 0);
+
+    // After Stop, a posted job is refused at once, and never runs.
+    db_->Writer().Stop();
+    std::string refused;
+    db_->Writer().Post(Mark("late"),
+                       [&](sqlite3*, std::string error) { refused = std::move(error); });
+    EXPECT_NE(refused, "");
+    EXPECT_FALSE(HasMark("late"));
 }
 
 TEST_F(GroupWriterTest, AFailingJobFailsAloneAndAFailedCommitFailsEveryone) {
