@@ -17,9 +17,11 @@ struct LayoutData {
     struct BattleLayout {
         // Distance every block keeps from the screen's sides.
         float Margin = 36.0f;
-        // Bottom edge of the header bar, as a fraction of the screen's height.
+        // Bottom edge of the header bar, as a fraction of the portrait canvas's
+        // height (1920) from its bottom: the bar hangs that far from the top and
+        // keeps its size on a landscape window.
         float HeaderBottom = 0.93f;
-        // The question row's band, fractions of the screen's height.
+        // The question row's band, measured like HeaderBottom.
         float QuestionRowBottom = 0.8f;
         float QuestionRowTop = 0.92f;
         float QuestionSpacing = 16.0f;
