@@ -18,8 +18,8 @@ struct LayoutData {
         // Distance every block keeps from the screen's sides.
         float Margin = 36.0f;
         // Bottom edge of the header bar, as a fraction of the portrait canvas's
-        // height (1920) from its bottom: the bar hangs that far from the top and
-        // keeps its size on a landscape window.
+        // height (1920) counted from its bottom; on every window the bar hangs
+        // (1 - HeaderBottom) x 1920 canvas units from the top, at its own size.
         float HeaderBottom = 0.93f;
         // The question row's band, measured like HeaderBottom.
         float QuestionRowBottom = 0.8f;
