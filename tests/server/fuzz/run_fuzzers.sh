@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the server's libFuzzer targets with clang (address and undefined
 # behaviour sanitizers) and runs each for SECONDS (default 60) on a copy of its
-# committed seed corpus. Exits non-zero at the first crash.
+# committed seed corpus. Exits non-zero when any of them found a crash.
 # usage: tests/server/fuzz/run_fuzzers.sh [SECONDS] [WORK_DIR]
 set -eu
 
@@ -56,19 +56,32 @@ build TextFuzz $GAME_FLAGS $(game $DATA $TEXT) $SPDLOG
 # shellcheck disable=SC2046,SC2086
 build LocationStatusFuzz $GAME_FLAGS $(game $DATA records/LocationStatus.cpp) $FMT
 
-for pair in FormFuzz:form RequestFuzz:request EnvelopeFuzz:envelope UsernameFuzz:username \
-  RecordFuzz:records TextFuzz:text LocationStatusFuzz:locationstatus; do
+# The targets run side by side (each uses one core), so the whole run takes
+# about SECONDS, not SECONDS times the number of targets.
+TARGETS="FormFuzz:form RequestFuzz:request EnvelopeFuzz:envelope UsernameFuzz:username
+  RecordFuzz:records TextFuzz:text LocationStatusFuzz:locationstatus"
+pids=""
+for pair in $TARGETS; do
   name="${pair%%:*}"
   corpus="$WORK/corpus-${pair##*:}"
   mkdir -p "$corpus"
   cp "$HERE/corpus/${pair##*:}/"* "$corpus/"
   echo "fuzzing $name for ${SECONDS_EACH}s"
-  if ! "$WORK/$name" -max_total_time="$SECONDS_EACH" -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$WORK/$name-" "$corpus" >"$WORK/$name.log" 2>&1; then
+  "$WORK/$name" -max_total_time="$SECONDS_EACH" -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$WORK/$name-" "$corpus" >"$WORK/$name.log" 2>&1 &
+  pids="$pids $!:$name"
+done
+failed=0
+for entry in $pids; do
+  name="${entry#*:}"
+  if wait "${entry%%:*}"; then
+    echo "$name:"
+    tail -3 "$WORK/$name.log"
+  else
     tail -40 "$WORK/$name.log"
     echo "$name found a crash; the input is in $WORK/$name-*" >&2
-    exit 1
+    failed=1
   fi
-  tail -3 "$WORK/$name.log"
 done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzzing: no crash"
