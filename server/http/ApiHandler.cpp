@@ -47,7 +47,6 @@ ApiHandler::ApiHandler(TaskDispatcher& dispatcher, EventsPage& page, const Serve
                        std::shared_ptr<spdlog::logger> logger)
     : dispatcher_(dispatcher),
       page_(page),
-      settings_(settings),
       logger_(std::move(logger)),
       limiter_(settings.rateLimitPerMinute) {}
 

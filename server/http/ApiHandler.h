@@ -71,7 +71,6 @@ class ApiHandler {
   private:
     TaskDispatcher& dispatcher_;
     EventsPage& page_;
-    const ServerSettings& settings_;
     std::shared_ptr<spdlog::logger> logger_;
     RateLimiter limiter_;
 };

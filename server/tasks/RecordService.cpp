@@ -259,7 +259,7 @@ void RecordService::AppRecord(const SessionContext& session, const TaskRequest& 
     if (std::optional<TaskResult> answered = AppRecordRead(session, request, *pending))
         return reply(std::move(*answered));
     db_.Writer().Post(
-        [this, pending](sqlite3* db) { AppRecordWrite(db, *pending); },
+        [pending](sqlite3* db) { AppRecordWrite(db, *pending); },
         [this, pending, reply = std::move(reply)](sqlite3* writerDb, std::string failure) {
             TaskResult result;
             try {
