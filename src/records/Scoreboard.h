@@ -33,9 +33,9 @@ class Scoreboard : public engine::Behaviour {
     static inline std::int32_t CurrentLevelIndex = -1;
     static inline std::int32_t CurrentEventID = -1;
 
-    // The place of a level in the selector's level options, counting from 0 over
-    // the Survival levels and then the Adventure levels of the shipped tables;
-    // `fallback` when the tables do not hold it.
+    // Where a level sits among the selector's level options: the shipped Survival
+    // levels come first, numbered from 0, and the Adventure levels follow them.
+    // A level the tables lack gives `fallback`.
     static std::int32_t LevelPosition(LevelSettingsData::Mode mode, std::int32_t id,
                                       std::int32_t fallback);
 

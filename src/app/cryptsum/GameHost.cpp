@@ -38,7 +38,6 @@
 #include "services/audio/AudioCatalog.h"
 #include "services/notifications/DesktopNotifications.h"
 #include "services/push/NotificationMessagesFirebase.h"
-#include "services/push/PushSettings.h"
 #include "services/push/ServerPushClient.h"
 
 namespace Korvane::Cryptsum {
@@ -177,7 +176,7 @@ int GameHost::Run(const Options& options) {
     push.baseAPIURL = settings.baseAPIURL;
     push.appUsername = settings.AppUsername;
     push.appPassword = settings.AppPassword;
-    push.pollSeconds = PushSettings::Load(settingsFile).pollSeconds;
+    push.pollSeconds = settings.pushPollSeconds;
     push.requestTimeoutSeconds = settings.requestTimeout > 0 ? settings.requestTimeout : 30;
     if (folder.Ok()) push.stateFile = folder.File("push-device.json");
     PushMessaging::SetCurrent(std::make_shared<ServerPushClient>(push));

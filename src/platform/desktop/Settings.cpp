@@ -52,6 +52,23 @@ void ReadBool(const nlohmann::json& doc, const char* key, bool& target,
     }
 }
 
+bool UsablePollSeconds(double seconds) {
+    return seconds >= Settings::kMinPushPollSeconds && seconds < 1e7;
+}
+
+void ReadPollSeconds(const nlohmann::json& doc, double& target, const std::filesystem::path& file) {
+    auto it = doc.find("pushPollSeconds");
+    if (it == doc.end()) return;
+    if (it->is_number() && UsablePollSeconds(it->get<double>())) {
+        target = it->get<double>();
+    } else {
+        spdlog::error(
+            "settings file {}: \"pushPollSeconds\" must be a number of seconds of at "
+            "least {}; ignoring it",
+            file.string(), Settings::kMinPushPollSeconds);
+    }
+}
+
 // "on"/"off", "true"/"false", "yes"/"no" or "1"/"0"; anything else is reported.
 void EnvSwitch(const char* name, bool& target) {
     const char* v = Env(name);
@@ -94,6 +111,7 @@ Settings Settings::Load(const std::filesystem::path& file) {
             ReadString(doc, "appKey", s.appKey, file);
             ReadString(doc, "adUnitId", s.adUnitId, file);
             ReadBool(doc, "adverts", s.adverts, file);
+            ReadPollSeconds(doc, s.pushPollSeconds, file);
             if (auto it = doc.find("shareMessage"); it != doc.end()) {
                 std::string message;
                 ReadString(doc, "shareMessage", message, file);  // reports a wrong type
@@ -131,6 +149,18 @@ Settings Settings::Load(const std::filesystem::path& file) {
                 text);
         }
     }
+    if (const char* v = Env("CRYPTSUM_PUSH_POLL_SECONDS"); v && *v) {
+        char* end = nullptr;
+        const double seconds = std::strtod(v, &end);
+        if (end && *end == '\0' && UsablePollSeconds(seconds)) {
+            s.pushPollSeconds = seconds;
+        } else {
+            spdlog::error(
+                "CRYPTSUM_PUSH_POLL_SECONDS=\"{}\" is not a number of seconds of at "
+                "least {}; ignoring it",
+                v, kMinPushPollSeconds);
+        }
+    }
     return s;
 }
 
@@ -140,7 +170,7 @@ bool Settings::Save(const std::filesystem::path& file, std::string* error) const
         {"AppPassword", AppPassword}, {"requestTimeout", requestTimeout},
         {"webHost", webHost},         {"assets", assets},
         {"appKey", appKey},           {"adUnitId", adUnitId},
-        {"adverts", adverts},
+        {"adverts", adverts},         {"pushPollSeconds", pushPollSeconds},
     };
     if (shareMessage) doc["shareMessage"] = *shareMessage;
     return PrivateFile::WriteAtomically(file, doc.dump(2) + "\n", error);

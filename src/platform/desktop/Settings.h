@@ -37,6 +37,11 @@ class Settings {
     // "adverts" / CRYPTSUM_ADVERTS (on/off, true/false, 1/0): whether an advert
     // shows after a lost battle; off never starts the advertising provider.
     bool adverts = true;
+    // "pushPollSeconds" / CRYPTSUM_PUSH_POLL_SECONDS: seconds between two fetches
+    // of push messages; a value under kMinPushPollSeconds is reported and ignored.
+    static constexpr double kDefaultPushPollSeconds = 60.0;
+    static constexpr double kMinPushPollSeconds = 0.1;
+    double pushPollSeconds = kDefaultPushPollSeconds;
     // "shareMessage" / CRYPTSUM_SHARE_MESSAGE: the invitation the share button
     // hands out; unset keeps the game's own, empty asks for the fallback text.
     std::optional<std::string> shareMessage;

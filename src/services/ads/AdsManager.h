@@ -7,11 +7,12 @@
 #include "engine/Behaviour.h"
 #include "services/ads/Advertising.h"
 
-// Shows one full-screen advert when the player leaves a lost battle. It starts the
-// advertising provider, prepares one interstitial advert and wraps the scene
-// change of the end panels' buttons: after a game over the advert shows first and
-// the asked-for scene loads when it closes (or fails to show); at any other time
-// the menu loads at once. Lives with the battle scene.
+// Puts one full-screen advert between a lost battle and the next screen. On start
+// it brings up the advertising provider and gets a single advert ready; the end
+// panels' buttons ask it for their scene instead of loading it themselves. Once
+// the run is over, a ready advert goes up and the asked-for scene follows its
+// closing (or its failure to show); while the run is still on, the buttons lead
+// to the menu straight away. Lives with the battle scene.
 class AdsManager : public engine::Behaviour {
   public:
     AdsManager();

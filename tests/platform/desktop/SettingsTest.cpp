@@ -26,6 +26,7 @@ class DesktopSettingsTest : public ::testing::Test {
     EnvGuard settingsFile{"CRYPTSUM_SETTINGS", std::nullopt};
     EnvGuard shareMessage{"CRYPTSUM_SHARE_MESSAGE", std::nullopt};
     EnvGuard adverts{"CRYPTSUM_ADVERTS", std::nullopt};
+    EnvGuard pushPoll{"CRYPTSUM_PUSH_POLL_SECONDS", std::nullopt};
 
     static Settings FullSettings() {
         Settings s;
@@ -144,6 +145,39 @@ TEST_F(DesktopSettingsTest, AdvertsSwitch) {
     std::string error;
     ASSERT_TRUE(off.Save(file, &error)) << error;
     EXPECT_FALSE(Settings::Load(file).adverts);
+}
+
+// The push poll interval: the file's number, the environment over it, and a
+// value too small or not a number reported and left for the default; saving
+// keeps it.
+TEST_F(DesktopSettingsTest, PushPollSeconds) {
+    struct Case {
+        const char* file;
+        std::optional<std::string> env;
+        double expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {R"({})", std::nullopt, Settings::kDefaultPushPollSeconds, false},
+        {R"({"pushPollSeconds": 5})", std::nullopt, 5.0, false},
+        {R"({"pushPollSeconds": 0})", std::nullopt, Settings::kDefaultPushPollSeconds, true},
+        {R"({"pushPollSeconds": "5"})", std::nullopt, Settings::kDefaultPushPollSeconds, true},
+        {R"({"pushPollSeconds": 5})", "0.5", 0.5, false},
+        {R"({"pushPollSeconds": 5})", "soon", 5.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.env.value_or("(unset)"));
+        WriteFile(file, c.file);
+        EnvGuard env{"CRYPTSUM_PUSH_POLL_SECONDS", c.env};
+        LogCapture log;
+        EXPECT_DOUBLE_EQ(Settings::Load(file).pushPollSeconds, c.expected);
+        EXPECT_EQ(log.Count("[error]"), c.reported ? 1u : 0u) << log.Text();
+    }
+    Settings saved;
+    saved.pushPollSeconds = 7.5;
+    std::string error;
+    ASSERT_TRUE(saved.Save(file, &error)) << error;
+    EXPECT_DOUBLE_EQ(Settings::Load(file).pushPollSeconds, 7.5);
 }
 
 // The invitation is only set when given: unset keeps the game's own, an empty
