@@ -17,6 +17,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Selectable.h"
 #include "platform/sdl/InputEvents.h"
+#include "support/SdlEventFeed.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -50,13 +51,7 @@ class Keys {
         e.type = type;
         e.key.keysym.sym = key;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        const glm::vec2 size = harness_.engine().screenSize();
-        const platform::sdl::InputGeometry geometry{int(size.x), int(size.y), int(size.x),
-                                                    int(size.y)};
-        SDL_Event read;
-        while (SDL_PollEvent(&read))
-            platform::sdl::QueueInputEvent(read, harness_.engine(), geometry);
-        harness_.StepFrames(1);
+        engine::testing::DeliverSdlEvents(harness_);
     }
 
     engine::testing::SceneHarness& harness_;

@@ -20,6 +20,7 @@
 #include "platform/sdl/InputEvents.h"
 #include "scenes/RoomMenuScene.h"
 #include "services/presentation/DanceMummyButton.h"
+#include "support/SdlEventFeed.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -54,12 +55,7 @@ class Fingers {
         e.tfinger.y = 1.0f - point.y / size.y;
         e.tfinger.pressure = 1.0f;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        const platform::sdl::InputGeometry geometry{int(size.x), int(size.y), int(size.x),
-                                                    int(size.y)};
-        SDL_Event read;
-        while (SDL_PollEvent(&read))
-            platform::sdl::QueueInputEvent(read, harness_.engine(), geometry);
-        harness_.StepFrames(1);
+        engine::testing::DeliverSdlEvents(harness_);
     }
 
     engine::testing::SceneHarness& harness_;

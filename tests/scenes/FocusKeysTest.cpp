@@ -23,6 +23,7 @@
 #include "scenes/RoomMenuScene.h"
 #include "services/presentation/DanceMummyButton.h"
 #include "support/SceneHarness.h"
+#include "support/SdlEventFeed.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -38,15 +39,7 @@ class FocusKeysTest : public ::testing::Test {
     }
     ~FocusKeysTest() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 
-    void Deliver() {
-        const glm::vec2 size = harness.engine().screenSize();
-        const platform::sdl::InputGeometry geometry{int(size.x), int(size.y), int(size.x),
-                                                    int(size.y)};
-        SDL_Event read;
-        while (SDL_PollEvent(&read))
-            platform::sdl::QueueInputEvent(read, harness.engine(), geometry);
-        harness.StepFrames(1);
-    }
+    void Deliver() { engine::testing::DeliverSdlEvents(harness); }
     void Push(Uint32 type, SDL_Keycode key) {
         SDL_Event e{};
         e.type = type;

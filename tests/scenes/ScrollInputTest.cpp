@@ -15,6 +15,7 @@
 #include "scenes/RoomMenuScene.h"
 #include "services/presentation/DanceMummyButton.h"
 #include "support/SceneHarness.h"
+#include "support/SdlEventFeed.h"
 
 namespace Korvane::Cryptsum::testing {
 
@@ -39,15 +40,7 @@ class ScrollInputTest : public ::testing::Test {
 
     // Hands the queued SDL events to the engine as the window's loop does, and
     // steps the frame that reads them.
-    void Deliver() {
-        const glm::vec2 size = harness.engine().screenSize();
-        const platform::sdl::InputGeometry geometry{int(size.x), int(size.y), int(size.x),
-                                                    int(size.y)};
-        SDL_Event read;
-        while (SDL_PollEvent(&read))
-            platform::sdl::QueueInputEvent(read, harness.engine(), geometry);
-        harness.StepFrames(1);
-    }
+    void Deliver() { engine::testing::DeliverSdlEvents(harness); }
     // One wheel notch (y > 0 away from the player) with the pointer at `point`,
     // in engine screen pixels.
     void Wheel(float notches, glm::vec2 point) {
