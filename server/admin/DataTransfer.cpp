@@ -225,18 +225,22 @@ Row Decode(const TransferTable& table, const Json& object, std::int64_t line) {
     return row;
 }
 
-std::string SchemaMismatch(int found, const char* what) {
+// Why a database or a file at `found` does not go: `aFile` tells which.
+std::string SchemaMismatch(std::int64_t found, bool aFile) {
+    const std::string at = std::string(aFile ? "the file" : "the database") +
+                           " is at schema version " + std::to_string(found);
+    const std::string ours = std::to_string(kSchemaVersion);
     if (found > kSchemaVersion)
-        return std::string(what) + " is at schema version " + std::to_string(found) +
-               ", newer than this server's " + std::to_string(kSchemaVersion) +
-               "; use the server version that made it";
-    return std::string(what) + " is at schema version " + std::to_string(found) +
-           ", older than this server's " + std::to_string(kSchemaVersion) +
+        return at + ", newer than this server's " + ours + "; use the server version that made it";
+    if (aFile)
+        return at + ", older than this server's " + ours +
+               "; import it with the server version that made it, then upgrade that database";
+    return at + ", older than this server's " + ours +
            "; bring it up to date first (cryptsum-server migrate)";
 }
 
 void WriteAll(TableReader& reader, int schema, std::ostream& out, TransferResult& result) {
-    if (schema != kSchemaVersion) throw TransferError(SchemaMismatch(schema, "the database"));
+    if (schema != kSchemaVersion) throw TransferError(SchemaMismatch(schema, false));
     Json header = Json::object();
     header["format"] = kFormat;
     header["version"] = kFormatVersion;
@@ -249,13 +253,18 @@ void WriteAll(TableReader& reader, int schema, std::ostream& out, TransferResult
             Json line = Json::object();
             line["table"] = table.name;
             line["row"] = Encode(table, row);
+            // Texts as they are (UTF-8), not escaped to ASCII. The server
+            // stores some texts from the game unchecked (analytics values,
+            // record data); bytes in them that are not UTF-8 are written as
+            // U+FFFD, since the file is UTF-8 and PostgreSQL takes nothing else.
+            std::string text;
             try {
-                // Texts as they are (UTF-8), not escaped to ASCII.
-                out << line.dump(-1, ' ', false, Json::error_handler_t::strict) << '\n';
-            } catch (const Json::type_error& e) {
-                throw TransferError(std::string("a row of ") + table.name +
-                                    " cannot be written: " + e.what());
+                text = line.dump(-1, ' ', false, Json::error_handler_t::strict);
+            } catch (const Json::type_error&) {
+                text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+                ++result.replacedTexts;
             }
+            out << text << '\n';
             ++count;
         });
         if (!out) throw TransferError("cannot write the export");
@@ -297,17 +306,18 @@ void ReadAll(std::istream& in, int targetSchema, TableWriter& writer, TransferRe
 
     const std::optional<Json> header = next();
     if (!header) throw TransferError("the file is empty");
-    if (!header->is_object() || header->value("format", std::string()) != kFormat)
-        throw fail("not a cryptsum-server export (no header line)");
-    const Json version = header->value("version", Json());
+    const auto field = [&](const char* name) {
+        return header->is_object() ? header->value(name, Json()) : Json();
+    };
+    if (field("format") != kFormat) throw fail("not a cryptsum-server export (no header line)");
+    const Json version = field("version");
     if (!version.is_number_integer() || version.get<std::int64_t>() != kFormatVersion)
         throw fail("export format version " + version.dump() + " is not known to this server");
-    const Json schema = header->value("schema", Json());
+    const Json schema = field("schema");
     if (!schema.is_number_integer()) throw fail("the header names no schema version");
     if (schema.get<std::int64_t>() != kSchemaVersion)
-        throw fail(SchemaMismatch(static_cast<int>(schema.get<std::int64_t>()), "the file"));
-    if (targetSchema != kSchemaVersion)
-        throw TransferError(SchemaMismatch(targetSchema, "the target database"));
+        throw fail(SchemaMismatch(schema.get<std::int64_t>(), true));
+    if (targetSchema != kSchemaVersion) throw TransferError(SchemaMismatch(targetSchema, false));
     if (const std::string table = writer.FirstNonEmpty(); !table.empty())
         throw TransferError("the target database is not empty (" + table +
                             " holds rows); import only into a new database");
@@ -850,6 +860,9 @@ int RunExport(const std::string& database, const std::string& outputPath, std::o
         std::remove(partial.c_str());
         return 1;
     }
+    if (result.replacedTexts > 0)
+        err << "warning: " << result.replacedTexts
+            << " rows held texts with bytes that are not UTF-8; they were written as U+FFFD\n";
     out << "exported " << Summary(result) << " to " << outputPath << "\n";
     return 0;
 }

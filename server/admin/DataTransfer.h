@@ -12,7 +12,8 @@
 //   {"end":true,"rows":R}
 // with the number of row lines, so that a file cut short at a line's end is
 // refused rather than imported in part. Integers are exact 64-bit JSON
-// numbers, texts are UTF-8 as stored, byte columns (hashes, salts) are
+// numbers, texts are UTF-8 as stored (bytes that are not UTF-8, which the
+// server may have stored from a game, become U+FFFD), byte columns (hashes, salts) are
 // lower-case hexadecimal, and a NULL is null. Secrets are copied as they are
 // stored: hashes of passwords, passcodes and tokens, never the secrets.
 //
@@ -67,6 +68,9 @@ struct TransferResult {
     std::string error;
     /// Rows copied, per table, in TransferTables() order.
     std::vector<std::pair<std::string, std::int64_t>> rows;
+    /// Exported rows with a text that held bytes that are not UTF-8, written
+    /// with U+FFFD in their place.
+    std::int64_t replacedTexts = 0;
     std::int64_t TotalRows() const;
 };
 

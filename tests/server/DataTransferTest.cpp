@@ -188,7 +188,8 @@ class Studio {
     // names beyond ASCII and a rename, sessions (one without a player, one
     // removed after a log named it), records on several boards with ties,
     // the 64-bit extremes and a value that rose, events with a code and
-    // joins, logs with and without ids, push devices, topics and messages.
+    // joins, logs with and without ids (one with bytes that are not UTF-8),
+    // push devices, topics and messages.
     Known Fill(Database& db) {
         Known known;
         Database::Lease lease = db.Acquire();
@@ -229,6 +230,8 @@ class Studio {
         // The last session goes after a log named it: its id must not come back.
         logs.Insert({tool, known.users[3], sessionIds[3], "run", "7", R"({"id":"z"})", "z", 402});
         sessions.Delete(sessionIds[3]);
+        // Analytics values are stored as the game sent them, UTF-8 or not.
+        logs.Insert({game, known.users[2], sessionIds[2], "odd", "caf\xe9 \xff", "{}", "", 403});
 
         RecordRepository records(conn);
         known.boards = {"Survival_1", "All", "Event_2", "Empty"};
@@ -310,13 +313,19 @@ TEST_F(DataTransferTest, TheListedTablesAreTheWholeSchema) {
 TEST_F(DataTransferTest, SqliteToSqliteKeepsEveryRowRankAndId) {
     auto source = studio.Open("source.db");
     const Known known = studio.Fill(*source);
-    const std::string file = Export(*source);
+    std::ostringstream out;
+    const TransferResult exported = ExportData(*source, out);
+    ASSERT_TRUE(exported.ok) << exported.error;
+    const std::string file = out.str();
     EXPECT_EQ(Lines(file).front(), R"({"format":"cryptsum-server-export","version":1,"schema":)" +
                                        std::to_string(TransferSchemaVersion()) + "}");
     // Texts travel as UTF-8, integers exactly.
     EXPECT_NE(file.find("\"username\":\"Ελένη\""), std::string::npos);
     EXPECT_NE(file.find("\"value\":-9223372036854775808"), std::string::npos);
     EXPECT_NE(file.find("\"value\":9223372036854775807"), std::string::npos);
+    // Bytes that are not UTF-8 go out as U+FFFD, and are counted.
+    EXPECT_EQ(exported.replacedTexts, 1);
+    EXPECT_NE(file.find("\"value\":\"caf\xef\xbf\xbd \xef\xbf\xbd\""), std::string::npos);
 
     auto target = studio.Open("target.db");
     std::istringstream in(file);
@@ -608,6 +617,39 @@ TEST_F(DataTransferPostgresTest, SqliteToPostgresAndBackKeepsEveryRowRankAndId) 
     ASSERT_TRUE(returned.ok) << returned.error;
     EXPECT_EQ(Rows(Export(*back)), Rows(again));
     EXPECT_EQ(SqliteSnapshot(*back, known), served);
+}
+
+TEST_F(DataTransferPostgresTest, TablesOfManyPagesGoOutWholeAndInOrder) {
+    // Tables read page by page: one keyed by id, one by a number and a text
+    // (whose order must be the bytes' order on both backends).
+    constexpr int kRows = 12'345;
+    Do([&](PgTransaction& tx) {
+        const std::int64_t app = tx.Exec(
+                                       "INSERT INTO app_accounts (name, password_hash, "
+                                       "time_created) VALUES ('game', 'h', 0)"
+                                       " RETURNING id")
+                                     .Int(0, 0);
+        tx.Exec("INSERT INTO boards (name) SELECT 'board ' || g FROM generate_series(1, $1) g",
+                {kRows});
+        tx.Exec(
+            "INSERT INTO push_devices (app_id, token_hash, time_created, time_seen)"
+            " SELECT $1, decode(md5(g::text), 'hex'), 0, 0 FROM generate_series(1, 3) g",
+            {app});
+        tx.Exec(
+            "INSERT INTO push_subscriptions (device_id, topic, from_message, time_created)"
+            " SELECT d.id, t || chr(192 + t % 50), 0, t FROM push_devices d,"
+            " generate_series(1, $1) t",
+            {kRows / 3});
+    });
+    const std::string file = PgExport();
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 2u + 1 + kRows + 3 + 3 * (kRows / 3));
+
+    auto back = studio.Open("back.db");
+    std::istringstream in(file);
+    const TransferResult imported = ImportData(*back, in);
+    ASSERT_TRUE(imported.ok) << imported.error;
+    EXPECT_EQ(Export(*back), file);
 }
 
 TEST_F(DataTransferPostgresTest, AFaultyFileOrATargetWithDataLeavesTheDatabaseAsItWas) {
