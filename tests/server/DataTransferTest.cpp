@@ -619,6 +619,31 @@ TEST_F(DataTransferPostgresTest, SqliteToPostgresAndBackKeepsEveryRowRankAndId) 
     EXPECT_EQ(SqliteSnapshot(*back, known), served);
 }
 
+TEST_F(DataTransferPostgresTest, TheCommandsTakeAUrl) {
+    {
+        auto source = studio.Open("source.db");
+        studio.Fill(*source);
+    }
+    const std::string first = studio.dir / "first.jsonl";
+    const std::string second = studio.dir / "second.jsonl";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunExport(studio.dir / "source.db", first, out, err), 0) << err.str();
+    ASSERT_EQ(RunImport(url, first, out, err), 0) << err.str();
+    ASSERT_EQ(RunExport(url, second, out, err), 0) << err.str();
+    std::ifstream a(first), b(second);
+    std::stringstream one, two;
+    one << a.rdbuf();
+    two << b.rdbuf();
+    EXPECT_EQ(Rows(two.str()), Rows(one.str()));
+    struct stat info {};
+    ASSERT_EQ(::stat(second.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::ostringstream refused;
+    EXPECT_EQ(RunImport(url, first, out, refused), 1);
+    EXPECT_NE(refused.str().find("not empty"), std::string::npos) << refused.str();
+}
+
 TEST_F(DataTransferPostgresTest, TablesOfManyPagesGoOutWholeAndInOrder) {
     // Tables read page by page: one keyed by id, one by a number and a text
     // (whose order must be the bytes' order on both backends).
