@@ -508,8 +508,9 @@ void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) 
     // strength follow the flicker: this is where a torch is seen to flicker
     // (its light on the rest of the scene is steady, so that a flicker
     // redraws only this small patch).
-    const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
-    const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * style.flicker);
+    const vec3 flame = vec3(placed.matrix * vec4(placed.mesh->haloAt, 1.0f));
+    const float size =
+        glm::length(vec3(placed.matrix[1])) * placed.mesh->haloSize * (0.9f + 0.1f * style.flicker);
     const float fog = FogFactor(glm::length(flame - view_.position));
     const float strength = style.flicker * style.flicker;
     const vec3 camRight = view_.rotation * vec3(1, 0, 0);
@@ -575,6 +576,12 @@ MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
             look.glowColor = ToVec(body->GetColor("_EmissionColor"));
     }
     if (body) look.dissolve = std::clamp(body->GetFloat("DissolveAmount"), 0.0f, 1.0f);
+    // The monster's kind, as its game code marks it on the body material.
+    if (body) {
+        look.wraps = static_cast<int>(body->GetFloat("_Wraps"));
+        look.crown = body->GetFloat("_Crown") > 0.5f;
+        look.looseEnds = body->GetFloat("_LooseEnds") > 0.5f;
+    }
     if (body && body->HasProperty("_EdgeColor"))
         look.dissolveEdge = ToVec(body->GetColor("_EdgeColor"));
     if (outline) {
