@@ -483,9 +483,12 @@ void BuildTorches(const BattleInputs& in) {
         case D::Bones:
             BuildWallTorches(corridor, Color(1.0f, 0.86f, 0.55f, 1.0f),
                              Color(1.0f, 0.9f, 0.7f, 1.0f));
-            // Skulls in niches, stacked in two staggered rows under the torches.
+            // Skulls in niches in two staggered rows under the torches, on every
+            // other tile (seen along the wall, closer ones would merge).
             DressWalls(corridor, "SkullNiche", GameScene::kCameraZ + 3.0f, ToEngine(accent),
-                       ToEngine(accent, 0.8f), [](int tile) { return tile % 2 ? 1.45f : 0.55f; });
+                       ToEngine(accent, 0.8f), [](int tile) {
+                           return tile % 2 ? -1.0f : tile % 4 ? 1.45f : 0.55f;
+                       });
             // And rows of them either side of the door and over it.
             DressEndWall(corridor, "SkullNiche",
                          {{-3.0f, 0.0f},

@@ -252,6 +252,12 @@ void Disc(Builder& b, glm::vec2 centre, float rx, float ry, int sides, float z) 
     }
 }
 
+// A flat diamond facing -z at `z`: two triangles.
+void Diamond(Builder& b, glm::vec2 c, float rx, float ry, float z) {
+    b.Quad({c.x, c.y - ry, z}, {c.x + rx, c.y, z}, {c.x, c.y + ry, z}, {c.x - rx, c.y, z},
+           {0, 0, -1});
+}
+
 // A flat axis-aligned rectangle facing -z at `z`.
 void Rect(Builder& b, float x0, float y0, float x1, float y1, float z) {
     b.Quad({x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}, {0, 0, -1});
@@ -287,8 +293,8 @@ Mesh MakeGlyphPanel() {
     }
     b.layer = 2;
     b.role = SurfaceRole::Accent;
-    Disc(b, {-0.3f, 0.3f}, 0.03f, 0.03f, 4, -0.02f);
-    Disc(b, {-0.005f, 0.395f}, 0.022f, 0.035f, 4, -0.02f);
+    Diamond(b, {-0.3f, 0.3f}, 0.03f, 0.03f, -0.02f);
+    Diamond(b, {-0.005f, 0.395f}, 0.022f, 0.035f, -0.02f);
     b.mesh.grouped = true;
     return b.mesh;
 }
@@ -316,10 +322,9 @@ Mesh MakeSkullNiche() {
     Rect(b, -0.1f, 0.14f, 0.1f, 0.26f, -0.02f);
     b.layer = 3;
     b.role = SurfaceRole::Dark;
-    Disc(b, {-0.075f, 0.36f}, 0.05f, 0.045f, 4, -0.025f);
-    Disc(b, {0.075f, 0.36f}, 0.05f, 0.045f, 4, -0.025f);
+    Diamond(b, {-0.075f, 0.36f}, 0.05f, 0.045f, -0.025f);
+    Diamond(b, {0.075f, 0.36f}, 0.05f, 0.045f, -0.025f);
     b.Tri({-0.025f, 0.25f, -0.025f}, {0.025f, 0.25f, -0.025f}, {0.0f, 0.3f, -0.025f}, {0, 0, -1});
-    Rect(b, -0.085f, 0.19f, 0.085f, 0.205f, -0.025f);
     b.mesh.grouped = true;
     return b.mesh;
 }
@@ -412,7 +417,7 @@ Mesh MakeBrazier() {
     b.mesh.grouped = true;
     b.mesh.flameHalo = true;
     b.mesh.haloAt = {0.0f, y1 + 0.18f, 0.0f};
-    b.mesh.haloSize = 1.7f;
+    b.mesh.haloSize = 1.15f;
     return b.mesh;
 }
 

@@ -401,7 +401,21 @@ WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Me
             }
         }
     }
+    vec3 lo(1e30f), hi(-1e30f);
+    for (const PlacedFace& f : placed.faces)
+        for (const vec3& p : f.p) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    placed.centre = placed.faces.empty() ? vec3(m[3]) : (lo + hi) * 0.5f;
+    placed.radius = placed.faces.empty() ? 0.0f : glm::length(hi - lo) * 0.5f;
     return placed;
+}
+
+bool WorldRenderer::OutOfView(const vec3& centre, float radius) const {
+    const vec3 c = vec3(worldToCamera_ * vec4(centre, 1.0f));
+    if (c.z + radius < view_.nearClipPlane || c.z - radius > view_.farClipPlane) return true;
+    // The side planes through the eye: x = +-tx z and y = +-ty z.
+    const float tx = tanHalf_ * aspect_, ty = tanHalf_;
+    const float nx = 1.0f / std::sqrt(1.0f + tx * tx), ny = 1.0f / std::sqrt(1.0f + ty * ty);
+    return (std::abs(c.x) - tx * c.z) * nx > radius || (std::abs(c.y) - ty * c.z) * ny > radius;
 }
 
 WorldRenderer::FaceStyle WorldRenderer::StyleFor(engine::Renderer& renderer) const {
@@ -545,7 +559,10 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, std::string_view meshNa
         return;
     }
     // Small objects: one span at the object's depth, their faces ordered by
-    // layer and then back to front.
+    // layer and then back to front; none at all out of view.
+    const float halo =
+        mesh.flameHalo ? 0.5f * mesh.haloSize * glm::length(vec3(placed.matrix[1])) : 0.0f;
+    if (OutOfView(placed.centre, placed.radius + halo)) return;
     groupOrder_.clear();
     for (uint32_t i = 0; i < placed.faces.size(); ++i) {
         const PlacedFace& f = placed.faces[i];
