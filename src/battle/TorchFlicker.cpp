@@ -14,7 +14,9 @@ float TorchFlicker::Wave(float time, float phase) {
 
 void TorchFlicker::Update() {
     if (light && light->intensity() != baseIntensity) light->setIntensity(baseIntensity);
-    if (flame) flame->SetFloat("_Flicker", Wave(engine::Time::time(), phase));
+    if (flame)
+        flame->SetFloat("_Flicker",
+                        1.0f + (Wave(engine::Time::time() * rate, phase) - 1.0f) * swing);
 }
 
 }  // namespace Korvane::Cryptsum

@@ -20,6 +20,10 @@ class TorchFlicker : public engine::Behaviour {
     std::shared_ptr<engine::Material> flame;
     float baseIntensity = 1.0f;
     float phase = 0.0f;
+    // How fast and how far the flicker swings: 1 and 1 for a flame; a slow,
+    // wide swing makes light glinting on water shimmer.
+    float rate = 1.0f;
+    float swing = 1.0f;
 
     // The flicker at `time` seconds for a torch of `phase`: 1 plus or minus
     // at most 0.15.

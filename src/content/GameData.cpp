@@ -354,7 +354,7 @@ class GameDataLoader {
             auto scenery = std::make_unique<SceneryData>();
             reader.CheckKeys(object, "",
                              {"Id", "FloorMaterial", "RoofMaterial", "WallsMaterial", "LightsColor",
-                              "FogColor", "FogDensity"});
+                              "FogColor", "FogDensity", "Dressing", "AccentColor"});
             if (reader.Text(object, "", "Id", scenery->name, true) &&
                 !seen.insert(scenery->name).second) {
                 reader.Fail("Id", fmt::format("duplicate Id \"{}\"", scenery->name));
@@ -368,6 +368,18 @@ class GameDataLoader {
                 scenery->FogDensity < 0.0f) {
                 reader.Fail("FogDensity", fmt::format("{} is below 0", scenery->FogDensity));
             }
+            if (const Json* dressing = reader.Member(object, "", "Dressing", false)) {
+                using D = SceneryData::Dressing;
+                reader.EnumValue<D>(*dressing, "Dressing",
+                                    {{"Torches", D::Torches},
+                                     {"Water", D::Water},
+                                     {"Hieroglyphs", D::Hieroglyphs},
+                                     {"Bones", D::Bones},
+                                     {"Crystals", D::Crystals},
+                                     {"Braziers", D::Braziers}},
+                                    scenery->dressing);
+            }
+            reader.Color(object, "", "AccentColor", scenery->AccentColor, false);
             data_->sceneries_.push_back(std::move(scenery));
         }
     }

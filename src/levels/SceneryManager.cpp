@@ -22,14 +22,27 @@ void SceneryManager::Setup(const SceneryData* data) {
                               data->LightsColor.a);
     for (auto& l : lights)
         if (l) l->setColor(light);
+    // Each surface keeps what the corridor's builder gave its material beyond
+    // the look (its tiles' variation, a glow): only the tint and texture change.
     auto apply = [](std::vector<engine::Ref<engine::MeshRenderer>>& renderers,
-                    const std::shared_ptr<engine::Material>& material) {
-        for (auto& r : renderers)
-            if (r) r->setSharedMaterial(material);
+                    const SceneryData::Material& look, const std::string& name) {
+        for (auto& r : renderers) {
+            if (!r) continue;
+            const std::shared_ptr<engine::Material> built = r->sharedMaterial();
+            if (!built) {
+                r->setSharedMaterial(MakeMaterial(look, name));
+                continue;
+            }
+            auto material = built->Clone();
+            material->setColor(
+                engine::Color(look.Color.r, look.Color.g, look.Color.b, look.Color.a));
+            if (!look.Texture.empty()) material->SetTexture("_MainTex", look.Texture);
+            r->setSharedMaterial(std::move(material));
+        }
     };
-    apply(floors, MakeMaterial(data->FloorMaterial, data->name + "Floor"));
-    apply(roofs, MakeMaterial(data->RoofMaterial, data->name + "Roof"));
-    apply(walls, MakeMaterial(data->WallsMaterial, data->name + "Walls"));
+    apply(floors, data->FloorMaterial, data->name + "Floor");
+    apply(roofs, data->RoofMaterial, data->name + "Roof");
+    apply(walls, data->WallsMaterial, data->name + "Walls");
 }
 
 SceneryManager* SceneryManager::AttachToBattleScene() {

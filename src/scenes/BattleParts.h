@@ -52,7 +52,8 @@ struct CorridorParts {
 };
 // Floor, roof, walls, the end wall with its door and the light behind the door.
 CorridorParts BuildCorridor(const BattleInputs& in);
-// The torches down both walls and either side of the door.
+// The scenery's props and their lights down both walls and either side of the
+// door: torches, braziers, crystals, friezes or skull niches, as it is dressed.
 void BuildTorches(const BattleInputs& in);
 
 struct EffectParts {

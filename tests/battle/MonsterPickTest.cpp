@@ -101,5 +101,48 @@ TEST_F(MonsterPickTest, OneBehindAnotherTheVisibleRearFigureAndTheFrontFigureAre
     EXPECT_TRUE(BattleBot::TapPoint(*b_).has_value());
 }
 
+// A monster's size follows its kind and its pick follows the figure: one of
+// three questions stands taller than one of one, a tap on its crown picks it,
+// a tap as high over the small one picks nothing, and it keeps its size and
+// crown as its questions break.
+TEST_F(MonsterPickTest, AStrongMonsterStandsTallerAndATapOnItsCrownPicksIt) {
+    room_.MonsterWaves = {Wave(Kind(1), 1, 0.3f), Wave(Kind(3), 1, 0.3f)};
+    StartBattle();
+    auto monsters = WaitForMonsters(2, 3000);
+    BaseMonster* weak = monsters[0];
+    BaseMonster* strong = monsters[1];
+    ASSERT_EQ(weak->monsterLife, 1);
+    ASSERT_EQ(strong->monsterLife, 3);
+    harness_.StepFrames(1);
+    const float weakScale = weak->transform()->lossyScale().y;
+    const float strongScale = strong->transform()->lossyScale().y;
+    EXPECT_GT(strongScale, weakScale * 1.2f);
+    auto crowned = [](const BaseMonster* m) {
+        return m->meshRenderer->sharedMaterial()->GetFloat("_Crown") > 0.5f;
+    };
+    EXPECT_TRUE(crowned(strong));
+    EXPECT_FALSE(crowned(weak));
+
+    for (BaseMonster* m : monsters) m->walking = false;
+    glm::vec3 spot = weak->transform()->position();
+    spot.x = -1.2f;
+    weak->transform()->setPosition(spot);
+    spot.x = 1.2f;
+    strong->transform()->setPosition(spot);
+    harness_.StepFrames(1);
+
+    // The crown's middle point, over the head.
+    TapAt(ScreenOf(*strong, 0.0f, 2.1f));
+    EXPECT_TRUE(Selected(strong));
+    TapAt(ScreenOf(*weak, 0.0f, 2.1f * strongScale / weakScale));
+    EXPECT_FALSE(Selected(weak));
+
+    Answer(*strong);
+    ASSERT_TRUE(StepUntil([&] { return strong->monsterLife == 2; }, 120));
+    harness_.StepFrames(2);
+    EXPECT_FLOAT_EQ(strong->transform()->lossyScale().y, strongScale);
+    EXPECT_TRUE(crowned(strong));
+}
+
 }  // namespace
 }  // namespace Korvane::Cryptsum::testing

@@ -254,11 +254,15 @@ TEST_F(DataValidation, EveryFaultIsNamedByFileRecordAndField) {
              d["Scenery"][0]["FogDensity"] = -0.1;
              d["Scenery"][1]["RoofMaterial"] = "stone";
              d["Scenery"][1].erase("LightsColor");
+             d["Scenery"][2]["Dressing"] = "Lava";
          },
          {std::string(GameData::kSceneryFile) + ": scenery \"Crypt\": FogDensity: -0.1 is below 0",
           std::string(GameData::kSceneryFile) +
               ": scenery \"Tomb\": RoofMaterial: expected an object, found a text",
-          std::string(GameData::kSceneryFile) + ": scenery \"Tomb\": LightsColor: missing"}},
+          std::string(GameData::kSceneryFile) + ": scenery \"Tomb\": LightsColor: missing",
+          std::string(GameData::kSceneryFile) +
+              ": scenery \"Catacomb\": Dressing: unknown value \"Lava\" (expected one of "
+              "Torches, Water, Hieroglyphs, Bones, Crystals, Braziers)"}},
         {"inverted ranges",
          GameData::kMonsterDifficultyFile,
          [](Json& d) {

@@ -37,8 +37,11 @@ struct Mesh {
     // A small object drawn as one unit at its centre's depth (doors, torches),
     // instead of face by face among the rest of the world.
     bool grouped = false;
-    // A torch's flame: drawn with a soft halo facing the camera.
+    // A flame: drawn with a soft halo facing the camera, centred at haloAt
+    // (mesh space) and haloSize times the mesh's height scale across.
     bool flameHalo = false;
+    glm::vec3 haloAt{0.0f, 0.56f, -0.09f};
+    float haloSize = 1.0f;
 };
 
 // The built-in meshes the world renderer draws by the mesh name of a

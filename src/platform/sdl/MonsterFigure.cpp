@@ -234,14 +234,14 @@ class Painter {
 };
 
 // A bandage wrap across a limb: a thin slanted band between the capsule's sides.
-void Wrap(Painter& painter, vec2 a, vec2 b, float ra, float rb, float t, float slant, vec4 color) {
+void Wrap(Painter& painter, vec2 a, vec2 b, float ra, float rb, float t, float slant, vec4 color,
+          float w = 0.028f) {
     vec2 axis = b - a;
     const float len = glm::length(axis);
     axis = len > 1e-5f ? axis / len : vec2(0.0f, 1.0f);
     const vec2 side{-axis.y, axis.x};
     const vec2 c = a + (b - a) * t;
     const float r = (ra + (rb - ra) * t) * 0.95f;
-    const float w = 0.028f;
     const vec2 p0 = c - side * r - axis * slant, p1 = c + side * r + axis * slant;
     painter.QuadShape(p0 - axis * w, p1 - axis * w, p1 + axis * w, p0 + axis * w, color);
 }
@@ -260,21 +260,83 @@ struct FigureColours {
     bool bodyEmissive = false;
 };
 
+// Each bandage pattern's shade of the body colour and its wraps: plain linen,
+// grey, old brown, pale, and dark with gilded wraps.
+struct WrapStyle {
+    vec4 tint;
+    int bands;    // wraps round the trunk
+    float width;  // their width
+    float slant;  // how they lean (alternating when crossed)
+    bool crossed;
+    bool gilded;
+};
+
+const WrapStyle& StyleOf(int wraps) {
+    static const WrapStyle styles[kWrapStyles] = {
+        {{1.0f, 1.0f, 1.0f, 1.0f}, 5, 0.028f, 0.07f, false, false},
+        {{0.86f, 0.9f, 0.96f, 1.0f}, 6, 0.026f, 0.1f, true, false},
+        {{0.94f, 0.82f, 0.66f, 1.0f}, 3, 0.05f, 0.05f, false, false},
+        {{1.06f, 1.06f, 1.02f, 1.0f}, 8, 0.018f, 0.04f, false, false},
+        {{0.74f, 0.68f, 0.62f, 1.0f}, 4, 0.034f, 0.06f, true, true},
+    };
+    const int i = ((wraps % kWrapStyles) + kWrapStyles) % kWrapStyles;
+    return styles[i];
+}
+
 FigureColours ColoursOf(const MonsterLook& look) {
     FigureColours c;
-    c.body = look.body;
+    const WrapStyle& style = StyleOf(look.wraps);
+    c.body = glm::min(look.body * style.tint, vec4(1.0f));
     if (look.glow > 0.0f) {
         c.body = glm::mix(c.body, look.glowColor, Clamp01(look.glow) * 0.8f);
         c.bodyEmissive = look.glow > 0.5f;
     }
     const vec4& body = c.body;
     c.body.a = look.body.a;
-    c.wrap = {body.r * 0.66f, body.g * 0.62f, body.b * 0.55f, body.a};
+    c.wrap = style.gilded ? vec4(0.86f, 0.66f, 0.22f, body.a)
+                          : vec4(body.r * 0.66f, body.g * 0.62f, body.b * 0.55f, body.a);
     c.shadow = {body.r * 0.82f, body.g * 0.78f, body.b * 0.72f, body.a};
     c.gap = {0.10f, 0.08f, 0.07f, body.a};
     c.light = {std::min(1.0f, body.r * 1.06f), std::min(1.0f, body.g * 1.06f),
                std::min(1.0f, body.b * 1.06f), body.a};
     return c;
+}
+
+// The crown of a strong monster's head, in head space (x right, y up from the
+// head's centre, before its tilt): a band on the brow and five points, kept
+// inside the outline the pick silhouette allows above the head.
+constexpr float kCrownBase = 0.13f, kCrownTop = 0.21f, kCrownHalf = 0.19f;
+constexpr vec2 kCrownPoints[5][3] = {
+    {{-0.19f, 0.2f}, {-0.11f, 0.2f}, {-0.17f, 0.27f}},
+    {{-0.13f, 0.2f}, {-0.04f, 0.2f}, {-0.085f, 0.3f}},
+    {{-0.05f, 0.2f}, {0.05f, 0.2f}, {0.0f, 0.33f}},
+    {{0.04f, 0.2f}, {0.13f, 0.2f}, {0.085f, 0.3f}},
+    {{0.11f, 0.2f}, {0.19f, 0.2f}, {0.17f, 0.27f}},
+};
+
+void PaintCrown(Painter& painter, const Skeleton& s, float grow, vec4 colour, bool emissive) {
+    const float cs = std::cos(s.headTilt), sn = std::sin(s.headTilt);
+    auto H = [&](vec2 p) { return s.head + vec2(p.x * cs - p.y * sn, p.x * sn + p.y * cs); };
+    const float g = grow;
+    painter.QuadShape(H({-kCrownHalf - g, kCrownBase - g}), H({kCrownHalf + g, kCrownBase - g}),
+                      H({kCrownHalf + g, kCrownTop + g * 0.5f}),
+                      H({-kCrownHalf - g, kCrownTop + g * 0.5f}), colour, emissive);
+    for (const auto& point : kCrownPoints) {
+        const vec2 centre = (point[0] + point[1] + point[2]) / 3.0f;
+        vec2 p[3];
+        for (int i = 0; i < 3; ++i) {
+            const vec2 d = point[i] - centre;
+            const float len = glm::length(d);
+            p[i] = point[i] + (len > 1e-5f ? d / len * g * 1.4f : vec2(0.0f));
+        }
+        painter.Tri(H(p[0]), H(p[1]), H(p[2]), colour, emissive, true);
+    }
+    if (grow > 0.0f) return;
+    // A red stone in the middle of the band.
+    const vec2 gem{0.0f, (kCrownBase + kCrownTop) * 0.5f};
+    painter.QuadShape(H(gem + vec2(0.0f, -0.035f)), H(gem + vec2(0.03f, 0.0f)),
+                      H(gem + vec2(0.0f, 0.035f)), H(gem + vec2(-0.03f, 0.0f)),
+                      vec4(0.85f, 0.12f, 0.1f, colour.a), emissive);
 }
 
 // Every part grown by the outline width, drawn behind the body.
@@ -292,10 +354,12 @@ void PaintOutline(Painter& painter, const MonsterLook& look, const Skeleton& s, 
     painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius + o, s.chestRadius + o, poly), oc,
                 true);
     painter.Fan(poly, Ellipse(s.head, kHeadX + o, kHeadY + o, s.headTilt, poly), oc, true);
+    if (look.crown) PaintCrown(painter, s, o * 0.6f, oc, true);
 }
 
 // Legs, then the trunk with its wraps.
-void PaintLegsAndTrunk(Painter& painter, const FigureColours& c, const Skeleton& s, Polygon& poly) {
+void PaintLegsAndTrunk(Painter& painter, const MonsterLook& look, const FigureColours& c,
+                       const Skeleton& s, Polygon& poly) {
     for (int i = 0; i < 2; ++i) {
         painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg, kFoot, poly), c.shadow,
                     c.bodyEmissive);
@@ -310,10 +374,13 @@ void PaintLegsAndTrunk(Painter& painter, const FigureColours& c, const Skeleton&
                 Capsule(s.pelvis + vec2(-0.05f, 0.03f), s.chest + vec2(-0.06f, -0.02f),
                         s.pelvisRadius * 0.55f, s.chestRadius * 0.55f, poly),
                 c.light, c.bodyEmissive);
-    for (int k = 0; k < 5; ++k) {
-        const float t = 0.06f + 0.22f * float(k);
-        Wrap(painter, s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, t, k % 2 ? 0.04f : 0.07f,
-             c.wrap);
+    const WrapStyle& style = StyleOf(look.wraps);
+    for (int k = 0; k < style.bands; ++k) {
+        const float t = 0.06f + 0.88f * float(k) / float(std::max(1, style.bands - 1));
+        const float lean = style.crossed ? (k % 2 ? -style.slant : style.slant)
+                                         : (k % 2 ? style.slant * 0.6f : style.slant);
+        Wrap(painter, s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, t, lean, c.wrap,
+             style.width);
     }
 }
 
@@ -329,11 +396,18 @@ void PaintArms(Painter& painter, const MonsterLook& look, const FigureColours& c
         painter.Fan(poly, Ellipse(s.hand[i], rh * 1.05f, rh * 0.95f, 0.0f, poly, 12), c.shadow,
                     c.bodyEmissive);
     }
-    const vec2 from = s.hand[0] + vec2(0.0f, -0.03f);
-    const vec2 to = from + vec2(-0.06f + std::sin(look.walkPhase * 0.5f) * 0.05f, -0.34f);
+    // A loose bandage end trailing from the left hand; from both, and longer,
+    // on a monster with loose ends.
     const vec2 across{0.022f, 0.0f};
-    painter.QuadShape(from - across, from + across, to + across * 0.7f, to - across * 0.7f,
-                      c.shadow, c.bodyEmissive);
+    for (int i = 0; i < (look.looseEnds ? 2 : 1); ++i) {
+        const float side = i ? 1.0f : -1.0f;
+        const float length = look.looseEnds ? 0.5f : 0.34f;
+        const vec2 from = s.hand[i] + vec2(0.0f, -0.03f);
+        const vec2 to =
+            from + vec2(side * 0.06f + std::sin(look.walkPhase * 0.5f + float(i)) * 0.05f, -length);
+        painter.QuadShape(from - across, from + across, to + across * 0.7f, to - across * 0.7f,
+                          c.shadow, c.bodyEmissive);
+    }
 }
 
 // The head, its wraps and the dark slit the eyes glow out of, turned with
@@ -350,6 +424,11 @@ void PaintHead(Painter& painter, const MonsterLook& look, const FigureColours& c
         const float w = Chord(y), slant = y > 0 ? 0.02f : -0.015f;
         painter.QuadShape(H(-w, y - 0.022f - slant), H(w, y - 0.022f + slant),
                           H(w, y + 0.022f + slant), H(-w, y + 0.022f - slant), c.wrap);
+    }
+    if (look.crown) {
+        vec4 gold{0.95f, 0.76f, 0.24f, c.body.a};
+        if (look.glow > 0.0f) gold = glm::mix(gold, look.glowColor, Clamp01(look.glow) * 0.8f);
+        PaintCrown(painter, s, 0.0f, gold, c.bodyEmissive);
     }
     const float eyeY = 0.03f, slitW = Chord(eyeY) * 0.92f;
     painter.QuadShape(H(-slitW, eyeY - 0.045f), H(slitW, eyeY - 0.045f), H(slitW, eyeY + 0.045f),
@@ -392,7 +471,7 @@ void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& ou
     Painter painter(look, out);
     Polygon poly;
     PaintOutline(painter, look, s, poly);
-    PaintLegsAndTrunk(painter, colours, s, poly);
+    PaintLegsAndTrunk(painter, look, colours, s, poly);
     PaintArms(painter, look, colours, s, poly);
     PaintHead(painter, look, colours, s, poly);
     PaintEmbers(painter, look);

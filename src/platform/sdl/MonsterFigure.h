@@ -27,7 +27,16 @@ struct MonsterLook {
     float poseTime = 0.0f;   // seconds in the pose
     float walkPhase = 0.0f;  // radians of the walk cycle
     uint32_t seed = 0;       // varies the dissolve pattern and sparks per monster
+    // What kind of monster it is, drawn so that kinds tell apart at a glance:
+    // the pattern and shade of its bandages (one of kWrapStyles), loose ends
+    // trailing from its arms, and a crown for the strong ones.
+    int wraps = 0;
+    bool looseEnds = false;
+    bool crown = false;
 };
+
+// How many bandage patterns the figure knows (MonsterLook::wraps wraps round).
+inline constexpr int kWrapStyles = 5;
 
 // One flat triangle of the figure in figure space: x to the figure's right,
 // y up from its feet, 2 units tall standing. Emissive triangles (outline, eyes,

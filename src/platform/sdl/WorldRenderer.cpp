@@ -401,7 +401,21 @@ WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Me
             }
         }
     }
+    vec3 lo(1e30f), hi(-1e30f);
+    for (const PlacedFace& f : placed.faces)
+        for (const vec3& p : f.p) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    placed.centre = placed.faces.empty() ? vec3(m[3]) : (lo + hi) * 0.5f;
+    placed.radius = placed.faces.empty() ? 0.0f : glm::length(hi - lo) * 0.5f;
     return placed;
+}
+
+bool WorldRenderer::OutOfView(const vec3& centre, float radius) const {
+    const vec3 c = vec3(worldToCamera_ * vec4(centre, 1.0f));
+    if (c.z + radius < view_.nearClipPlane || c.z - radius > view_.farClipPlane) return true;
+    // The side planes through the eye: x = +-tx z and y = +-ty z.
+    const float tx = tanHalf_ * aspect_, ty = tanHalf_;
+    const float nx = 1.0f / std::sqrt(1.0f + tx * tx), ny = 1.0f / std::sqrt(1.0f + ty * ty);
+    return (std::abs(c.x) - tx * c.z) * nx > radius || (std::abs(c.y) - ty * c.z) * ny > radius;
 }
 
 WorldRenderer::FaceStyle WorldRenderer::StyleFor(engine::Renderer& renderer) const {
@@ -508,8 +522,9 @@ void WorldRenderer::DrawFlameHalo(const Placed& placed, const FaceStyle& style) 
     // strength follow the flicker: this is where a torch is seen to flicker
     // (its light on the rest of the scene is steady, so that a flicker
     // redraws only this small patch).
-    const vec3 flame = vec3(placed.matrix * vec4(0.0f, 0.56f, -0.09f, 1.0f));
-    const float size = glm::length(vec3(placed.matrix[1])) * (0.9f + 0.1f * style.flicker);
+    const vec3 flame = vec3(placed.matrix * vec4(placed.mesh->haloAt, 1.0f));
+    const float size =
+        glm::length(vec3(placed.matrix[1])) * placed.mesh->haloSize * (0.9f + 0.1f * style.flicker);
     const float fog = FogFactor(glm::length(flame - view_.position));
     const float strength = style.flicker * style.flicker;
     const vec3 camRight = view_.rotation * vec3(1, 0, 0);
@@ -544,7 +559,10 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, std::string_view meshNa
         return;
     }
     // Small objects: one span at the object's depth, their faces ordered by
-    // layer and then back to front.
+    // layer and then back to front; none at all out of view.
+    const float halo =
+        mesh.flameHalo ? 0.5f * mesh.haloSize * glm::length(vec3(placed.matrix[1])) : 0.0f;
+    if (OutOfView(placed.centre, placed.radius + halo)) return;
     groupOrder_.clear();
     for (uint32_t i = 0; i < placed.faces.size(); ++i) {
         const PlacedFace& f = placed.faces[i];
@@ -575,6 +593,12 @@ MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
             look.glowColor = ToVec(body->GetColor("_EmissionColor"));
     }
     if (body) look.dissolve = std::clamp(body->GetFloat("DissolveAmount"), 0.0f, 1.0f);
+    // The monster's kind, as its game code marks it on the body material.
+    if (body) {
+        look.wraps = static_cast<int>(body->GetFloat("_Wraps"));
+        look.crown = body->GetFloat("_Crown") > 0.5f;
+        look.looseEnds = body->GetFloat("_LooseEnds") > 0.5f;
+    }
     if (body && body->HasProperty("_EdgeColor"))
         look.dissolveEdge = ToVec(body->GetColor("_EdgeColor"));
     if (outline) {

@@ -88,6 +88,10 @@ class WorldRenderer {
         // (lightKey_) stay as they were: steady scenery is lit once.
         std::vector<FaceLight> light;
         uint64_t lightKey = 0;
+        // A sphere round the placed faces, to skip a small object out of view
+        // without looking at its faces.
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f;
     };
     struct Span {
         float depth;
@@ -128,6 +132,8 @@ class WorldRenderer {
     void DrawRenderer(engine::Renderer& renderer, const std::string& meshName);
     void DrawMesh(engine::Renderer& renderer, std::string_view meshName);
     Placed& Place(engine::Renderer& renderer, const Mesh& mesh);
+    // True when the sphere lies wholly outside the camera's view.
+    bool OutOfView(const glm::vec3& centre, float radius) const;
     // The colours, flicker and tile scroll of one renderer's faces this frame.
     FaceStyle StyleFor(engine::Renderer& renderer) const;
     // A face's colour before light (tile shade included), whether light

@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
         harness.StepFrames(150);
         save("menu");
 
-        LevelSettingsData* level = GameData::Shared()->FindLevel("Adventure_1");
+        // PREVIEW_LEVEL=NAME: play that level instead of the first Adventure level.
+        const char* levelName = std::getenv("PREVIEW_LEVEL");
+        LevelSettingsData* level =
+            GameData::Shared()->FindLevel(levelName ? levelName : "Adventure_1");
         if (!only.empty()) {
             // PREVIEW_TAB=N: the menu opens on its Nth tab (0 = Adventure).
             if (const char* tab = std::getenv("PREVIEW_TAB")) MenuTabs::selected = std::atoi(tab);
@@ -124,6 +127,14 @@ int main(int argc, char** argv) {
             options.digitDelay = 0.4;
             options.errorRate = 0.2;
             BattleBot bot(harness.driver(), options);
+            // PREVIEW_WAIT=S: S seconds of play (the bot's, or none with
+            // PREVIEW_KEYS) before the first picture.
+            if (const char* wait = std::getenv("PREVIEW_WAIT")) {
+                if (std::getenv("PREVIEW_KEYS"))
+                    harness.StepSeconds(std::atof(wait));
+                else
+                    bot.Play(std::atof(wait));
+            }
             for (int i = 0; i < 6; ++i) {
                 // PREVIEW_KEYS=1: no bot; the keyboard's target cursor steps over the
                 // monsters and picks every other one.
