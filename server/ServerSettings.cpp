@@ -4,7 +4,8 @@ namespace Korvane::Cryptsum::Server {
 
 std::string ServerSettings::Validate() const {
     if (port < 0 || port > 65535) return "port must be between 0 and 65535";
-    if (databasePath.empty()) return "a database path is required";
+    if (databasePath.empty())
+        return "a database is required (a SQLite path or a postgresql:// URL)";
     if (walCheckpointBytes < 64 * 1024) return "the WAL checkpoint size must be at least 64 KiB";
     if (sessionExpirySeconds < 1) return "session expiry must be at least one second";
     if (recordLimitMax < 1) return "the record limit maximum must be at least 1";

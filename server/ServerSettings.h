@@ -11,7 +11,7 @@ namespace Korvane::Cryptsum::Server {
 struct ServerSettings {
     std::string address = "127.0.0.1";  // listen address; loopback unless told otherwise
     int port = 8710;                    // 0: pick a free port
-    std::string databasePath = "cryptsum-server.db";
+    std::string databasePath = "cryptsum-server.db";  // a SQLite path or a postgresql:// URL
     bool createDatabase = false;  // a missing database file is an error unless set
     std::int64_t walCheckpointBytes = 16 * 1024 * 1024;  // the WAL is emptied past this size
     std::int64_t sessionExpirySeconds = 3600;            // idle time after which a session ends

@@ -28,6 +28,10 @@ bool IsApi(const HttpRequest& request) {
            (request.method == "GET" || request.method == "POST");
 }
 
+bool IsHealth(const HttpRequest& request) {
+    return request.path == ApiHandler::kHealthPath && request.method == "GET";
+}
+
 bool IsEventsPage(const HttpRequest& request) {
     return request.method == "GET" &&
            (request.path == "/Cryptsum/events" || request.path == ApiHandler::kEventsPath);
@@ -80,6 +84,7 @@ HttpAnswer ApiHandler::Refusal(int status, const char* error, const std::string&
 }
 
 std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
+    if (IsHealth(request)) return std::nullopt;
     if (!limiter_.Allow(request.remoteAddress)) {
         HttpAnswer refused = Refusal(429, ErrorTexts::kTooManyRequests, request.path);
         refused.headers.emplace_back("Retry-After", "60");
@@ -90,6 +95,19 @@ std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
 }
 
 void ApiHandler::Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply) {
+    if (IsHealth(request)) {
+        HttpAnswer answer;
+        answer.contentType = "text/plain; charset=utf-8";
+        answer.headers.emplace_back("Cache-Control", "no-store");
+        if (const std::string problem = dispatcher_.Health(); problem.empty()) {
+            answer.body = "ok\n";
+        } else {
+            logger_->warn("health check: the database does not answer: {}", problem);
+            answer.status = 503;
+            answer.body = "database unavailable\n";
+        }
+        return reply(std::move(answer));
+    }
     TaskRequest task;
     Form::Parse(request.query, task.params);
     if (IsEventsPage(request)) {

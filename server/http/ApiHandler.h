@@ -46,13 +46,18 @@ class ApiHandler {
     static constexpr const char* kSessionCookie = "CryptsumSession";
     static constexpr const char* kApiPath = "/api";
     static constexpr const char* kEventsPath = "/Cryptsum/events/";
+    /// For load balancers: 200 "ok" when the database answers, else 503.
+    /// Neither rate-limited nor tied to a session.
+    static constexpr const char* kHealthPath = "/health";
 
     ApiHandler(TaskDispatcher& dispatcher, EventsPage& page, const ServerSettings& settings,
                std::shared_ptr<spdlog::logger> logger);
 
     /// The quick decisions, made on the network thread: an answer when the
     /// request is refused or needs no work (rate limit, unknown path), else
-    /// nullopt and the request goes to Serve on the work pool.
+    /// nullopt and the request goes to Serve on the work pool. The health
+    /// address is never rate-limited: a load balancer probes it often from
+    /// one address.
     std::optional<HttpAnswer> Screen(const HttpRequest& request);
     /// The work of a request that passed Screen; may block on the database.
     /// The answer goes to `reply`, exactly once: before this returns, or,

@@ -84,6 +84,14 @@ TaskDispatcher::TaskDispatcher(Storage& storage, const ServerSettings& settings,
                 EventService(storage, settings, clock, logger), LogService(storage, clock, logger),
                 PushService(storage, clock, logger)} {}
 
+std::string TaskDispatcher::Health() {
+    try {
+        return storage_.Ping();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
     if (!storage_.Intact()) {
         if (!reportedLost_.exchange(true))

@@ -40,6 +40,9 @@ class TaskDispatcher {
                    std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Handle(const TaskRequest& request);
+    /// Whether this instance can serve: empty after one trivial round trip
+    /// to the database, else why not. Touches no session.
+    std::string Health();
     /// The same, answered through `reply` (exactly once): a task that waits
     /// for a record write does not hold the calling thread meanwhile; the
     /// storage answers it once the write is durable (on SQLite from the
