@@ -175,6 +175,10 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--events-host", settings.eventsHost,
                    "base address of the events page (default: this server)")
         ->envname("CRYPTSUM_SERVER_EVENTS_HOST");
+    app.add_option("--trusted-proxies", settings.trustedProxies,
+                   "comma-separated IP addresses of the reverse proxies whose X-Forwarded-For "
+                   "names the client (default: none, the header is ignored)")
+        ->envname("CRYPTSUM_SERVER_TRUSTED_PROXIES");
     std::string levelsPath = LevelNames::DefaultPath();
     app.add_option("--levels", levelsPath,
                    "the game's level table (data/levels.json) naming the levels events may use")

@@ -32,6 +32,11 @@ struct ServerSettings {
     std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers together
     std::size_t maxHeaderCount = 100;        // header lines
     std::string eventsHost;                  // base address of the events page; empty: this server
+    // Addresses of the reverse proxies in front of the server (comma-separated
+    // IP addresses): from these alone the client address is taken from the
+    // last X-Forwarded-For entry, for the rate limits and the logs. Empty:
+    // the header is ignored.
+    std::string trustedProxies;
 
     /// Empty when the settings can be used, else what is wrong.
     std::string Validate() const;

@@ -1,5 +1,7 @@
 #include "server/http/ApiHandler.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include "server/http/Envelope.h"
 #include "server/http/Form.h"
 #include "server/tasks/ErrorTexts.h"
@@ -66,6 +68,25 @@ std::string ApiHandler::SessionToken(const std::string& cookieHeader) {
         pos = end + 1;
     }
     return {};
+}
+
+std::string ApiHandler::ClientAddress(const std::string& peer, std::string_view forwardedFor,
+                                      const std::string& trustedProxies) {
+    if (forwardedFor.empty() || trustedProxies.empty()) return peer;
+    bool trusted = false;
+    for (std::size_t start = 0; start <= trustedProxies.size() && !trusted;) {
+        std::size_t end = trustedProxies.find(',', start);
+        if (end == std::string::npos) end = trustedProxies.size();
+        trusted = trustedProxies.compare(start, end - start, peer) == 0;
+        start = end + 1;
+    }
+    if (!trusted) return peer;
+    std::string_view last = forwardedFor.substr(forwardedFor.rfind(',') + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    boost::system::error_code ec;
+    const boost::asio::ip::address address = boost::asio::ip::make_address(last, ec);
+    return ec ? peer : address.to_string();
 }
 
 HttpAnswer ApiHandler::Refusal(int status, const char* error, const std::string& path) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,12 @@ class ApiHandler {
     /// request too malformed to have a path, and for the malformed, size, busy
     /// and rate refusals; plain text elsewhere.
     static HttpAnswer Refusal(int status, const char* error, const std::string& path);
+
+    /// The client's address: the peer's, unless the peer is one of
+    /// `trustedProxies` (comma-separated) and sent an X-Forwarded-For
+    /// header, whose last entry (the one that proxy added) is an IP address.
+    static std::string ClientAddress(const std::string& peer, std::string_view forwardedFor,
+                                     const std::string& trustedProxies);
 
     /// The value of the session cookie in a Cookie header, or "".
     static std::string SessionToken(const std::string& cookieHeader);

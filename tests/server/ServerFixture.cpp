@@ -158,7 +158,8 @@ void ServerFixture::Restart(const ServerSettings& settings) {
     StartServer();
 }
 
-std::int64_t ServerFixture::Sql(const std::string& sql, const std::vector<std::string>& texts) {
+std::int64_t ServerFixture::Sql(const std::string& sql, const std::vector<std::string>& texts,
+                                bool maintenance) {
     std::int64_t first = 0;
     if (OnSqlite()) {
         sqlite3* db = nullptr;
@@ -180,7 +181,9 @@ std::int64_t ServerFixture::Sql(const std::string& sql, const std::vector<std::s
     for (std::size_t at = pgSql.find('?'); at != std::string::npos; at = pgSql.find('?', at))
         pgSql[at] = '$';
     std::string error;
-    auto db = PgDatabase::Open(settings_.databasePath, {1, false}, error);
+    std::string url = settings_.databasePath;
+    if (maintenance) url = url.substr(0, url.rfind('/') + 1) + "postgres";
+    auto db = PgDatabase::Open(url, {1, false}, error);
     if (db == nullptr) {
         ADD_FAILURE() << error;
         return 0;

@@ -78,8 +78,11 @@ class ServerFixture : public ::testing::Test {
     static bool OnSqlite();
     /// Runs one SQL statement on the test's database, its ?1, ?2, ... bound
     /// to `texts`, past the server; the first column of its first row, 0
-    /// when it gives none.
-    std::int64_t Sql(const std::string& sql, const std::vector<std::string>& texts = {});
+    /// when it gives none. `maintenance`: on PostgreSQL, connected to the
+    /// cluster's "postgres" database instead, for what a database cannot do
+    /// to itself.
+    std::int64_t Sql(const std::string& sql, const std::vector<std::string>& texts = {},
+                     bool maintenance = false);
     /// Encodes a text as a URL query value.
     static std::string Encode(const std::string& text);
     std::string LogText() const { return log_.str(); }
