@@ -411,8 +411,10 @@ std::string PgStorage::Describe() const {
 }
 
 std::string PgStorage::Ping() {
+    // Two tries: a pooled connection that the database closed meanwhile (a
+    // restart) is replaced once before the instance calls itself unhealthy.
     const PgStatus status = db_->Run(
-        kRc, [](PgTransaction& tx) { tx.Exec("SELECT 1"); }, 1);
+        kRc, [](PgTransaction& tx) { tx.Exec("SELECT 1"); }, 2);
     return status.ok ? std::string() : status.error;
 }
 
