@@ -25,6 +25,9 @@ void Transact(PgDatabase& db, PgIsolation isolation,
 }
 
 constexpr PgIsolation kRc = PgIsolation::ReadCommitted;
+// One statement that may run twice: a read, or a write that gives the same
+// outcome again.
+constexpr PgIsolation kOne = PgIsolation::SingleStatement;
 
 class PgAuthStore final : public AuthStore {
   public:
@@ -32,7 +35,7 @@ class PgAuthStore final : public AuthStore {
 
     std::optional<AccountRow> FindAccount(const std::string& name) override {
         std::optional<AccountRow> found;
-        Transact(db_, kRc,
+        Transact(db_, kOne,
                  [&](PgTransaction& tx) { found = PgAccountRepository(tx).FindByName(name); });
         return found;
     }
@@ -52,7 +55,7 @@ class PgAuthStore final : public AuthStore {
 
     std::optional<UserRow> FindUserByName(const std::string& username) override {
         std::optional<UserRow> found;
-        Transact(db_, kRc,
+        Transact(db_, kOne,
                  [&](PgTransaction& tx) { found = PgUserRepository(tx).FindByName(username); });
         return found;
     }
@@ -125,16 +128,16 @@ class PgAuthStore final : public AuthStore {
     }
     std::optional<SessionRow> FindSession(const std::vector<unsigned char>& tokenHash) override {
         std::optional<SessionRow> found;
-        Transact(db_, kRc, [&](PgTransaction& tx) {
+        Transact(db_, kOne, [&](PgTransaction& tx) {
             found = PgSessionRepository(tx).FindByTokenHash(tokenHash);
         });
         return found;
     }
     void TouchSession(std::int64_t id, std::int64_t now) override {
-        Transact(db_, kRc, [&](PgTransaction& tx) { PgSessionRepository(tx).Touch(id, now); });
+        Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Touch(id, now); });
     }
     void DeleteSession(std::int64_t id) override {
-        Transact(db_, kRc, [&](PgTransaction& tx) { PgSessionRepository(tx).Delete(id); });
+        Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Delete(id); });
     }
 
   private:
@@ -241,17 +244,17 @@ class PgEventStore final : public EventStore {
     }
     std::optional<EventRow> Find(std::int64_t id) override {
         std::optional<EventRow> found;
-        Transact(db_, kRc, [&](PgTransaction& tx) { found = PgEventRepository(tx).Find(id); });
+        Transact(db_, kOne, [&](PgTransaction& tx) { found = PgEventRepository(tx).Find(id); });
         return found;
     }
     std::vector<EventRow> List(int limit) override {
         std::vector<EventRow> events;
-        Transact(db_, kRc, [&](PgTransaction& tx) { events = PgEventRepository(tx).List(limit); });
+        Transact(db_, kOne, [&](PgTransaction& tx) { events = PgEventRepository(tx).List(limit); });
         return events;
     }
     std::set<std::int64_t> JoinedBy(std::int64_t appUserId) override {
         std::set<std::int64_t> ids;
-        Transact(db_, kRc,
+        Transact(db_, kOne,
                  [&](PgTransaction& tx) { ids = PgEventRepository(tx).JoinedBy(appUserId); });
         return ids;
     }
@@ -302,7 +305,7 @@ class PgPushStore final : public PushStore {
 
     std::optional<PushDeviceRow> FindDevice(const std::vector<unsigned char>& tokenHash) override {
         std::optional<PushDeviceRow> found;
-        Transact(db_, kRc,
+        Transact(db_, kOne,
                  [&](PgTransaction& tx) { found = PgPushRepository(tx).FindDevice(tokenHash); });
         return found;
     }
@@ -330,17 +333,17 @@ class PgPushStore final : public PushStore {
     }
     std::int64_t LastMessageId() override {
         std::int64_t id = 0;
-        Transact(db_, kRc, [&](PgTransaction& tx) { id = PgPushRepository(tx).LastMessageId(); });
+        Transact(db_, kOne, [&](PgTransaction& tx) { id = PgPushRepository(tx).LastMessageId(); });
         return id;
     }
     void Touch(std::int64_t deviceId, std::int64_t cursor, std::int64_t now) override {
-        Transact(db_, kRc,
+        Transact(db_, kOne,
                  [&](PgTransaction& tx) { PgPushRepository(tx).Touch(deviceId, cursor, now); });
     }
     std::vector<PushMessageRow> MessagesFor(std::int64_t deviceId, std::int64_t after,
                                             int limit) override {
         std::vector<PushMessageRow> rows;
-        Transact(db_, kRc, [&](PgTransaction& tx) {
+        Transact(db_, kOne, [&](PgTransaction& tx) {
             rows = PgPushRepository(tx).MessagesFor(deviceId, after, limit);
         });
         return rows;
@@ -414,7 +417,7 @@ std::string PgStorage::Ping() {
     // Two tries: a pooled connection that the database closed meanwhile (a
     // restart) is replaced once before the instance calls itself unhealthy.
     const PgStatus status = db_->Run(
-        kRc, [](PgTransaction& tx) { tx.Exec("SELECT 1"); }, 2);
+        kOne, [](PgTransaction& tx) { tx.Exec("SELECT 1"); }, 2);
     return status.ok ? std::string() : status.error;
 }
 
