@@ -205,8 +205,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         request.cookie = std::string(message[http::field::cookie]);
         request.body = std::move(message.body());
         const auto forwarded = message["X-Forwarded-For"];
-        request.remoteAddress = ApiHandler::ClientAddress(
-            remote_, std::string_view(forwarded.data(), forwarded.size()), settings_.trustedProxies);
+        request.remoteAddress =
+            ApiHandler::ClientAddress(remote_, std::string_view(forwarded.data(), forwarded.size()),
+                                      settings_.trustedProxies);
         method_ = request.method;
         path_ = request.path;
 
