@@ -141,7 +141,7 @@ class PostgresCluster {
     /// be connected to); returns its URL, or empty and `error` filled.
     std::string CreateDatabase(const std::string& name, std::string& error,
                                const std::string& copyOf = "") {
-        std::vector<std::string> argv = {Program("createdb"), "-h", "127.0.0.1", "-p",
+        std::vector<std::string> argv = {Program("createdb"),   "-h", "127.0.0.1", "-p",
                                          std::to_string(port_), "-U", kUser};
         if (!copyOf.empty()) {
             argv.push_back("-T");
