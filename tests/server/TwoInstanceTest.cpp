@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <tuple>
+
+#include <spdlog/sinks/ostream_sink.h>
 
 #include "ServerFixture.h"
 
@@ -149,6 +152,30 @@ TEST_F(TwoInstanceTest, ConcurrentWritersOnBothLeaveEveryRankRight) {
         ASSERT_TRUE(repeated.success) << repeated.error;
         EXPECT_EQ(repeated.payload["Rank"], at - recomputed.begin() + 1) << name;
     }
+}
+
+TEST_F(TwoInstanceTest, APasswordInTheUrlIsNeverLogged) {
+    // The test cluster trusts every login, so the password is only carried.
+    ServerSettings settings = settings_;
+    settings.port = 0;
+    settings.databasePath.insert(settings.databasePath.find('@'), ":s3cret-pw");
+    std::ostringstream log;
+    auto logger = std::make_shared<spdlog::logger>(
+        "password-test", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
+    GameServer third(settings, logger, clock_);
+    ASSERT_EQ(third.Start(), "");
+    TestClient client(third.Port());
+    client.NewUser();
+    third.Stop();
+    EXPECT_NE(log.str().find(":***@127.0.0.1"), std::string::npos) << log.str();
+
+    // Nor in the answer when the database cannot be reached.
+    settings.databasePath.replace(settings.databasePath.rfind(':'), std::string::npos, ":1/x");
+    GameServer unreachable(settings, logger, clock_);
+    const std::string error = unreachable.Open();
+    EXPECT_NE(error, "");
+    EXPECT_EQ(error.find("s3cret-pw"), std::string::npos) << error;
+    EXPECT_EQ(log.str().find("s3cret-pw"), std::string::npos) << log.str();
 }
 
 }  // namespace
