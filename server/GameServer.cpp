@@ -7,8 +7,7 @@
 #include "server/http/ApiHandler.h"
 #include "server/http/HttpServer.h"
 #include "server/security/Secrets.h"
-#include "server/storage/Database.h"
-#include "server/storage/GroupWriter.h"
+#include "server/storage/Storage.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/TaskDispatcher.h"
 #include "server/web/EventsPage.h"
@@ -26,14 +25,13 @@ GameServer::~GameServer() {
 }
 
 std::string GameServer::Open() {
-    if (db_ != nullptr) return {};
+    if (storage_ != nullptr) return {};
     if (!Secrets::Init()) return "the cryptography library cannot be initialised";
     if (std::string problem = settings_.Validate(); !problem.empty()) return problem;
     std::string error;
-    db_ =
-        Database::Open(settings_.databasePath, settings_.threads, settings_.createDatabase, error);
-    if (db_ == nullptr) return error;
-    dispatcher_ = std::make_unique<TaskDispatcher>(*db_, settings_, *clock_, logger_);
+    storage_ = OpenStorage(settings_, true, error);
+    if (storage_ == nullptr) return error;
+    dispatcher_ = std::make_unique<TaskDispatcher>(*storage_, settings_, *clock_, logger_);
     page_ = std::make_unique<EventsPage>(dispatcher_->Events(), dispatcher_->Records(), *clock_,
                                          settings_.recordLimitMax);
     return {};
@@ -43,12 +41,11 @@ std::string GameServer::Start() {
     if (running_) return {};
     if (std::string error = Open(); !error.empty()) return error;
 
-    if (std::string error = db_->LockForServing(); !error.empty()) return error;
-    db_->StartCheckpoints(settings_.walCheckpointBytes);
+    if (std::string error = storage_->BeginServing(settings_); !error.empty()) return error;
     api_ = std::make_unique<ApiHandler>(*dispatcher_, *page_, settings_, logger_);
     http_ = std::make_unique<HttpServer>(*api_, settings_, logger_);
     if (std::string error = http_->Listen(settings_.address, settings_.port); !error.empty()) {
-        db_->UnlockServing();
+        storage_->EndServing();
         return error;
     }
     port_ = http_->Port();
@@ -64,7 +61,8 @@ std::string GameServer::Start() {
     }
     http_->Start();
     running_ = true;
-    logger_->info("serving on http://{}:{}/api?v=1", settings_.address, port_);
+    logger_->info("serving on http://{}:{}/api?v=1 from {}", settings_.address, port_,
+                  storage_->Describe());
     return {};
 }
 
@@ -74,12 +72,10 @@ void GameServer::Stop() {
     // socket nobody reads.
     if (http_ != nullptr) http_->Stop();
     http_.reset();
-    if (db_ != nullptr) db_->UnlockServing();
+    if (storage_ != nullptr) storage_->EndServing();
     if (running_) {
-        const std::size_t groups = db_->Writer().Groups();
-        const std::size_t records = db_->Writer().Jobs();
-        logger_->info("stopped; record writes: {} in {} group commits ({:.1f} a commit)", records,
-                      groups, groups > 0 ? static_cast<double>(records) / groups : 0.0);
+        const std::string summary = storage_->Summary();
+        logger_->info("stopped{}{}", summary.empty() ? "" : "; ", summary);
     }
     running_ = false;
 }

@@ -9,7 +9,7 @@
 
 namespace Korvane::Cryptsum::Server {
 
-class Database;
+class Storage;
 class Clock;
 class TaskDispatcher;
 class EventsPage;
@@ -42,12 +42,14 @@ class GameServer {
     const ServerSettings& Settings() const { return settings_; }
     /// The services; valid after Open().
     TaskDispatcher& Dispatcher() { return *dispatcher_; }
+    /// The database; valid after Open().
+    Storage& Store() { return *storage_; }
 
   private:
     ServerSettings settings_;
     std::shared_ptr<spdlog::logger> logger_;
     std::shared_ptr<const Clock> clock_;
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<TaskDispatcher> dispatcher_;
     std::unique_ptr<EventsPage> page_;
     std::unique_ptr<ApiHandler> api_;

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -14,6 +15,7 @@
 #include "server/admin/AdminCommands.h"
 #include "server/admin/LevelNames.h"
 #include "server/push/PushAdmin.h"
+#include "server/storage/Storage.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -40,6 +42,40 @@ int Serve(ServerSettings settings) {
     return 0;
 }
 
+// Connects without changing the schema and reports its version and the rows
+// of every table. 0 when the schema is current, 1 when it is behind or the
+// database cannot be reached.
+int Check(const ServerSettings& settings, std::ostream& out, std::ostream& err) {
+    ServerSettings checking = settings;
+    checking.threads = 1;
+    checking.createDatabase = false;
+    const std::string name = MaskPassword(settings.databasePath);
+    std::string error;
+    std::unique_ptr<Storage> storage = OpenStorage(checking, false, error);
+    if (storage == nullptr) {
+        err << "cannot reach the database " << name << ": " << error << "\n";
+        return 1;
+    }
+    const int version = storage->SchemaVersion(error);
+    if (version < 0) {
+        err << "cannot read the schema version of " << name << ": " << error << "\n";
+        return 1;
+    }
+    out << "database " << name << "\nschema version " << version
+        << " (this server's: " << storage->LatestVersion() << ")\n";
+    if (version < storage->LatestVersion()) {
+        err << "the schema is behind this server: run cryptsum-server migrate\n";
+        return 1;
+    }
+    const std::vector<TableRows> counts = storage->CountRows(error);
+    if (!error.empty()) {
+        err << "cannot count the rows of " << name << ": " << error << "\n";
+        return 1;
+    }
+    for (const TableRows& table : counts) out << table.table << " " << table.rows << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int ServerCli::Run(int argc, char** argv) {
@@ -57,11 +93,16 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--port", settings.port, "listen port; 0 picks a free one and prints it")
         ->envname("CRYPTSUM_SERVER_PORT")
         ->capture_default_str();
-    app.add_option("--db", settings.databasePath, "SQLite database file")
-        ->envname("CRYPTSUM_SERVER_DB")
+    // The older name of the setting, --db and CRYPTSUM_SERVER_DB, is read too.
+    if (const char* old = std::getenv("CRYPTSUM_SERVER_DB"); old != nullptr && *old != '\0')
+        settings.databasePath = old;
+    app.add_option("--database,--db", settings.databasePath,
+                   "SQLite database file, or postgresql://user@host:port/db (the password "
+                   "from PGPASSFILE or PGPASSWORD rather than the URL)")
+        ->envname("CRYPTSUM_SERVER_DATABASE")
         ->capture_default_str();
     app.add_flag("--create", settings.createDatabase,
-                 "create the database file when it does not exist (else: exit 2)")
+                 "create the SQLite file when it does not exist (else: exit 2)")
         ->envname("CRYPTSUM_SERVER_CREATE");
     app.add_option("--wal-limit", settings.walCheckpointBytes,
                    "bytes past which the WAL is checkpointed completely and cut back")
@@ -134,6 +175,10 @@ int ServerCli::Run(int argc, char** argv) {
     app.add_option("--events-host", settings.eventsHost,
                    "base address of the events page (default: this server)")
         ->envname("CRYPTSUM_SERVER_EVENTS_HOST");
+    app.add_option("--trusted-proxies", settings.trustedProxies,
+                   "comma-separated IP addresses of the reverse proxies whose X-Forwarded-For "
+                   "names the client (default: none, the header is ignored)")
+        ->envname("CRYPTSUM_SERVER_TRUSTED_PROXIES");
     std::string levelsPath = LevelNames::DefaultPath();
     app.add_option("--levels", levelsPath,
                    "the game's level table (data/levels.json) naming the levels events may use")
@@ -145,6 +190,10 @@ int ServerCli::Run(int argc, char** argv) {
 
     CLI::App* migrate =
         app.add_subcommand("migrate", "bring the database's schema up to date, then exit")
+            ->fallthrough();
+    CLI::App* check =
+        app.add_subcommand(
+               "check", "connect, print the schema version and the rows of every table, then exit")
             ->fallthrough();
     CLI::App* admin = app.add_subcommand("admin", "manage app accounts and events")->fallthrough();
     admin->require_subcommand(1);
@@ -200,9 +249,12 @@ int ServerCli::Run(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     spdlog::set_level(spdlog::level::from_str(logLevel));
 
+    if (check->parsed()) return Check(settings, std::cout, std::cerr);
+
     // A mistyped path must not start an empty server with no accounts.
     std::error_code ec;
-    if (!settings.createDatabase && !std::filesystem::exists(settings.databasePath, ec)) {
+    if (!IsPostgresUrl(settings.databasePath) && !settings.createDatabase &&
+        !std::filesystem::exists(settings.databasePath, ec)) {
         std::cerr << "the database file " << settings.databasePath
                   << " does not exist (start with --create to make a new one)\n";
         return 2;
@@ -216,7 +268,7 @@ int ServerCli::Run(int argc, char** argv) {
         return 1;
     }
     if (migrate->parsed()) {
-        std::cout << "the database " << settings.databasePath << " is up to date\n";
+        std::cout << "the database " << MaskPassword(settings.databasePath) << " is up to date\n";
         return 0;
     }
     if (pushSend->parsed())

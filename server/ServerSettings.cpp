@@ -1,10 +1,13 @@
 #include "server/ServerSettings.h"
 
+#include <boost/asio/ip/address.hpp>
+
 namespace Korvane::Cryptsum::Server {
 
 std::string ServerSettings::Validate() const {
     if (port < 0 || port > 65535) return "port must be between 0 and 65535";
-    if (databasePath.empty()) return "a database path is required";
+    if (databasePath.empty())
+        return "a database is required (a SQLite path or a postgresql:// URL)";
     if (walCheckpointBytes < 64 * 1024) return "the WAL checkpoint size must be at least 64 KiB";
     if (sessionExpirySeconds < 1) return "session expiry must be at least one second";
     if (recordLimitMax < 1) return "the record limit maximum must be at least 1";
@@ -24,6 +27,15 @@ std::string ServerSettings::Validate() const {
         return "the connection deadlines must be positive";
     if (maxHeaderBytes < 1024) return "the header size limit must be at least 1024 bytes";
     if (maxHeaderCount < 8) return "the header line limit must be at least 8";
+    for (std::size_t start = 0; start <= trustedProxies.size() && !trustedProxies.empty();) {
+        std::size_t end = trustedProxies.find(',', start);
+        if (end == std::string::npos) end = trustedProxies.size();
+        const std::string entry = trustedProxies.substr(start, end - start);
+        boost::system::error_code ec;
+        boost::asio::ip::make_address(entry, ec);
+        if (ec) return "a trusted proxy must be an IP address, not \"" + entry + "\"";
+        start = end + 1;
+    }
     return {};
 }
 

@@ -11,7 +11,7 @@ namespace Korvane::Cryptsum::Server {
 struct ServerSettings {
     std::string address = "127.0.0.1";  // listen address; loopback unless told otherwise
     int port = 8710;                    // 0: pick a free port
-    std::string databasePath = "cryptsum-server.db";
+    std::string databasePath = "cryptsum-server.db";  // a SQLite path or a postgresql:// URL
     bool createDatabase = false;  // a missing database file is an error unless set
     std::int64_t walCheckpointBytes = 16 * 1024 * 1024;  // the WAL is emptied past this size
     std::int64_t sessionExpirySeconds = 3600;            // idle time after which a session ends
@@ -32,6 +32,11 @@ struct ServerSettings {
     std::size_t maxHeaderBytes = 16 * 1024;  // request line and headers together
     std::size_t maxHeaderCount = 100;        // header lines
     std::string eventsHost;                  // base address of the events page; empty: this server
+    // Addresses of the reverse proxies in front of the server (comma-separated
+    // IP addresses): from these alone the client address is taken from the
+    // last X-Forwarded-For entry, for the rate limits and the logs. Empty:
+    // the header is ignored.
+    std::string trustedProxies;
 
     /// Empty when the settings can be used, else what is wrong.
     std::string Validate() const;

@@ -9,7 +9,10 @@
 # not hold a worker while its group commits, so a few workers keep two cores
 # busy, and fewer threads spend less time waking each other),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
-# WRK_CPUS=2-5 for a two-core server), BENCH_DB. With redis-server and
+# WRK_CPUS=2-5 for a two-core server), BENCH_DB, and DATABASE: a
+# postgresql:// URL of a database to run on instead of the SQLite file
+# (seeded with pg_seed.sql through psql when it has no records yet; pin the
+# database's own processes to other cores). With redis-server and
 # redis-benchmark installed, redis_compare.sh runs the reference on the same
 # cores and a table puts each of ours beside its Redis counterpart, with the
 # load average before and after.
@@ -24,7 +27,17 @@ WORK="$(mktemp -d)"
 trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 LOAD_BEFORE="$(cut -d' ' -f1-3 /proc/loadavg)"
 
-if [ ! -f "$DB" ]; then
+DB_FLAG=--db
+if [ -n "${DATABASE:-}" ]; then
+  DB="$DATABASE"
+  DB_FLAG=--database
+  "$SERVER" migrate --database "$DB" >&2
+  if [ "$(psql "$DB" -tAc "SELECT COUNT(*) FROM records")" = "0" ]; then
+    echo "seeding $DB ..." >&2
+    psql -q -v ON_ERROR_STOP=1 -f "$HERE/pg_seed.sql" "$DB" >&2
+    echo "bench-password" | "$SERVER" admin --database "$DB" account add bench >&2
+  fi
+elif [ ! -f "$DB" ]; then
   echo "seeding $DB ..." >&2
   "$SEED" "$DB"
   echo "bench-password" | "$SERVER" admin --db "$DB" --create account add bench >&2
@@ -34,7 +47,7 @@ fi
 SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
-$SERVER_PIN "$SERVER" --db "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level info \
+$SERVER_PIN "$SERVER" "$DB_FLAG" "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level info \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done

@@ -1,5 +1,7 @@
 #include "server/http/ApiHandler.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include "server/http/Envelope.h"
 #include "server/http/Form.h"
 #include "server/tasks/ErrorTexts.h"
@@ -26,6 +28,10 @@ HttpAnswer EnvelopeAnswer(const TaskResult& result) {
 bool IsApi(const HttpRequest& request) {
     return request.path == ApiHandler::kApiPath &&
            (request.method == "GET" || request.method == "POST");
+}
+
+bool IsHealth(const HttpRequest& request) {
+    return request.path == ApiHandler::kHealthPath && request.method == "GET";
 }
 
 bool IsEventsPage(const HttpRequest& request) {
@@ -64,6 +70,25 @@ std::string ApiHandler::SessionToken(const std::string& cookieHeader) {
     return {};
 }
 
+std::string ApiHandler::ClientAddress(const std::string& peer, std::string_view forwardedFor,
+                                      const std::string& trustedProxies) {
+    if (forwardedFor.empty() || trustedProxies.empty()) return peer;
+    bool trusted = false;
+    for (std::size_t start = 0; start <= trustedProxies.size() && !trusted;) {
+        std::size_t end = trustedProxies.find(',', start);
+        if (end == std::string::npos) end = trustedProxies.size();
+        trusted = trustedProxies.compare(start, end - start, peer) == 0;
+        start = end + 1;
+    }
+    if (!trusted) return peer;
+    std::string_view last = forwardedFor.substr(forwardedFor.rfind(',') + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    boost::system::error_code ec;
+    const boost::asio::ip::address address = boost::asio::ip::make_address(last, ec);
+    return ec ? peer : address.to_string();
+}
+
 HttpAnswer ApiHandler::Refusal(int status, const char* error, const std::string& path) {
     const bool envelope = path == kApiPath || path.empty() || status == 400 || status == 413 ||
                           status == 414 || status == 431 || status == 429 || status == 503;
@@ -80,6 +105,7 @@ HttpAnswer ApiHandler::Refusal(int status, const char* error, const std::string&
 }
 
 std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
+    if (IsHealth(request)) return std::nullopt;
     if (!limiter_.Allow(request.remoteAddress)) {
         HttpAnswer refused = Refusal(429, ErrorTexts::kTooManyRequests, request.path);
         refused.headers.emplace_back("Retry-After", "60");
@@ -90,6 +116,19 @@ std::optional<HttpAnswer> ApiHandler::Screen(const HttpRequest& request) {
 }
 
 void ApiHandler::Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply) {
+    if (IsHealth(request)) {
+        HttpAnswer answer;
+        answer.contentType = "text/plain; charset=utf-8";
+        answer.headers.emplace_back("Cache-Control", "no-store");
+        if (const std::string problem = dispatcher_.Health(); problem.empty()) {
+            answer.body = "ok\n";
+        } else {
+            logger_->warn("health check: the database does not answer: {}", problem);
+            answer.status = 503;
+            answer.body = "database unavailable\n";
+        }
+        return reply(std::move(answer));
+    }
     TaskRequest task;
     Form::Parse(request.query, task.params);
     if (IsEventsPage(request)) {

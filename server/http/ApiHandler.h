@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,13 +47,18 @@ class ApiHandler {
     static constexpr const char* kSessionCookie = "CryptsumSession";
     static constexpr const char* kApiPath = "/api";
     static constexpr const char* kEventsPath = "/Cryptsum/events/";
+    /// For load balancers: 200 "ok" when the database answers, else 503.
+    /// Neither rate-limited nor tied to a session.
+    static constexpr const char* kHealthPath = "/health";
 
     ApiHandler(TaskDispatcher& dispatcher, EventsPage& page, const ServerSettings& settings,
                std::shared_ptr<spdlog::logger> logger);
 
     /// The quick decisions, made on the network thread: an answer when the
     /// request is refused or needs no work (rate limit, unknown path), else
-    /// nullopt and the request goes to Serve on the work pool.
+    /// nullopt and the request goes to Serve on the work pool. The health
+    /// address is never rate-limited: a load balancer probes it often from
+    /// one address.
     std::optional<HttpAnswer> Screen(const HttpRequest& request);
     /// The work of a request that passed Screen; may block on the database.
     /// The answer goes to `reply`, exactly once: before this returns, or,
@@ -64,6 +70,12 @@ class ApiHandler {
     /// request too malformed to have a path, and for the malformed, size, busy
     /// and rate refusals; plain text elsewhere.
     static HttpAnswer Refusal(int status, const char* error, const std::string& path);
+
+    /// The client's address: the peer's, unless the peer is one of
+    /// `trustedProxies` (comma-separated) and sent an X-Forwarded-For
+    /// header, whose last entry (the one that proxy added) is an IP address.
+    static std::string ClientAddress(const std::string& peer, std::string_view forwardedFor,
+                                     const std::string& trustedProxies);
 
     /// The value of the session cookie in a Cookie header, or "".
     static std::string SessionToken(const std::string& cookieHeader);

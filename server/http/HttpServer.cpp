@@ -204,7 +204,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         request.contentType = std::string(message[http::field::content_type]);
         request.cookie = std::string(message[http::field::cookie]);
         request.body = std::move(message.body());
-        request.remoteAddress = remote_;
+        const auto forwarded = message["X-Forwarded-For"];
+        request.remoteAddress =
+            ApiHandler::ClientAddress(remote_, std::string_view(forwarded.data(), forwarded.size()),
+                                      settings_.trustedProxies);
         method_ = request.method;
         path_ = request.path;
 

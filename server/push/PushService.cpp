@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "server/push/PushRepository.h"
 #include "server/security/Secrets.h"
-#include "server/storage/Database.h"
-#include "server/storage/Transaction.h"
+#include "server/storage/Storage.h"
 #include "server/tasks/ErrorTexts.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -29,8 +27,9 @@ std::optional<std::vector<unsigned char>> TokenHash(const TaskRequest& request) 
 
 }  // namespace
 
-PushService::PushService(Database& db, const Clock& clock, std::shared_ptr<spdlog::logger> logger)
-    : db_(db), clock_(clock), logger_(std::move(logger)) {}
+PushService::PushService(Storage& storage, const Clock& clock,
+                         std::shared_ptr<spdlog::logger> logger)
+    : store_(storage.Push()), clock_(clock), logger_(std::move(logger)) {}
 
 std::optional<std::string> PushService::TopicName(const std::string& text) {
     constexpr std::string_view prefix = "/topics/";
@@ -47,21 +46,16 @@ std::optional<std::string> PushService::TopicName(const std::string& text) {
 
 TaskResult PushService::RegisterPushDevice(const SessionContext& session,
                                            const TaskRequest& request) {
-    Database::Lease lease = db_.Acquire();
-    PushRepository push(lease.Get());
     if (const auto hash = TokenHash(request)) {
         // A device that comes back with its token keeps it and its cursor.
-        if (const auto device = push.FindDevice(*hash))
+        if (const auto device = store_.FindDevice(*hash))
             return TaskResult::Ok({{"Token", request.Param("Token")}, {"Cursor", device->cursor}});
     }
-    Transaction tx(lease.Get());
     const std::string token = Secrets::RandomToken(kTokenBytes);
-    const std::int64_t cursor = push.LastMessageId();
-    const std::int64_t id =
-        push.InsertDevice(Secrets::Hash(token), session.appId, cursor, clock_.NowSeconds());
-    tx.Commit();
-    logger_->info("RegisterPushDevice: device {} registered", id);
-    return TaskResult::Ok({{"Token", token}, {"Cursor", cursor}});
+    const PushDeviceRow device =
+        store_.AddDevice(Secrets::Hash(token), session.appId, clock_.NowSeconds());
+    logger_->info("RegisterPushDevice: device {} registered", device.id);
+    return TaskResult::Ok({{"Token", token}, {"Cursor", device.cursor}});
 }
 
 TaskResult PushService::SubscribePushTopic(const TaskRequest& request) {
@@ -69,13 +63,8 @@ TaskResult PushService::SubscribePushTopic(const TaskRequest& request) {
     if (!hash) return TaskResult::Fail(kUnknownDevice);
     const std::optional<std::string> topic = TopicName(request.Param("Topic"));
     if (!topic) return TaskResult::Fail(kInvalidTopic);
-    Database::Lease lease = db_.Acquire();
-    Transaction tx(lease.Get());
-    PushRepository push(lease.Get());
-    const auto device = push.FindDevice(*hash);
-    if (!device) return TaskResult::Fail(kUnknownDevice);
-    push.Subscribe(device->id, *topic, push.LastMessageId(), clock_.NowSeconds());
-    tx.Commit();
+    if (!store_.Subscribe(*hash, *topic, clock_.NowSeconds()))
+        return TaskResult::Fail(kUnknownDevice);
     return TaskResult::Ok({{"Topic", *topic}});
 }
 
@@ -89,19 +78,17 @@ TaskResult PushService::FetchPushMessages(const TaskRequest& request) {
             return TaskResult::Fail(ErrorTexts::kInvalidValue);
     }
 
-    Database::Lease lease = db_.Acquire();
-    PushRepository push(lease.Get());
-    const auto device = push.FindDevice(*hash);
+    const auto device = store_.FindDevice(*hash);
     if (!device) return TaskResult::Fail(kUnknownDevice);
     // What the device says it has seen acknowledges everything up to there; an
     // id past the newest message cannot have been seen and moves nothing.
-    if (after > device->cursor) after = std::min(after, push.LastMessageId());
+    if (after > device->cursor) after = std::min(after, store_.LastMessageId());
     const std::int64_t cursor = std::max(after, device->cursor);
     const std::int64_t now = clock_.NowSeconds();
     if (cursor > device->cursor || now - device->timeSeen >= kSeenResolution)
-        push.Touch(device->id, cursor, now);
+        store_.Touch(device->id, cursor, now);
 
-    std::vector<PushMessageRow> rows = push.MessagesFor(device->id, cursor, kFetchMax + 1);
+    std::vector<PushMessageRow> rows = store_.MessagesFor(device->id, cursor, kFetchMax + 1);
     const bool more = rows.size() > static_cast<std::size_t>(kFetchMax);
     if (more) rows.resize(kFetchMax);
     nlohmann::ordered_json messages = nlohmann::ordered_json::array();
@@ -132,18 +119,14 @@ PushService::Sent PushService::Send(const std::string& topicText, const std::str
         sent.error = "the body must be 1 to 4000 bytes";
         return sent;
     }
-    Database::Lease lease = db_.Acquire();
-    Transaction tx(lease.Get());
-    PushRepository push(lease.Get());
     PushMessageRow row;
     row.topic = *topic;
     row.title = title;
     row.body = body;
-    row.devices = push.CountSubscribers(*topic);
     row.timeCreated = clock_.NowSeconds();
-    sent.id = push.InsertMessage(row);
+    store_.Send(row);
+    sent.id = row.id;
     sent.devices = row.devices;
-    tx.Commit();
     logger_->info("push message {} to topic {}: {} device(s)", sent.id, *topic, sent.devices);
     return sent;
 }

@@ -13,7 +13,8 @@
 
 namespace Korvane::Cryptsum::Server {
 
-class Database;
+class Storage;
+class PushStore;
 
 /// Push messages: a device registers and gets a random token, follows topics,
 /// and fetches the messages of its topics after the last one it has seen; the
@@ -33,7 +34,7 @@ class PushService {
     static constexpr std::size_t kTitleMax = 200;
     static constexpr std::size_t kBodyMax = 4000;
 
-    PushService(Database& db, const Clock& clock, std::shared_ptr<spdlog::logger> logger);
+    PushService(Storage& storage, const Clock& clock, std::shared_ptr<spdlog::logger> logger);
 
     /// A topic as the API and the admin take it: "/topics/NAME" or "NAME",
     /// NAME of 1 to 64 letters, digits, '-', '_', '.' or '~'. The bare NAME,
@@ -54,7 +55,7 @@ class PushService {
     Sent Send(const std::string& topic, const std::string& title, const std::string& body);
 
   private:
-    Database& db_;
+    PushStore& store_;
     const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
 };

@@ -141,7 +141,7 @@ Database::~Database() {
 }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, bool create,
-                                         std::string& error) {
+                                         std::string& error, bool migrate) {
     // SQLite's memory statistics take one process-wide mutex on every
     // allocation, which many workers then queue on; nothing here reads them.
     // Only possible before SQLite's first use (else refused, and harmless).
@@ -165,7 +165,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, int poolSize, 
         if (db == nullptr) return nullptr;
         database->all_.push_back(db);
         database->idle_.push_back(db);
-        if (i == 0) {
+        if (i == 0 && migrate) {
             try {
                 database->Migrate(db);
             } catch (const DatabaseError& e) {

@@ -51,9 +51,9 @@ class Database {
     /// migrations. A missing file is created (mode 0600, as are its WAL and
     /// shared-memory files) only when `create`; a file that cannot be written
     /// is refused before SQLite touches it. Returns null and fills `error` on
-    /// failure.
+    /// failure. Without `migrate` the schema is left as it is (for a check).
     static std::unique_ptr<Database> Open(const std::string& path, int poolSize, bool create,
-                                          std::string& error);
+                                          std::string& error, bool migrate = true);
 
     /// False once the file at the path is no longer the one opened (removed,
     /// or replaced by another file); stays false.

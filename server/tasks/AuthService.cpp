@@ -3,12 +3,7 @@
 #include <algorithm>
 
 #include "server/security/Secrets.h"
-#include "server/storage/AccountRepository.h"
-#include "server/storage/Database.h"
-#include "server/storage/SessionRepository.h"
-#include "server/storage/Statement.h"
-#include "server/storage/Transaction.h"
-#include "server/storage/UserRepository.h"
+#include "server/storage/Storage.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
 #include "server/tasks/NameGenerator.h"
@@ -35,9 +30,9 @@ std::int64_t TouchStep(std::int64_t expiry) {
 
 }  // namespace
 
-AuthService::AuthService(Database& db, const ServerSettings& settings, const Clock& clock,
+AuthService::AuthService(Storage& storage, const ServerSettings& settings, const Clock& clock,
                          std::shared_ptr<spdlog::logger> logger)
-    : db_(db),
+    : store_(storage.Auth()),
       settings_(settings),
       clock_(clock),
       logger_(std::move(logger)),
@@ -50,16 +45,13 @@ void AuthService::FillMissingSkeletons() {
     // Names stored before look-alikes were checked have no skeletons yet; they
     // get them in one transaction before the first request is served.
     try {
-        Database::Lease lease = db_.Acquire();
-        Transaction tx(lease.Get());
-        const std::size_t left = UserRepository(lease.Get()).FillMissingSkeletons();
-        tx.Commit();
+        const std::size_t left = store_.FillMissingSkeletons();
         if (left > 0)
             logger_->warn(
                 "usernames: {} names look like an older player's and keep no skeleton of "
                 "their own",
                 left);
-    } catch (const DatabaseError& e) {
+    } catch (const std::exception& e) {
         logger_->error("usernames: the look-alike skeletons could not be filled in: {}", e.what());
     }
 }
@@ -75,11 +67,7 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
         return TaskResult::Fail(ErrorTexts::kInvalidAppCredentials);
     }
 
-    std::optional<AccountRow> account;
-    {
-        Database::Lease lease = db_.Acquire();
-        account = AccountRepository(lease.Get()).FindByName(accountName);
-    }
+    const std::optional<AccountRow> account = store_.FindAccount(accountName);
     const std::string throttleKey = account ? account->name : std::string();
     if (const int wait = logins_.Begin(request.remoteAddress, throttleKey); wait > 0) {
         logger_->warn("Authorize throttled for {} s: too many failed logins from {}", wait,
@@ -105,7 +93,6 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
         return TaskResult::Fail(ErrorTexts::kInvalidAppCredentials);
     }
 
-    Database::Lease lease = db_.Acquire();
     const std::int64_t now = clock_.NowSeconds();
     std::int64_t appUserId = 0;
     std::string userError;
@@ -113,7 +100,7 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
     // A player name shorter than 2 characters is what the game sends when it
     // has no user yet: such a session gets one through CreateAppUser.
     if (appUsername.size() >= 2) {
-        std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
+        std::optional<UserRow> user = store_.FindUserByName(appUsername);
         if (!user) {
             userError = ErrorTexts::kUnknownAppUser;
         } else if (!Secrets::Equal(user->passcodeHash,
@@ -125,18 +112,15 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
         }
     }
 
-    SessionRepository sessions(lease.Get());
-    if (!request.sessionToken.empty()) {
-        // A renewal replaces the session it came with.
-        if (auto old = sessions.FindByTokenHash(Secrets::Hash(request.sessionToken)))
-            sessions.Delete(old->id);
-    }
-    sessions.DeleteIdleBefore(now - settings_.sessionExpirySeconds);
+    // A renewal replaces the session it came with.
+    std::optional<std::vector<unsigned char>> replaced;
+    if (!request.sessionToken.empty()) replaced = Secrets::Hash(request.sessionToken);
     const std::string token = Secrets::RandomToken(kSessionTokenBytes);
     SessionClient client{Clip(request.Param("version")), Clip(request.Param("device")),
                          Clip(request.Param("interface")), Clip(request.Param("r"))};
     const std::int64_t sessionId =
-        sessions.Insert(Secrets::Hash(token), account->id, appUserId, client, now);
+        store_.OpenSession(replaced ? &*replaced : nullptr, Secrets::Hash(token), account->id,
+                           appUserId, client, now, now - settings_.sessionExpirySeconds);
 
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     if (appUserId > 0) data["Username"] = username;
@@ -158,27 +142,16 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
 
 std::optional<SessionContext> AuthService::ResolveSession(const std::string& token) {
     if (token.empty() || token.size() > kCredentialMax) return std::nullopt;
-    Database::Lease lease = db_.Acquire();
-    SessionRepository sessions(lease.Get());
-    std::optional<SessionRow> row = sessions.FindByTokenHash(Secrets::Hash(token));
+    std::optional<SessionRow> row = store_.FindSession(Secrets::Hash(token));
     if (!row) return std::nullopt;
     const std::int64_t now = clock_.NowSeconds();
     if (now - row->timeSeen > settings_.sessionExpirySeconds) {
-        sessions.Delete(row->id);
+        store_.DeleteSession(row->id);
         return std::nullopt;
     }
     if (now - row->timeSeen >= TouchStep(settings_.sessionExpirySeconds))
-        sessions.Touch(row->id, now);
+        store_.TouchSession(row->id, now);
     return SessionContext{row->id, row->appId, row->appUserId};
-}
-
-std::string AuthService::NewUniqueName(sqlite3* db) {
-    UserRepository users(db);
-    for (int i = 0; i < kNameAttempts; ++i) {
-        std::string name = NameGenerator::Generate();
-        if (!users.NameTaken(name)) return name;
-    }
-    return {};
 }
 
 bool AuthService::AllowNewUser(std::int64_t sessionId, int& retryAfter) {
@@ -207,20 +180,15 @@ TaskResult AuthService::CreateAppUser(const SessionContext& session) {
         refused.retryAfterSeconds = wait;
         return refused;
     }
-    Database::Lease lease = db_.Acquire();
-    Transaction tx(lease.Get());
-    std::string name = NewUniqueName(lease.Get());
-    if (name.empty()) return TaskResult::Fail(ErrorTexts::kServerError);
-
     const std::string passcode = Secrets::RandomHex(kPasscodeBytes);
     UserRow user;
     user.appId = session.appId;
-    user.username = name;
     user.passcodeSalt = Secrets::RandomBytes(16);
     user.passcodeHash = Secrets::KeyedHash(user.passcodeSalt, passcode);
-    const std::int64_t id = UserRepository(lease.Get()).Insert(user, clock_.NowSeconds());
-    SessionRepository(lease.Get()).SetUser(session.sessionId, id);
-    tx.Commit();
+    const std::int64_t id = store_.CreateUser(user, session.sessionId, clock_.NowSeconds(),
+                                              NameGenerator::Generate, kNameAttempts);
+    if (id == 0) return TaskResult::Fail(ErrorTexts::kServerError);
+    const std::string& name = user.username;
     logger_->info("CreateAppUser: app user {} in session {}", id, session.sessionId);
     TaskResult result =
         TaskResult::Ok({{"AppUserId", id}, {"Username", name}, {"Passcode", passcode}});
@@ -234,20 +202,8 @@ TaskResult AuthService::ChangeUsername(const SessionContext& session, const Task
     if (std::string problem = UsernameRules::Check(name); !problem.empty())
         return TaskResult::Fail(problem);
 
-    Database::Lease lease = db_.Acquire();
-    Transaction tx(lease.Get());
-    UserRepository users(lease.Get());
-    // The same name in another case or a look-alike of another player's name; one's
-    // own look-alike is fine. The unique skeletons catch a rename that races this.
-    if (users.NameTaken(name, session.appUserId))
+    if (!store_.RenameUser(session.appUserId, name))
         return TaskResult::Fail("Username is already taken");
-    try {
-        users.Rename(session.appUserId, name);
-    } catch (const DatabaseError& e) {
-        if (e.IsConstraint()) return TaskResult::Fail("Username is already taken");
-        throw;
-    }
-    tx.Commit();
     logger_->info("ChangeUsername: app user {}", session.appUserId);
     return TaskResult::Ok({{"Username", name}});
 }
@@ -260,12 +216,9 @@ TaskResult AuthService::GenerateNames(const TaskRequest& request) {
         return TaskResult::Fail(ErrorTexts::kInvalidValue);
     }
     count = std::clamp(count, 1, 20);
-    Database::Lease lease = db_.Acquire();
     nlohmann::ordered_json names = nlohmann::ordered_json::array();
-    for (int i = 0; i < count; ++i) {
-        std::string name = NewUniqueName(lease.Get());
-        if (!name.empty()) names.push_back(name);
-    }
+    for (std::string& name : store_.FreeNames(count, NameGenerator::Generate, kNameAttempts))
+        names.push_back(std::move(name));
     return TaskResult::Ok({{"Names", names}});
 }
 
@@ -276,24 +229,15 @@ std::string AuthService::AddAccount(const std::string& name, const std::string& 
         return "password must be 8 to 256 bytes";
     const std::string hash = Secrets::HashPassword(password, cost);
     if (hash.empty()) return "password hashing failed (out of memory)";
-    Database::Lease lease = db_.Acquire();
-    try {
-        AccountRepository(lease.Get()).Insert(name, hash, clock_.NowSeconds());
-    } catch (const DatabaseError& e) {
-        if (e.IsConstraint()) return "an account with this name exists";
-        throw;
-    }
+    if (store_.InsertAccount(name, hash, clock_.NowSeconds()) == 0)
+        return "an account with this name exists";
     logger_->info("app account added");
     return {};
 }
 
 std::string AuthService::ProvisionAccount(const std::string& name, const std::string& password,
                                           Secrets::PasswordCost cost) {
-    std::optional<AccountRow> account;
-    {
-        Database::Lease lease = db_.Acquire();
-        account = AccountRepository(lease.Get()).FindByName(name);
-    }
+    const std::optional<AccountRow> account = store_.FindAccount(name);
     if (!account) return AddAccount(name, password, cost);
     if (!Secrets::NeedsRehash(account->passwordHash, cost) &&
         Secrets::VerifyPassword(account->passwordHash, password))
@@ -302,8 +246,7 @@ std::string AuthService::ProvisionAccount(const std::string& name, const std::st
         return "password must be 8 to 256 bytes";
     const std::string hash = Secrets::HashPassword(password, cost);
     if (hash.empty()) return "password hashing failed (out of memory)";
-    Database::Lease lease = db_.Acquire();
-    AccountRepository(lease.Get()).UpdatePassword(account->id, hash);
+    store_.UpdateAccountPassword(account->id, hash);
     logger_->info("app account password replaced");
     return {};
 }

@@ -15,18 +15,17 @@
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
-struct sqlite3;
-
 namespace Korvane::Cryptsum::Server {
 
-class Database;
+class Storage;
+class AuthStore;
 
 /// App accounts, sessions and app users: Authorize, CreateAppUser,
 /// ChangeUsername and GenerateNames, and the session check every other task
 /// goes through.
 class AuthService {
   public:
-    AuthService(Database& db, const ServerSettings& settings, const Clock& clock,
+    AuthService(Storage& storage, const ServerSettings& settings, const Clock& clock,
                 std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Authorize(const TaskRequest& request);
@@ -52,12 +51,11 @@ class AuthService {
 
   private:
     void FillMissingSkeletons();
-    std::string NewUniqueName(sqlite3* db);
     // True when the session may create another app user this hour (and
     // counts it); else fills `retryAfter`.
     bool AllowNewUser(std::int64_t sessionId, int& retryAfter);
 
-    Database& db_;
+    AuthStore& store_;
     const ServerSettings& settings_;
     const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;

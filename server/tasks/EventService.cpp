@@ -5,8 +5,6 @@
 #include <limits>
 
 #include "server/security/Secrets.h"
-#include "server/storage/Database.h"
-#include "server/storage/Transaction.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
 
@@ -25,9 +23,9 @@ std::optional<std::int64_t> ParseId(std::string_view text) {
 
 }  // namespace
 
-EventService::EventService(Database& db, const ServerSettings& settings, const Clock& clock,
+EventService::EventService(Storage& storage, const ServerSettings& settings, const Clock& clock,
                            std::shared_ptr<spdlog::logger> logger)
-    : db_(db), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
+    : store_(storage.Events()), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
 
 std::string EventService::RunStatus(const EventRow& event, std::int64_t now) {
     if (now < event.timeStart) return "Scheduled";
@@ -41,12 +39,10 @@ std::optional<std::int64_t> EventService::EventIdOfBoard(const std::string& boar
     return ParseId(std::string_view(boardName).substr(prefix.size()));
 }
 
-std::string EventService::CheckEventRecord(sqlite3* db, std::int64_t eventId,
-                                           std::int64_t appUserId, std::int64_t now) {
-    EventRepository events(db);
-    std::optional<EventRow> event = events.Find(eventId);
+std::string EventService::RecordRefusal(const std::optional<EventRow>& event, bool member,
+                                        std::int64_t now) {
     if (!event) return ErrorTexts::kUnknownEvent;
-    if (!events.IsMember(eventId, appUserId)) return ErrorTexts::kNotJoined;
+    if (!member) return ErrorTexts::kNotJoined;
     if (RunStatus(*event, now) != "Running") return ErrorTexts::kEventNotRunning;
     return {};
 }
@@ -56,14 +52,12 @@ std::string EventService::PageUrl(std::int64_t id) const {
 }
 
 TaskResult EventService::FetchEvents(const SessionContext& session) {
-    Database::Lease lease = db_.Acquire();
-    EventRepository events(lease.Get());
     const std::int64_t now = clock_.NowSeconds();
     std::set<std::int64_t> joined;
-    if (session.appUserId > 0) joined = events.JoinedBy(session.appUserId);
+    if (session.appUserId > 0) joined = store_.JoinedBy(session.appUserId);
 
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (const EventRow& event : events.List(kEventListMax)) {
+    for (const EventRow& event : store_.List(kEventListMax)) {
         nlohmann::ordered_json params = nlohmann::ordered_json::parse(event.params, nullptr, false);
         if (!params.is_array()) params = nlohmann::ordered_json::array();
         rows.push_back({{"Id", event.id},
@@ -88,21 +82,26 @@ TaskResult EventService::SubscribeUserToEvent(const SessionContext& session,
     std::optional<std::int64_t> id = ParseId(request.Param("EventId"));
     if (!id) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
 
-    Database::Lease lease = db_.Acquire();
-    Transaction tx(lease.Get());
-    EventRepository events(lease.Get());
-    std::optional<EventRow> event = events.Find(*id);
-    if (!event) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
-    if (events.IsMember(*id, session.appUserId)) return TaskResult::Ok();
     const std::int64_t now = clock_.NowSeconds();
-    if (RunStatus(*event, now) == "Completed") return TaskResult::Fail(ErrorTexts::kEventCompleted);
-    if (!event->code.empty() &&
-        !Secrets::Equal(Secrets::Hash(event->code), Secrets::Hash(request.Param("Code")))) {
-        logger_->info("SubscribeUserToEvent: wrong code for event {}", *id);
-        return TaskResult::Fail(ErrorTexts::kInvalidCode);
+    const std::string code = request.Param("Code");
+    std::string refusal;
+    const EventStore::Joined joined = store_.Join(
+        *id, session.appUserId, now,
+        [&](const EventRow& event) -> std::string {
+            if (RunStatus(event, now) == "Completed") return ErrorTexts::kEventCompleted;
+            if (!event.code.empty() &&
+                !Secrets::Equal(Secrets::Hash(event.code), Secrets::Hash(code)))
+                return ErrorTexts::kInvalidCode;
+            return {};
+        },
+        refusal);
+    if (joined == EventStore::Joined::NoEvent) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
+    if (joined == EventStore::Joined::AlreadyMember) return TaskResult::Ok();
+    if (joined == EventStore::Joined::Refused) {
+        if (refusal == ErrorTexts::kInvalidCode)
+            logger_->info("SubscribeUserToEvent: wrong code for event {}", *id);
+        return TaskResult::Fail(refusal);
     }
-    events.AddMember(*id, session.appUserId, now);
-    tx.Commit();
     logger_->info("SubscribeUserToEvent: app user {} joined event {}", session.appUserId, *id);
     return TaskResult::Ok();
 }
@@ -133,25 +132,20 @@ std::int64_t EventService::AddEvent(EventRow event, const std::string& level, st
     if (!error.empty()) return 0;
     event.params = LevelParams(level);
     event.timeCreated = event.timeUpdated = clock_.NowSeconds();
-    Database::Lease lease = db_.Acquire();
-    return EventRepository(lease.Get()).Insert(event);
+    return store_.Insert(event);
 }
 
 std::string EventService::UpdateEvent(EventRow event, const std::string& level) {
     if (std::string error = Validate(event, level); !error.empty()) return error;
     event.params = LevelParams(level);
     event.timeUpdated = clock_.NowSeconds();
-    Database::Lease lease = db_.Acquire();
-    if (!EventRepository(lease.Get()).Update(event))
-        return "there is no event with the id " + std::to_string(event.id);
+    if (!store_.Update(event)) return "there is no event with the id " + std::to_string(event.id);
     return {};
 }
 
 std::string EventService::EndEvent(std::int64_t id, EventRow& event) {
     const std::int64_t now = clock_.NowSeconds();
-    Database::Lease lease = db_.Acquire();
-    EventRepository repository(lease.Get());
-    std::optional<EventRow> found = repository.Find(id);
+    std::optional<EventRow> found = store_.Find(id);
     if (!found) return "there is no event with the id " + std::to_string(id);
     const std::string status = RunStatus(*found, now);
     if (status == "Completed") return "the event " + std::to_string(id) + " has already ended";
@@ -162,14 +156,13 @@ std::string EventService::EndEvent(std::int64_t id, EventRow& event) {
     // ends one second later.
     found->timeEnd = std::max(now, found->timeStart + 1);
     found->timeUpdated = now;
-    repository.Update(*found);
+    store_.Update(*found);
     event = *found;
     return {};
 }
 
 std::vector<EventRow> EventService::List() {
-    Database::Lease lease = db_.Acquire();
-    return EventRepository(lease.Get()).List(std::numeric_limits<int>::max());
+    return store_.List(std::numeric_limits<int>::max());
 }
 
 std::string EventService::LevelOf(const EventRow& event) {
@@ -180,8 +173,7 @@ std::string EventService::LevelOf(const EventRow& event) {
 }
 
 std::optional<EventRow> EventService::Find(std::int64_t id) {
-    Database::Lease lease = db_.Acquire();
-    return EventRepository(lease.Get()).Find(id);
+    return store_.Find(id);
 }
 
 }  // namespace Korvane::Cryptsum::Server

@@ -10,21 +10,18 @@
 
 #include "server/ServerSettings.h"
 #include "server/storage/EventRepository.h"
+#include "server/storage/Storage.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/TaskRequest.h"
 #include "server/tasks/TaskResult.h"
 
-struct sqlite3;
-
 namespace Korvane::Cryptsum::Server {
-
-class Database;
 
 /// Events: the list the game shows, joining with a code, the rule for posting
 /// to an event's board, and creating events from the admin command line.
 class EventService {
   public:
-    EventService(Database& db, const ServerSettings& settings, const Clock& clock,
+    EventService(Storage& storage, const ServerSettings& settings, const Clock& clock,
                  std::shared_ptr<spdlog::logger> logger);
 
     /// "Scheduled" before the start, "Completed" from the end on, else "Running".
@@ -34,9 +31,10 @@ class EventService {
     static constexpr const char* kCodeMarker = "required";
     /// Board names of events are "Event_" + id.
     static std::optional<std::int64_t> EventIdOfBoard(const std::string& boardName);
-    /// Empty when the user may post a record to the event's board now.
-    static std::string CheckEventRecord(sqlite3* db, std::int64_t eventId, std::int64_t appUserId,
-                                        std::int64_t now);
+    /// Empty when a player may post a record to the event's board now: the
+    /// event exists, the player is a member, and it runs.
+    static std::string RecordRefusal(const std::optional<EventRow>& event, bool member,
+                                     std::int64_t now);
 
     TaskResult FetchEvents(const SessionContext& session);
     TaskResult SubscribeUserToEvent(const SessionContext& session, const TaskRequest& request);
@@ -59,7 +57,7 @@ class EventService {
 
   private:
     static std::string Validate(const EventRow& event, const std::string& level);
-    Database& db_;
+    EventStore& store_;
     const ServerSettings& settings_;
     const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;

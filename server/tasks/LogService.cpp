@@ -1,7 +1,6 @@
 #include "server/tasks/LogService.h"
 
-#include "server/storage/Database.h"
-#include "server/storage/LogRepository.h"
+#include "server/storage/Storage.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
 #include "server/tasks/RecordService.h"
@@ -14,8 +13,8 @@ constexpr std::size_t kValueMax = 1024;
 
 }  // namespace
 
-LogService::LogService(Database& db, const Clock& clock, std::shared_ptr<spdlog::logger> logger)
-    : db_(db), clock_(clock), logger_(std::move(logger)) {}
+LogService::LogService(Storage& storage, const Clock& clock, std::shared_ptr<spdlog::logger> logger)
+    : store_(storage.Logs()), clock_(clock), logger_(std::move(logger)) {}
 
 TaskResult LogService::AppLog(const SessionContext& session, const TaskRequest& request) {
     LogEntry entry;
@@ -32,9 +31,7 @@ TaskResult LogService::AppLog(const SessionContext& session, const TaskRequest& 
     entry.appUserId = session.appUserId;
     entry.sessionId = session.sessionId;
     entry.timeCreated = clock_.NowSeconds();
-    Database::Lease lease = db_.Acquire();
-    if (!LogRepository(lease.Get()).Insert(entry))
-        logger_->debug("AppLog: a repeated log id is not stored again");
+    if (!store_.Insert(entry)) logger_->debug("AppLog: a repeated log id is not stored again");
     return TaskResult::Ok();
 }
 

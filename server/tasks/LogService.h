@@ -10,19 +10,20 @@
 
 namespace Korvane::Cryptsum::Server {
 
-class Database;
+class Storage;
+class LogStore;
 
 /// AppLog: stores the game's analytics entries (run starts, wins and the like),
 /// one per id (Data[id]) and app: a repeated id is answered as a success and
 /// stores nothing.
 class LogService {
   public:
-    LogService(Database& db, const Clock& clock, std::shared_ptr<spdlog::logger> logger);
+    LogService(Storage& storage, const Clock& clock, std::shared_ptr<spdlog::logger> logger);
 
     TaskResult AppLog(const SessionContext& session, const TaskRequest& request);
 
   private:
-    Database& db_;
+    LogStore& store_;
     const Clock& clock_;
     std::shared_ptr<spdlog::logger> logger_;
 };

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
 
 #include <fmt/format.h>
 
-#include "server/storage/Database.h"
-#include "server/storage/GroupWriter.h"
-#include "server/storage/Transaction.h"
-#include "server/storage/UserRepository.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
 #include "server/tasks/EventService.h"
@@ -103,9 +101,9 @@ class RowList {
 
 }  // namespace
 
-RecordService::RecordService(Database& db, const ServerSettings& settings, const Clock& clock,
+RecordService::RecordService(Storage& storage, const ServerSettings& settings, const Clock& clock,
                              std::shared_ptr<spdlog::logger> logger)
-    : db_(db), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
+    : store_(storage.Records()), settings_(settings), clock_(clock), logger_(std::move(logger)) {}
 
 bool RecordService::ValidName(const std::string& name) {
     if (name.empty() || name.size() > kNameMax) return false;
@@ -137,31 +135,7 @@ int RecordService::ClampLimit(const std::string& text) const {
     return std::min(limit, settings_.recordLimitMax);
 }
 
-/// A higher value on its way through the writer: what the write needs, and
-/// what it found, for the answer.
-struct RecordService::PendingRecord {
-    SessionContext session;
-    std::string name;
-    std::int64_t value = 0;
-    std::string data;
-    std::int64_t now = 0;
-    std::int64_t boardId = 0;  // 0: the board is new, the writer makes it
-    // Filled in by the write.
-    std::string refusal;
-    bool improved = false;
-    std::optional<RecordRow> row;
-};
-
 namespace {
-
-// An event board takes records only from its members while it runs.
-std::string EventRefusal(sqlite3* db, const std::string& name, std::int64_t appUserId,
-                         std::int64_t now) {
-    if (name.compare(0, 6, "Event_") != 0) return {};
-    std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
-    if (!eventId) return ErrorTexts::kUnknownEvent;
-    return EventService::CheckEventRecord(db, *eventId, appUserId, now);
-}
 
 TaskResult RecordAnswer(const RecordRow& row, std::int64_t rank, bool improved) {
     return TaskResult::Ok({{"Rank", rank},
@@ -172,9 +146,9 @@ TaskResult RecordAnswer(const RecordRow& row, std::int64_t rank, bool improved) 
 
 }  // namespace
 
-std::optional<TaskResult> RecordService::AppRecordRead(const SessionContext& session,
-                                                       const TaskRequest& request,
-                                                       PendingRecord& pending) {
+std::optional<TaskResult> RecordService::PrepareWrite(const SessionContext& session,
+                                                      const TaskRequest& request,
+                                                      RecordWrite& write) {
     if (session.appUserId == 0) return TaskResult::Fail(ErrorTexts::kNoAppUser);
     const std::string name = request.Param("Name");
     if (!ValidName(name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
@@ -185,91 +159,56 @@ std::optional<TaskResult> RecordService::AppRecordRead(const SessionContext& ses
         return TaskResult::Fail(ErrorTexts::kInvalidValue);
     std::string data = DataEntries(request);
     if (data.empty()) return TaskResult::Fail(ErrorTexts::kInvalidData);
-
-    Database::Lease lease = db_.Acquire();
-    RecordRepository records(lease.Get());
-    const std::int64_t now = clock_.NowSeconds();
-    std::int64_t boardId = 0;
-    {
-        // A value that is not higher is answered from one snapshot, without
-        // the writer. The snapshot ends before the writer is asked.
-        ReadTransaction read(lease.Get());
-        boardId = records.BoardId(name, false);
-        std::optional<RecordRow> row;
-        if (boardId > 0) row = records.Find(boardId, session.appUserId);
-        if (row && value <= row->value) {
-            if (std::string refusal = EventRefusal(lease.Get(), name, session.appUserId, now);
-                !refusal.empty())
-                return TaskResult::Fail(refusal);
-            return RecordAnswer(
-                *row, records.RankOf(boardId, row->value, row->timeUpdated, row->id), false);
-        }
+    // An event board takes records only from its members while it runs; a
+    // name of that form without an event's id is no board of anyone's.
+    if (name.compare(0, 6, "Event_") == 0) {
+        const std::optional<std::int64_t> eventId = EventService::EventIdOfBoard(name);
+        if (!eventId) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
+        write.eventId = *eventId;
     }
-    pending.session = session;
-    pending.name = name;
-    pending.value = value;
-    pending.data = std::move(data);
-    pending.now = now;
-    pending.boardId = boardId;
+    write.appUserId = session.appUserId;
+    write.appId = session.appId;
+    write.board = name;
+    write.value = value;
+    write.data = std::move(data);
+    write.now = clock_.NowSeconds();
     return std::nullopt;
 }
 
-void RecordService::AppRecordWrite(sqlite3* db, PendingRecord& pending) {
-    pending.refusal = EventRefusal(db, pending.name, pending.session.appUserId, pending.now);
-    if (!pending.refusal.empty()) return;
-    RecordRepository writing(db);
-    // A board once made stays: only a new one is inserted here.
-    if (pending.boardId == 0) pending.boardId = writing.BoardId(pending.name, true);
-    pending.improved =
-        writing.KeepHigher(pending.boardId, pending.session.appUserId, pending.session.appId,
-                           pending.value, pending.data, pending.now);
-    pending.row = writing.Find(pending.boardId, pending.session.appUserId);
-}
-
-TaskResult RecordService::AppRecordAnswer(const PendingRecord& pending, const std::string& failure,
-                                          sqlite3* db) {
-    if (!failure.empty()) {
-        logger_->error("record write failed: {}", failure);
+TaskResult RecordService::Answer(const RecordOutcome& outcome) {
+    if (!outcome.failure.empty()) {
+        logger_->error("record write failed: {}", outcome.failure);
         return TaskResult::Fail(ErrorTexts::kServerError);
     }
-    if (!pending.refusal.empty()) return TaskResult::Fail(pending.refusal);
-    if (!pending.row) return TaskResult::Fail(ErrorTexts::kServerError);
-    // Counted after the group commit. On the writer's connection, whose page
-    // cache its own commits leave valid, the answer needs no other thread;
-    // a pooled connection would re-read the pages the commit changed.
-    const RecordRow& row = *pending.row;
-    std::optional<Database::Lease> lease;
-    if (db == nullptr) db = lease.emplace(db_.Acquire()).Get();
-    const std::int64_t rank =
-        RecordRepository(db).RankOf(pending.boardId, row.value, row.timeUpdated, row.id);
-    return RecordAnswer(row, rank, pending.improved);
+    if (!outcome.refusal.empty()) return TaskResult::Fail(outcome.refusal);
+    if (!outcome.row) return TaskResult::Fail(ErrorTexts::kServerError);
+    return RecordAnswer(*outcome.row, outcome.rank, outcome.improved);
 }
 
 TaskResult RecordService::AppRecord(const SessionContext& session, const TaskRequest& request) {
-    PendingRecord pending;
-    if (std::optional<TaskResult> answered = AppRecordRead(session, request, pending))
-        return std::move(*answered);
-    const std::string failure = db_.Writer().Run([&](sqlite3* db) { AppRecordWrite(db, pending); });
-    return AppRecordAnswer(pending, failure);
+    RecordWrite write;
+    if (std::optional<TaskResult> refused = PrepareWrite(session, request, write))
+        return std::move(*refused);
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<RecordOutcome> outcome;
+    store_.KeepHigher(write, [&](RecordOutcome result) {
+        std::lock_guard lock(mutex);
+        outcome = std::move(result);
+        answered.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    answered.wait(lock, [&] { return outcome.has_value(); });
+    return Answer(*outcome);
 }
 
 void RecordService::AppRecord(const SessionContext& session, const TaskRequest& request,
                               Reply reply) {
-    auto pending = std::make_shared<PendingRecord>();
-    if (std::optional<TaskResult> answered = AppRecordRead(session, request, *pending))
-        return reply(std::move(*answered));
-    db_.Writer().Post(
-        [pending](sqlite3* db) { AppRecordWrite(db, *pending); },
-        [this, pending, reply = std::move(reply)](sqlite3* writerDb, std::string failure) {
-            TaskResult result;
-            try {
-                result = AppRecordAnswer(*pending, failure, writerDb);
-            } catch (const std::exception& e) {
-                logger_->error("record answer failed: {}", e.what());
-                result = TaskResult::Fail(ErrorTexts::kServerError);
-            }
-            reply(std::move(result));
-        });
+    RecordWrite write;
+    if (std::optional<TaskResult> refused = PrepareWrite(session, request, write))
+        return reply(std::move(*refused));
+    store_.KeepHigher(
+        write, [this, reply = std::move(reply)](RecordOutcome outcome) { reply(Answer(outcome)); });
 }
 
 TaskResult RecordService::FetchRecords(const TaskRequest& request) {
@@ -280,34 +219,19 @@ TaskResult RecordService::FetchRecords(const TaskRequest& request) {
         return TaskResult::Fail(ErrorTexts::kNameOrUserRequired);
     if (!name.empty() && !ValidName(name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
 
-    Database::Lease lease = db_.Acquire();
-    RecordRepository records(lease.Get());
-    ReadTransaction read(lease.Get());
     RowList rows(limit);
     if (!appUsername.empty()) {
-        std::optional<UserRow> user = UserRepository(lease.Get()).FindByName(appUsername);
-        if (!user) return rows.Done();
-        if (name.empty()) {
-            for (const RecordRow& row : records.OfUser(user->id, limit)) rows.Add(row);
-        } else if (std::int64_t boardId = records.BoardId(name, false); boardId > 0) {
-            if (auto row = records.Find(boardId, user->id))
-                rows.Add(*row, records.RankOf(boardId, row->value, row->timeUpdated, row->id));
-        }
+        for (const RankedRecord& found : store_.OfUser(appUsername, name, limit))
+            rows.Add(found.row, found.rank);
         return rows.Done();
     }
-    std::int64_t boardId = records.BoardId(name, false);
-    if (boardId == 0) return rows.Done();
     std::int64_t rank = 0;
-    for (const RecordRow& row : records.Board(boardId, limit)) rows.Add(row, ++rank);
+    for (const RecordRow& row : store_.Board(name, limit)) rows.Add(row, ++rank);
     return rows.Done();
 }
 
 std::vector<RecordRow> RecordService::TopOfBoard(const std::string& name, int limit) {
-    Database::Lease lease = db_.Acquire();
-    RecordRepository records(lease.Get());
-    std::int64_t boardId = records.BoardId(name, false);
-    if (boardId == 0) return {};
-    return records.Board(boardId, limit);
+    return store_.Board(name, limit);
 }
 
 }  // namespace Korvane::Cryptsum::Server

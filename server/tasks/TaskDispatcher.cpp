@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "server/storage/Database.h"
+#include "server/storage/Storage.h"
 #include "server/tasks/ErrorTexts.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -75,17 +75,25 @@ constexpr std::array<TaskEntry, 12> kTasks = {{
 
 }  // namespace
 
-TaskDispatcher::TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
+TaskDispatcher::TaskDispatcher(Storage& storage, const ServerSettings& settings, const Clock& clock,
                                std::shared_ptr<spdlog::logger> logger)
-    : db_(db),
+    : storage_(storage),
       logger_(logger),
-      services_{AuthService(db, settings, clock, logger),
-                RecordService(db, settings, clock, logger),
-                EventService(db, settings, clock, logger), LogService(db, clock, logger),
-                PushService(db, clock, logger)} {}
+      services_{AuthService(storage, settings, clock, logger),
+                RecordService(storage, settings, clock, logger),
+                EventService(storage, settings, clock, logger), LogService(storage, clock, logger),
+                PushService(storage, clock, logger)} {}
+
+std::string TaskDispatcher::Health() {
+    try {
+        return storage_.Ping();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
 
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
-    if (!db_.FileIntact()) {
+    if (!storage_.Intact()) {
         if (!reportedLost_.exchange(true))
             logger_->critical(
                 "the database file was removed or replaced while serving: every request is "
@@ -103,7 +111,7 @@ TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
 }
 
 void TaskDispatcher::Handle(const TaskRequest& request, RecordService::Reply reply) {
-    if (request.task != "AppRecord" || !db_.FileIntact()) return reply(Handle(request));
+    if (request.task != "AppRecord" || !storage_.Intact()) return reply(Handle(request));
     try {
         std::optional<SessionContext> session = services_.auth.ResolveSession(request.sessionToken);
         if (!session) return reply(TaskResult::Fail(ErrorTexts::kNotAuthorized));

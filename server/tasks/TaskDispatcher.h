@@ -17,14 +17,14 @@
 
 namespace Korvane::Cryptsum::Server {
 
-class Database;
+class Storage;
 
 /// Routes a task to its service. Every task but Authorize needs a live
 /// session; without one the answer is "Not Authorized". A failure inside a
 /// service becomes the answer "Server Error" and a log line without the
-/// request's values. Once the database file was removed or replaced under the
-/// server, every task is answered "Server Error" (503): what it wrote would
-/// be lost.
+/// request's values. Once the storage says it is no longer intact (a SQLite
+/// file removed or replaced under the server), every task is answered
+/// "Server Error" (503): what it wrote would be lost.
 class TaskDispatcher {
   public:
     /// The services a task's handler reaches.
@@ -36,14 +36,18 @@ class TaskDispatcher {
         PushService push;
     };
 
-    TaskDispatcher(Database& db, const ServerSettings& settings, const Clock& clock,
+    TaskDispatcher(Storage& storage, const ServerSettings& settings, const Clock& clock,
                    std::shared_ptr<spdlog::logger> logger);
 
     TaskResult Handle(const TaskRequest& request);
+    /// Whether this instance can serve: empty after one trivial round trip
+    /// to the database, else why not. Touches no session.
+    std::string Health();
     /// The same, answered through `reply` (exactly once): a task that waits
-    /// for the record writer does not hold the calling thread meanwhile; the
-    /// writer answers it from its own thread after the write's group commit.
-    /// Every other task is answered before this returns.
+    /// for a record write does not hold the calling thread meanwhile; the
+    /// storage answers it once the write is durable (on SQLite from the
+    /// record writer's thread after its group commit). Every other task is
+    /// answered before this returns.
     void Handle(const TaskRequest& request, RecordService::Reply reply);
 
     AuthService& Auth() { return services_.auth; }
@@ -54,7 +58,7 @@ class TaskDispatcher {
   private:
     TaskResult Route(const TaskRequest& request);
 
-    Database& db_;
+    Storage& storage_;
     std::shared_ptr<spdlog::logger> logger_;
     std::atomic<bool> reportedLost_{false};
     Services services_;

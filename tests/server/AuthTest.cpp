@@ -1,5 +1,4 @@
 // Sessions, app accounts and app users, over HTTP against a real server.
-#include <sqlite3.h>
 
 #include <thread>
 
@@ -46,19 +45,13 @@ TEST_F(AuthTest, CreatedUserCanSignInAgainAndOnlyHashesAreStored) {
 
     // Neither the passcode nor the account password is in the database file.
     server_->Stop();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(settings_.databasePath.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT COUNT(*) FROM app_users u, app_accounts a WHERE"
-                       " instr(u.passcode_hash, ?1) > 0 OR instr(a.password_hash, ?2) > 0",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, client.passcode.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, kPassword, -1, SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    const char* sql = OnSqlite()
+                          ? "SELECT COUNT(*) FROM app_users u, app_accounts a WHERE"
+                            " instr(u.passcode_hash, ?1) > 0 OR instr(a.password_hash, ?2) > 0"
+                          : "SELECT COUNT(*) FROM app_users u, app_accounts a WHERE"
+                            " position(convert_to(?1, 'UTF8') in u.passcode_hash) > 0"
+                            " OR position(?2 in a.password_hash) > 0";
+    EXPECT_EQ(Sql(sql, {client.passcode, kPassword}), 0);
 }
 
 TEST_F(AuthTest, WrongPasscodeAndUnknownUserAreRefusedDistinctly) {

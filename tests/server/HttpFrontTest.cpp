@@ -4,12 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "RawSocket.h"
 #include "ServerFixture.h"
+#include "server/http/ApiHandler.h"
 #include "server/security/Secrets.h"
+#include "server/storage/Storage.h"
 
 namespace Korvane::Cryptsum::Server::Testing {
 namespace {
@@ -228,6 +231,79 @@ TEST_F(HttpFrontTest, ListenBacklogHoldsBursts) {
     unsigned recvQ = 0, sendQ = 0;
     ASSERT_EQ(std::sscanf(line, "%31s %u %u", state, &recvQ, &sendQ), 3) << line;
     EXPECT_GE(sendQ, 1024u);
+}
+
+TEST_F(HttpFrontTest, HealthNeedsNoSessionIsNotRateLimitedAndTellsWhenTheDatabaseIsGone) {
+    ServerSettings settings = settings_;
+    settings.rateLimitPerMinute = 2;
+    Restart(settings);
+    httplib::Client http("127.0.0.1", port_);
+    TestClient client(port_);
+    for (int i = 0; i < 3; ++i) client.Call("&task=FetchEvents");
+    EXPECT_EQ(client.Call("&task=FetchEvents").status, 429);
+    for (int i = 0; i < 5; ++i) {
+        const auto health = http.Get("/health");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+        EXPECT_EQ(health->body, "ok\n");
+        EXPECT_TRUE(health->get_header_value("Set-Cookie").empty());
+    }
+
+    // The database becomes unreachable: the file is replaced, or the
+    // database refuses every connection and the open ones are cut.
+    if (OnSqlite()) {
+        std::filesystem::rename(settings_.databasePath, settings_.databasePath + ".moved");
+    } else {
+        const std::string name =
+            settings_.databasePath.substr(settings_.databasePath.rfind('/') + 1);
+        Sql("ALTER DATABASE " + name + " ALLOW_CONNECTIONS false", {}, true);
+        Sql("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = ?1",
+            {name}, true);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto health = http.Get("/health");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 503);
+    }
+}
+
+TEST(ClientAddressTest, ForwardedForCountsOnlyFromATrustedProxy) {
+    struct Case {
+        const char* peer;
+        const char* forwardedFor;
+        const char* trusted;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"10.0.0.5", "203.0.113.7", "", "10.0.0.5"},          // none trusted
+        {"10.0.0.5", "203.0.113.7", "10.0.0.6", "10.0.0.5"},  // another proxy
+        {"10.0.0.5", "203.0.113.7", "10.0.0.6,10.0.0.5", "203.0.113.7"},
+        {"10.0.0.5", "1.2.3.4, 203.0.113.7", "10.0.0.5", "203.0.113.7"},  // the proxy's entry
+        {"10.0.0.5", " 2001:db8::1 ", "10.0.0.5", "2001:db8::1"},
+        {"10.0.0.5", "", "10.0.0.5", "10.0.0.5"},
+        {"10.0.0.5", "1.2.3.4, not-an-address", "10.0.0.5", "10.0.0.5"},
+        {"10.0.0.5", "203.0.113.7", "10.0.0.50", "10.0.0.5"},  // no prefix match
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApiHandler::ClientAddress(c.peer, c.forwardedFor, c.trusted), c.expected)
+            << c.peer << " / " << c.forwardedFor << " / " << c.trusted;
+    ServerSettings settings;
+    settings.trustedProxies = "10.0.0.5,::1";
+    EXPECT_EQ(settings.Validate(), "");
+    settings.trustedProxies = "10.0.0.5,proxy.local";
+    EXPECT_NE(settings.Validate(), "");
+}
+
+TEST(ClientAddressTest, PasswordsInDatabaseUrlsAreMasked) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/var/lib/cryptsum/server.db", "/var/lib/cryptsum/server.db"},
+        {"postgresql://game@db:5432/cryptsum", "postgresql://game@db:5432/cryptsum"},
+        {"postgresql://game:pa:ss@db/cryptsum", "postgresql://game:***@db/cryptsum"},
+        {"postgres://game:x@db", "postgres://game:***@db"},
+        {"postgresql://db/cryptsum?user=game&password=hunter2&sslmode=require",
+         "postgresql://db/cryptsum?user=game&password=***&sslmode=require"},
+    };
+    for (const auto& [url, masked] : cases) EXPECT_EQ(MaskPassword(url), masked) << url;
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Boards: best value kept, rank order with ties, fetching, renames.
-#include <sqlite3.h>
 
 #include <thread>
 
@@ -91,19 +90,12 @@ TEST_F(RecordTest, DataTextsComeBackAsSentAndBrokenStoredDataAsEmpty) {
     EXPECT_EQ(board.payload[0]["Rank"], 1);
 
     // A data text that is not a JSON object reads as an empty object.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(settings_.databasePath.c_str(), &db), SQLITE_OK);
     for (const char* stored : {"[1]", "{\"a\":", "not json"}) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE records SET data = ?1", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, stored, -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_finalize(st);
+        Sql("UPDATE records SET data = ?1", {stored});
         Answer broken = client.Call("&task=FetchRecords&Name=Texts");
         ASSERT_TRUE(broken.success) << stored;
         EXPECT_EQ(broken.payload[0]["Data"], nlohmann::json::object()) << stored;
     }
-    sqlite3_close(db);
 }
 
 TEST_F(RecordTest, BadRecordInputIsRefused) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
@@ -54,9 +55,12 @@ class TestClient {
     httplib::Client http_;
 };
 
-/// A real server on a free loopback port with its SQLite file in a fresh
-/// temporary folder, an app account "game", a captured log and a clock the
-/// test steps (`clock_->Advance(seconds)`) instead of waiting.
+/// A real server on a free loopback port, an app account "game", a captured
+/// log and a clock the test steps (`clock_->Advance(seconds)`) instead of
+/// waiting. The database is a SQLite file in a fresh temporary folder, or,
+/// when CRYPTSUM_SERVER_TEST_BACKEND is "postgres", a fresh database on a
+/// PostgreSQL cluster that the test program starts once (the tests are
+/// skipped when PostgreSQL's server programs are not installed).
 class ServerFixture : public ::testing::Test {
   protected:
     static constexpr const char* kAccount = "game";
@@ -67,6 +71,18 @@ class ServerFixture : public ::testing::Test {
 
     /// Restarts the server with changed settings on the same database.
     void Restart(const ServerSettings& settings);
+    /// A second server on the same database (PostgreSQL only), with the
+    /// fixture's settings, log and clock; already serving.
+    std::unique_ptr<GameServer> StartAnother();
+    /// True when the database is a SQLite file (not PostgreSQL).
+    static bool OnSqlite();
+    /// Runs one SQL statement on the test's database, its ?1, ?2, ... bound
+    /// to `texts`, past the server; the first column of its first row, 0
+    /// when it gives none. `maintenance`: on PostgreSQL, connected to the
+    /// cluster's "postgres" database instead, for what a database cannot do
+    /// to itself.
+    std::int64_t Sql(const std::string& sql, const std::vector<std::string>& texts = {},
+                     bool maintenance = false);
     /// Encodes a text as a URL query value.
     static std::string Encode(const std::string& text);
     std::string LogText() const { return log_.str(); }

@@ -1,5 +1,4 @@
 // ChangeUsername: the name rules, their error texts and uniqueness.
-#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -171,13 +170,8 @@ TEST_F(UsernameTest, NamesStoredBeforeSkeletonsGetThemAtStart) {
     // As a database of an earlier version holds them: no skeletons, and two
     // names that look alike.
     server_->Stop();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(settings_.databasePath.c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        "UPDATE app_users SET skeleton = NULL, folded_skeleton = NULL;"
-        "UPDATE app_users SET username = 'MarbIe' WHERE username = 'Pebble';";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    Sql("UPDATE app_users SET skeleton = NULL, folded_skeleton = NULL");
+    Sql("UPDATE app_users SET username = 'MarbIe' WHERE username = 'Pebble'");
 
     Restart(settings_);
     EXPECT_NE(LogText().find("1 names look like an older player's"), std::string::npos);

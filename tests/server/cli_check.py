@@ -5,6 +5,7 @@ import base64
 import json
 import os
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -108,6 +109,41 @@ with tempfile.TemporaryDirectory() as tmp:
     missing_db = run(["admin", "--db", os.path.join(tmp, "nope.db"), "event", "list"])
     check(missing_db.returncode == 2, f"event list on a missing database: {missing_db.returncode}")
 
+    # check: the schema version and every table's rows; the database named by
+    # --database, its older name --db, the environment or the settings file.
+    checked = run(["check", "--database", db])
+    check(checked.returncode == 0 and "schema version 6 (this server's: 6)" in checked.stdout
+          and "\napp_accounts 1\n" in checked.stdout and "\nevents 3\n" in checked.stdout,
+          f"check: {checked.returncode} {checked.stdout} {checked.stderr}")
+    settings_file = os.path.join(tmp, "server.conf")
+    with open(settings_file, "w") as out:
+        out.write(f"database = {db}\n")
+    for how, args, extra in [
+            ("--db", ["--db", db], {}),
+            ("environment", [], {"CRYPTSUM_SERVER_DATABASE": db}),
+            ("older environment name", [], {"CRYPTSUM_SERVER_DB": db}),
+            ("settings file", ["--config", settings_file], {})]:
+        named = subprocess.run([BINARY, "check"] + args, capture_output=True, text=True,
+                               timeout=60, env=dict(os.environ, **extra))
+        check(named.returncode == 0 and "\napp_accounts 1\n" in named.stdout,
+              f"check with the database from the {how}: {named.returncode} {named.stderr}")
+    unreachable = run(["check", "--database", os.path.join(tmp, "nope.db")])
+    check(unreachable.returncode == 1 and "cannot reach" in unreachable.stderr
+          and not os.path.exists(os.path.join(tmp, "nope.db")),
+          f"check on a missing file: {unreachable.returncode} {unreachable.stderr}")
+    behind = os.path.join(tmp, "behind.db")
+    run(["migrate", "--db", behind, "--create"])
+    with sqlite3.connect(behind) as conn:
+        conn.execute("DELETE FROM schema_migrations WHERE version = 6")
+    old = run(["check", "--database", behind])
+    check(old.returncode == 1 and "behind" in old.stderr and "schema version 5" in old.stdout,
+          f"check on an older schema: {old.returncode} {old.stdout} {old.stderr}")
+    # A password in the URL is never printed, even when the connection fails.
+    secret = run(["check", "--database", "postgresql://game:s3cret-pw@127.0.0.1:1/cryptsum"])
+    check(secret.returncode == 1 and "s3cret-pw" not in secret.stdout + secret.stderr
+          and "game:***@127.0.0.1:1" in secret.stderr,
+          f"check on an unreachable PostgreSQL: {secret.returncode} {secret.stderr}")
+
     # Flags override environment variables.
     env = dict(os.environ, CRYPTSUM_SERVER_PORT="1", CRYPTSUM_SERVER_SESSION_EXPIRY="60")
     server = subprocess.Popen([BINARY, "--db", db, "--port", "0", "--session-expiry", "30"],
@@ -128,6 +164,8 @@ with tempfile.TemporaryDirectory() as tmp:
         with urllib.request.urlopen(url, timeout=10) as page:
             html = page.read().decode("utf-8")
         check("Winter Cup" in html and "Snow &amp; ice" in html, f"page: {html[:300]}")
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=10) as health:
+            check(health.status == 200 and health.read() == b"ok\n", "health address")
     finally:
         server.send_signal(signal.SIGTERM)
         _, log = server.communicate(timeout=20)

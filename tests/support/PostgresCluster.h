@@ -137,10 +137,18 @@ class PostgresCluster {
         }
     }
 
-    /// Makes a new database; returns its URL, or empty and `error` filled.
-    std::string CreateDatabase(const std::string& name, std::string& error) {
-        if (Run({Program("createdb"), "-h", "127.0.0.1", "-p", std::to_string(port_), "-U", kUser,
-                 name}) != 0) {
+    /// Makes a new database, a copy of `copyOf` when given (which nobody may
+    /// be connected to); returns its URL, or empty and `error` filled.
+    std::string CreateDatabase(const std::string& name, std::string& error,
+                               const std::string& copyOf = "") {
+        std::vector<std::string> argv = {Program("createdb"),   "-h", "127.0.0.1", "-p",
+                                         std::to_string(port_), "-U", kUser};
+        if (!copyOf.empty()) {
+            argv.push_back("-T");
+            argv.push_back(copyOf);
+        }
+        argv.push_back(name);
+        if (Run(argv) != 0) {
             error = "createdb failed: " + Tail(root_ / "command.log");
             return {};
         }

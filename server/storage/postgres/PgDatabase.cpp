@@ -239,6 +239,9 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
                 case PgIsolation::Serializable:
                     RunOnce<pqxx::transaction<pqxx::serializable>>(connection, body);
                     break;
+                case PgIsolation::SingleStatement:
+                    RunOnce<pqxx::nontransaction>(connection, body);
+                    break;
             }
             status.ok = true;
             status.error.clear();

@@ -58,8 +58,12 @@ class PgResult {
     std::shared_ptr<const pqxx::result> result_;
 };
 
-/// The isolation level a transaction runs at.
-enum class PgIsolation { ReadCommitted, RepeatableRead, Serializable };
+/// The isolation level a transaction runs at. SingleStatement is no
+/// transaction of its own: each statement commits by itself, as at read
+/// committed, without the round trips of BEGIN and COMMIT. Only for a body of
+/// one statement, a read or a write that may run twice (a lost connection
+/// runs it again, and a write may have been kept already).
+enum class PgIsolation { ReadCommitted, RepeatableRead, Serializable, SingleStatement };
 
 /// How a transaction ended. Errors cross out of the storage layer as this
 /// text, never as exceptions.

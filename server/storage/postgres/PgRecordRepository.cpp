@@ -166,7 +166,14 @@ std::int64_t PgRecordRepository::RankOf(std::int64_t boardId, std::int64_t value
         params.emplace_back(bucket);
         params.emplace_back(last);
     }
-    return tx_.Exec(sql, params).Int(0, 0) + 1;
+    // Planning this statement for its 36 values costs more than running it
+    // (0.6 ms against 0.3), and PostgreSQL keeps planning it afresh, judging
+    // its one generic plan dearer; that plan is as fast for every value, so
+    // it is asked for here, for this statement only.
+    tx_.Exec("SET LOCAL plan_cache_mode = force_generic_plan");
+    const std::int64_t ahead = tx_.Exec(sql, params).Int(0, 0);
+    tx_.Exec("SET LOCAL plan_cache_mode = auto");
+    return ahead + 1;
 }
 
 std::vector<RecordRow> PgRecordRepository::Board(std::int64_t boardId, int limit) {
