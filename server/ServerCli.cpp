@@ -13,6 +13,7 @@
 
 #include "server/GameServer.h"
 #include "server/admin/AdminCommands.h"
+#include "server/admin/DataTransfer.h"
 #include "server/admin/LevelNames.h"
 #include "server/push/PushAdmin.h"
 #include "server/storage/Storage.h"
@@ -195,6 +196,17 @@ int ServerCli::Run(int argc, char** argv) {
         app.add_subcommand(
                "check", "connect, print the schema version and the rows of every table, then exit")
             ->fallthrough();
+    CLI::App* exportData =
+        app.add_subcommand("export",
+                           "write every row to one JSON-lines file (mode 0600), then exit")
+            ->fallthrough();
+    std::string exportOutput;
+    exportData->add_option("--output", exportOutput, "the file to write")->required();
+    CLI::App* importData =
+        app.add_subcommand("import", "read an export into a new, empty database, then exit")
+            ->fallthrough();
+    std::string importInput;
+    importData->add_option("--input", importInput, "the export to read")->required();
     CLI::App* admin = app.add_subcommand("admin", "manage app accounts and events")->fallthrough();
     admin->require_subcommand(1);
     CLI::App* account = admin->add_subcommand("account", "app accounts")->fallthrough();
@@ -250,6 +262,11 @@ int ServerCli::Run(int argc, char** argv) {
     spdlog::set_level(spdlog::level::from_str(logLevel));
 
     if (check->parsed()) return Check(settings, std::cout, std::cerr);
+    // Before the missing-file check: an import makes its new database.
+    if (exportData->parsed())
+        return RunExport(settings.databasePath, exportOutput, std::cout, std::cerr);
+    if (importData->parsed())
+        return RunImport(settings.databasePath, importInput, std::cout, std::cerr);
 
     // A mistyped path must not start an empty server with no accounts.
     std::error_code ec;

@@ -24,6 +24,7 @@
 
 #include "server/storage/Database.h"
 #include "server/storage/Statement.h"
+#include "server/storage/Storage.h"
 #include "server/storage/Transaction.h"
 
 #if defined(CRYPTSUM_SERVER_POSTGRES)
@@ -807,10 +808,6 @@ TransferResult ImportData(PgDatabase& target, std::istream& in) {
 }
 
 #endif
-
-bool IsPostgresUrl(const std::string& database) {
-    return database.starts_with("postgresql://") || database.starts_with("postgres://");
-}
 
 int RunExport(const std::string& database, const std::string& outputPath, std::ostream& out,
               std::ostream& err) {

@@ -88,10 +88,6 @@ TransferResult ExportData(PgDatabase& source, std::ostream& out);
 TransferResult ImportData(PgDatabase& target, std::istream& in);
 #endif
 
-/// True when `database` names a PostgreSQL database (a postgresql:// or
-/// postgres:// URL) rather than a SQLite file.
-bool IsPostgresUrl(const std::string& database);
-
 /// `export --database D --output FILE`: writes the export of D (a SQLite file
 /// or a PostgreSQL URL) to FILE, created with mode 0600 since it holds the
 /// account hashes; a failed export leaves no file. Returns the exit status (0

@@ -144,6 +144,22 @@ with tempfile.TemporaryDirectory() as tmp:
           and "game:***@127.0.0.1:1" in secret.stderr,
           f"check on an unreachable PostgreSQL: {secret.returncode} {secret.stderr}")
 
+    # export and import: the admin data above travels through one private
+    # file into a new database, whose check then counts the same rows; a
+    # second import into it is refused.
+    dump = os.path.join(tmp, "all.jsonl")
+    copy = os.path.join(tmp, "copy.db")
+    exported = run(["export", "--database", db, "--output", dump])
+    check(exported.returncode == 0 and os.stat(dump).st_mode & 0o777 == 0o600,
+          f"export: {exported.returncode} {exported.stderr}")
+    imported = run(["import", "--database", copy, "--input", dump])
+    check(imported.returncode == 0, f"import: {imported.returncode} {imported.stderr}")
+    counts = lambda path: run(["check", "--database", path]).stdout.split("\n", 1)[1]
+    check(counts(copy) == counts(db), f"rows after the round trip: {counts(copy)} {counts(db)}")
+    again = run(["import", "--database", copy, "--input", dump])
+    check(again.returncode == 1 and "not empty" in again.stderr,
+          f"import into a database with rows: {again.returncode} {again.stderr}")
+
     # Flags override environment variables.
     env = dict(os.environ, CRYPTSUM_SERVER_PORT="1", CRYPTSUM_SERVER_SESSION_EXPIRY="60")
     server = subprocess.Popen([BINARY, "--db", db, "--port", "0", "--session-expiry", "30"],
