@@ -114,11 +114,23 @@ void DrawList::Clip(const SDL_Rect* rect) {
 }
 
 void DrawList::Convex(const SDL_FPoint* points, int count, SDL_Color color) {
+    Polygon(Kind::Convex, points, count, color, nullptr, 0);
+}
+
+void DrawList::Smooth(const SDL_FPoint* points, int count, SDL_Color color, const SDL_FPoint* hole,
+                      int holeCount) {
+    Polygon(Kind::Smooth, points, count, color, hole, hole ? holeCount : 0);
+}
+
+void DrawList::Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color color,
+                       const SDL_FPoint* hole, int holeCount) {
     if (count < 3 || color.a == 0) return;
-    Command& c = Add(Kind::Convex);
+    if (holeCount < 3) holeCount = 0;
+    Command& c = Add(kind);
     c.color = color;
     c.first = uint32_t(points_.size());
     c.count = uint32_t(count);
+    c.holeCount = uint32_t(holeCount);
     float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
     uint64_t h = Bits(color);
     for (int i = 0; i < count; ++i) {
@@ -128,11 +140,19 @@ void DrawList::Convex(const SDL_FPoint* points, int count, SDL_Color color) {
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         h = Mix(h, Bits(p.x) << 32 | Bits(p.y));
     }
+    h = Mix(h, uint64_t(holeCount));
+    for (int i = 0; i < holeCount; ++i) {
+        points_.push_back(hole[i]);
+        h = Mix(h, Bits(hole[i].x) << 32 | Bits(hole[i].y));
+    }
+    // A smooth edge touches the pixels its outline crosses, which the box's
+    // pixel to spare already holds.
     Seal(c, x0, y0, x1, y1, h);
-    if (color.a == 255) {
+    if (color.a == 255 && holeCount == 0) {
         // Opaque: a convex polygon spans its whole width between the heights
         // where it touches both its left and its right side (a rounded panel:
-        // all but its corners' rows).
+        // all but its corners' rows). A smooth edge leaves the pixels a pixel
+        // in from it wholly covered, as the cover keeps off its edges.
         float leftTop = y1, leftBottom = y0, rightTop = y1, rightBottom = y0;
         for (int i = 0; i < count; ++i) {
             const SDL_FPoint& p = points[i];
@@ -404,6 +424,18 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                     fan.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
             continue;
         }
+        if (c.kind == Kind::Smooth && gpu) {
+            // The shrunk polygon, then its fading band, blended.
+            core_.clear();
+            band_.clear();
+            const SDL_FPoint* p = points_.data() + c.first;
+            SmoothConvexTriangles(p, int(c.count), c.holeCount ? p + c.count : nullptr,
+                                  int(c.holeCount), c.color, core_, band_);
+            Batch(c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND)
+                .insert(batch_.end(), core_.begin(), core_.end());
+            Batch(SDL_BLENDMODE_BLEND).insert(batch_.end(), band_.begin(), band_.end());
+            continue;
+        }
         FlushBatch();
         switch (c.kind) {
             case Kind::Clear:
@@ -420,6 +452,12 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             case Kind::Convex:
                 FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
                 break;
+            case Kind::Smooth: {
+                const SDL_FPoint* p = points_.data() + c.first;
+                FillConvexSmooth(renderer, p, int(c.count), c.holeCount ? p + c.count : nullptr,
+                                 int(c.holeCount), c.color, rows_);
+                break;
+            }
             case Kind::Rect:
                 if (FillRect(renderer, c.rect, c.color, c.mode)) break;
                 SDL_SetRenderDrawBlendMode(renderer, c.mode);

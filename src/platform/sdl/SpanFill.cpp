@@ -91,6 +91,149 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     }
 }
 
+// Sub-rows a smooth fill samples in each pixel row.
+constexpr int kSubRows = 4;
+using Extent = std::pair<float, float>;  // left, right; empty unless right > left
+
+// The polygon's extent on each sub-row of `rows` pixel rows from y0 on: an
+// edge sets the sub-rows whose centre lies in [its top, its bottom), as
+// ScanRows does for whole rows.
+void SubRowExtents(const SDL_FPoint* points, int count, int y0, int rows,
+                   std::vector<Extent>& extent) {
+    const int subRows = rows * kSubRows;
+    extent.assign(size_t(subRows), {1e30f, -1e30f});
+    const auto FirstFrom = [&](float y) {
+        const float k = std::clamp((y - float(y0)) * kSubRows - 0.5f, -1.0f, float(subRows) + 1.0f);
+        return int(std::ceil(k));
+    };
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& a = points[i];
+        const SDL_FPoint& b = points[(i + 1) % count];
+        if (a.y == b.y) continue;
+        const SDL_FPoint& lo = a.y < b.y ? a : b;
+        const SDL_FPoint& hi = a.y < b.y ? b : a;
+        const float slope = (hi.x - lo.x) / (hi.y - lo.y);
+        const int from = std::max(0, FirstFrom(lo.y)), to = std::min(subRows, FirstFrom(hi.y));
+        for (int k = from; k < to; ++k) {
+            const float y = float(y0) + (float(k) + 0.5f) / kSubRows;
+            const float x = lo.x + (y - lo.y) * slope;
+            auto& [left, right] = extent[size_t(k)];
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+}
+
+// One pixel row of a smooth fill: calls put(from, to, coverage) for runs of
+// columns within [clipFrom, clipTo), coverage 0..kSubRows. `outer` and `hole`
+// (null: none) are the row's kSubRows extents. Columns are covered exactly
+// along each sub-row; away from the columns any edge crosses (the bands) the
+// coverage stays the same, so each run between bands is one call.
+template <typename Put>
+void SmoothRow(const Extent* outer, const Extent* hole, int clipFrom, int clipTo, Put&& put) {
+    // The bands: columns where an edge of some sub-row lies.
+    struct Band {
+        int from, to;
+    };
+    Band bands[4];
+    int n = 0;
+    const auto AddBands = [&](const Extent* e) {
+        float minL = 1e30f, maxL = -1e30f, minR = 1e30f, maxR = -1e30f;
+        for (int s = 0; s < kSubRows; ++s) {
+            if (!(e[s].second > e[s].first)) continue;
+            minL = std::min(minL, e[s].first), maxL = std::max(maxL, e[s].first);
+            minR = std::min(minR, e[s].second), maxR = std::max(maxR, e[s].second);
+        }
+        if (maxR < minL) return false;
+        const auto Col = [](float v) { return std::clamp(v, -1e7f, 1e7f); };
+        bands[n++] = {int(std::floor(Col(minL))), int(std::ceil(Col(maxL)))};
+        bands[n++] = {int(std::floor(Col(minR))), int(std::ceil(Col(maxR)))};
+        return true;
+    };
+    if (!AddBands(outer)) return;
+    const int first = bands[0].from, last = bands[1].to;
+    if (hole) AddBands(hole);
+    for (int i = 1; i < n; ++i)  // in order of their first column
+        for (int k = i; k > 0 && bands[k].from < bands[k - 1].from; --k)
+            std::swap(bands[k], bands[k - 1]);
+    const auto Overlap = [](float x, const Extent& e) {
+        return e.second > e.first
+                   ? std::clamp(std::min(x + 1.0f, e.second) - std::max(x, e.first), 0.0f, 1.0f)
+                   : 0.0f;
+    };
+    const auto Coverage = [&](int x) {
+        const float fx = float(x);
+        float c = 0.0f;
+        for (int s = 0; s < kSubRows; ++s) {
+            c += Overlap(fx, outer[s]);
+            if (hole) c -= Overlap(fx, hole[s]);
+        }
+        return c;
+    };
+    const int from = std::max(first, clipFrom), to = std::min(last, clipTo);
+    int x = from, b = 0;
+    while (x < to) {
+        while (b < n && bands[b].to <= x) ++b;
+        if (b < n && bands[b].from <= x) {
+            // In a band: column by column (merged with the bands it meets).
+            int end = bands[b].to;
+            for (int k = b + 1; k < n && bands[k].from < end; ++k) end = std::max(end, bands[k].to);
+            end = std::min(end, to);
+            for (; x < end; ++x) put(x, x + 1, Coverage(x));
+            continue;
+        }
+        const int end = std::min(to, b < n ? bands[b].from : to);
+        put(x, end, Coverage(x));
+        x = end;
+    }
+}
+
+// The polygon without repeated points (a pill's straight sides can be empty),
+// and whether it winds so that (dy, -dx) of an edge points out of it.
+bool Distinct(const SDL_FPoint* points, int count, std::vector<SDL_FPoint>& out) {
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& p = points[i];
+        if (!out.empty() && std::abs(p.x - out.back().x) < 1e-3f &&
+            std::abs(p.y - out.back().y) < 1e-3f)
+            continue;
+        out.push_back(p);
+    }
+    while (out.size() > 1 && std::abs(out.front().x - out.back().x) < 1e-3f &&
+           std::abs(out.front().y - out.back().y) < 1e-3f)
+        out.pop_back();
+    float area = 0.0f;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const SDL_FPoint& a = out[i];
+        const SDL_FPoint& b = out[(i + 1) % out.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area > 0.0f;
+}
+
+// For each point, the offset that moves both its edges half a pixel outwards
+// (their mitre, held to a few pixels at sharp corners).
+void HalfPixelOffsets(const std::vector<SDL_FPoint>& p, bool outwardIsPositive,
+                      std::vector<SDL_FPoint>& out) {
+    const size_t n = p.size();
+    out.resize(n);
+    const float sign = outwardIsPositive ? 1.0f : -1.0f;
+    const auto Normal = [&](size_t i) {
+        const SDL_FPoint& a = p[i];
+        const SDL_FPoint& b = p[(i + 1) % n];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        return SDL_FPoint{sign * dy / len, -sign * dx / len};
+    };
+    SDL_FPoint before = Normal(n - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const SDL_FPoint after = Normal(i);
+        const float k = 0.5f / std::max(0.25f, 1.0f + before.x * after.x + before.y * after.y);
+        out[i] = SDL_FPoint{(before.x + after.x) * k, (before.y + after.y) * k};
+        before = after;
+    }
+}
+
 // The clip rectangle the renderer would apply, within the surface; false when
 // nothing is left to draw.
 bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) {
@@ -395,6 +538,122 @@ void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count
     SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectsF(renderer, rows.data(), static_cast<int>(rows.size()));
+}
+
+void SmoothConvexTriangles(const SDL_FPoint* points, int count, const SDL_FPoint* hole,
+                           int holeCount, SDL_Color color, std::vector<SDL_Vertex>& core,
+                           std::vector<SDL_Vertex>& band) {
+    if (count < 3 || color.a == 0) return;
+    thread_local std::vector<SDL_FPoint> outer, inner, outerOffset, innerOffset;
+    const bool outerSign = Distinct(points, count, outer);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const SDL_FPoint& p : outer)
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+        y1 = std::max(y1, p.y);
+    const SDL_Color clear{color.r, color.g, color.b, 0};
+    const auto Tri = [](std::vector<SDL_Vertex>& to, SDL_FPoint a, SDL_Color ca, SDL_FPoint b,
+                        SDL_Color cb, SDL_FPoint c, SDL_Color cc) {
+        to.push_back(SDL_Vertex{a, ca, {0.0f, 0.0f}});
+        to.push_back(SDL_Vertex{b, cb, {0.0f, 0.0f}});
+        to.push_back(SDL_Vertex{c, cc, {0.0f, 0.0f}});
+    };
+    const auto Shift = [](SDL_FPoint p, SDL_FPoint d, float k) {
+        return SDL_FPoint{p.x + d.x * k, p.y + d.y * k};
+    };
+    bool holeSmooth = false;
+    if (hole && holeCount >= 3) {
+        const bool innerSign = Distinct(hole, holeCount, inner);
+        holeSmooth = inner.size() == outer.size() && inner.size() >= 3;
+        if (holeSmooth) HalfPixelOffsets(inner, innerSign, innerOffset);
+    }
+    if (outer.size() < 3 || x1 - x0 < 2.0f || y1 - y0 < 2.0f || (hole && !holeSmooth)) {
+        // Too small to shrink (or a hole without partners): hard edges.
+        if (hole && holeCount == count) {
+            for (int i = 0; i < count; ++i) {
+                const int j = (i + 1) % count;
+                Tri(core, points[i], color, points[j], color, hole[j], color);
+                Tri(core, points[i], color, hole[j], color, hole[i], color);
+            }
+        } else if (!hole) {
+            for (int i = 1; i + 1 < count; ++i)
+                Tri(core, points[0], color, points[i], color, points[i + 1], color);
+        }
+        return;
+    }
+    HalfPixelOffsets(outer, outerSign, outerOffset);
+    const size_t n = outer.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const SDL_FPoint in0 = Shift(outer[i], outerOffset[i], -1.0f);
+        const SDL_FPoint in1 = Shift(outer[j], outerOffset[j], -1.0f);
+        const SDL_FPoint out0 = Shift(outer[i], outerOffset[i], 1.0f);
+        const SDL_FPoint out1 = Shift(outer[j], outerOffset[j], 1.0f);
+        Tri(band, in0, color, out0, clear, out1, clear);
+        Tri(band, in0, color, out1, clear, in1, color);
+        if (holeSmooth) {
+            // The ring between the shrunk outline and the grown hole, and
+            // the hole's own fading band.
+            const SDL_FPoint h0 = Shift(inner[i], innerOffset[i], 1.0f);
+            const SDL_FPoint h1 = Shift(inner[j], innerOffset[j], 1.0f);
+            const SDL_FPoint g0 = Shift(inner[i], innerOffset[i], -1.0f);
+            const SDL_FPoint g1 = Shift(inner[j], innerOffset[j], -1.0f);
+            Tri(core, in0, color, in1, color, h1, color);
+            Tri(core, in0, color, h1, color, h0, color);
+            Tri(band, h0, color, g0, clear, g1, clear);
+            Tri(band, h0, color, g1, clear, h1, color);
+        } else if (i > 0 && i + 1 < n) {
+            const SDL_FPoint first = Shift(outer[0], outerOffset[0], -1.0f);
+            Tri(core, first, color, in0, color, in1, color);
+        }
+    }
+}
+
+void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int count,
+                      const SDL_FPoint* hole, int holeCount, SDL_Color color,
+                      std::vector<SDL_FRect>& rows) {
+    if (count < 3 || color.a == 0) return;
+    if (holeCount < 3) hole = nullptr;
+    if (SDL_Surface* surface = DirectTarget(renderer)) {
+        SDL_RenderFlush(renderer);
+        SDL_Rect clip;
+        if (!ClipOf(renderer, surface, clip)) return;
+        float top = points[0].y, bottom = points[0].y;
+        for (int i = 1; i < count; ++i)
+            top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        const int y0 = std::max(clip.y, int(std::floor(std::clamp(top, -1e7f, 1e7f))));
+        const int y1 = std::min(clip.y + clip.h, int(std::ceil(std::clamp(bottom, -1e7f, 1e7f))));
+        if (y1 <= y0) return;
+        thread_local std::vector<Extent> outer, inner;
+        SubRowExtents(points, count, y0, y1 - y0, outer);
+        if (hole) SubRowExtents(hole, holeCount, y0, y1 - y0, inner);
+        const uint32_t pixel = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+        const float alphaPerSample = float(color.a) / kSubRows;
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+            const size_t at = size_t(y - y0) * kSubRows;
+            SmoothRow(outer.data() + at, hole ? inner.data() + at : nullptr, clip.x,
+                      clip.x + clip.w, [&](int from, int to, float coverage) {
+                          const int alpha = int(coverage * alphaPerSample + 0.5f);
+                          if (alpha <= 0) return;
+                          BlendRow(row + from, to - from, pixel, uint8_t(std::min(alpha, 255)));
+                      });
+        }
+        return;
+    }
+    if (DrawsOnAGpu(renderer)) {
+        thread_local std::vector<SDL_Vertex> core, band;
+        core.clear();
+        band.clear();
+        SmoothConvexTriangles(points, count, hole, holeCount, color, core, band);
+        SDL_SetRenderDrawBlendMode(renderer,
+                                   color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, core.data(), int(core.size()), nullptr, 0);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, band.data(), int(band.size()), nullptr, 0);
+        return;
+    }
+    if (!hole) FillConvexSpans(renderer, points, count, color, rows);
 }
 
 }  // namespace platform::sdl

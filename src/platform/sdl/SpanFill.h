@@ -15,6 +15,26 @@ namespace platform::sdl {
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
                      std::vector<SDL_FRect>& rows);
 
+// FillConvexSpans with smooth edges: a pixel along the outline takes the
+// colour in proportion to the share of it the polygon covers (its rows
+// sampled four times, its columns exactly), a pixel wholly inside takes
+// exactly the colour. A `hole` (holeCount >= 3; a convex polygon inside the
+// first, point for point its inner partner, as the inner edge of a ring) is
+// left out, its edge smooth too. Written directly on a registered surface; on
+// a graphics device as the triangles of SmoothConvexTriangles; elsewhere the
+// edges stay hard (FillConvexSpans).
+void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int count,
+                      const SDL_FPoint* hole, int holeCount, SDL_Color color,
+                      std::vector<SDL_FRect>& rows);
+
+// A smooth convex fill as triangles for a graphics device: the polygon (less
+// the hole) drawn half a pixel in from its outline in the colour, appended to
+// `core`, and around it the band a pixel wide across the outline, fading from
+// the colour to clear, appended to `band` (to be blended).
+void SmoothConvexTriangles(const SDL_FPoint* points, int count, const SDL_FPoint* hole,
+                           int holeCount, SDL_Color color, std::vector<SDL_Vertex>& core,
+                           std::vector<SDL_Vertex>& band);
+
 // Declares `surface` as the pixels a software `renderer` draws on, so that
 // fills can write them directly; null forgets the renderer. Only 32-bit
 // surfaces whose colour sits in the low three bytes qualify (false otherwise).
