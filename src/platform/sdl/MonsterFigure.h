@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/DrawRoles.h"
@@ -27,6 +28,7 @@ struct MonsterLook {
     float poseTime = 0.0f;   // seconds in the pose
     float walkPhase = 0.0f;  // radians of the walk cycle
     uint32_t seed = 0;       // varies the dissolve pattern and sparks per monster
+    float pixel = 0.0f;      // a screen pixel in figure units: above 0 smooths the outline
 };
 
 // One flat triangle of the figure in figure space: x to the figure's right,
@@ -36,6 +38,7 @@ struct FigureTriangle {
     glm::vec2 p[3];
     glm::vec4 color;
     bool emissive = false;
+    glm::vec3 fade{1.0f};  // each corner's share of the colour's alpha
 };
 
 // Builds the bandaged mummy facing the viewer, back to front (outline first),

@@ -608,6 +608,11 @@ MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
             look.eyes = ToVec(m->color());
     }
     if (look.pose == engine::FigurePose::Defeated && look.dissolve > 0.0f) look.eyesVisible = false;
+    // A screen pixel at the figure's depth, in figure units: its smooth outline's width.
+    const float depth = (worldToCamera_ * vec4(renderer.transform()->position(), 1.0f)).z;
+    const float figureScale = std::abs(renderer.transform()->lossyScale().y);
+    if (depth > 0.0f && figureScale > 0.0f)
+        look.pixel = 2.0f * depth * tanHalf_ / (float(height_) * figureScale);
     return look;
 }
 
@@ -637,8 +642,9 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
         const float f = t.emissive ? glowFog : fog;
         rgb = fogColor_ + (rgb - fogColor_) * f;
-        const vec4 c{rgb, t.color.a};
-        const vec4 cs[3] = {c, c, c};
+        const vec4 cs[3] = {{rgb, t.color.a * t.fade[0]},
+                            {rgb, t.color.a * t.fade[1]},
+                            {rgb, t.color.a * t.fade[2]}};
         Triangle(p, cs, true);
     }
     // Slightly in front of the floor under its feet.
