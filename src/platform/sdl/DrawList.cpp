@@ -31,12 +31,34 @@ bool Empty(const SDL_Rect& r) {
     return r.w <= 0 || r.h <= 0;
 }
 
+// SDL's rectangle arithmetic, inline: the damage is worked out from many
+// thousands of these a frame.
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     if (Empty(a)) return b;
     if (Empty(b)) return a;
-    SDL_Rect u;
-    SDL_UnionRect(&a, &b, &u);
-    return u;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// SDL_IntersectRect: the overlap of a and b in out (empty, and false, when
+// they do not overlap). `out` may be either of them.
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    if (Empty(a) || Empty(b)) {
+        out.w = out.h = 0;
+        return false;
+    }
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    return !Empty(out);
+}
+
+// SDL_HasIntersection.
+bool Meets(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a) || Empty(b)) return false;
+    return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) &&
+           std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
 }
 
 }  // namespace
@@ -77,7 +99,7 @@ void DrawList::Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t
     } else {
         box = SDL_Rect{0, 0, width_, height_};  // cannot tell: anywhere
     }
-    if (clipped_ && !SDL_IntersectRect(&box, &clip_, &box)) box = SDL_Rect{0, 0, 0, 0};
+    if (clipped_ && !Intersect(box, clip_, box)) box = SDL_Rect{0, 0, 0, 0};
     c.box = box;
     hash = Mix(hash, uint64_t(c.kind));
     hash = Mix(hash, clipped_ ? Bits(clip_) : 0x5Aull);
@@ -93,7 +115,7 @@ void DrawList::Cover(Command& c, float x0, float y0, float x1, float y1) {
     const float hy = y1 >= float(height_) ? float(height_) : std::floor(y1) - 1.0f;
     if (!(hx > lx && hy > ly)) return;
     SDL_Rect cover{int(lx), int(ly), int(hx) - int(lx), int(hy) - int(ly)};
-    if (clipped_ && !SDL_IntersectRect(&cover, &clip_, &cover)) return;
+    if (clipped_ && !Intersect(cover, clip_, cover)) return;
     c.cover = cover;
 }
 
@@ -287,7 +309,7 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
             pieces_.swap(rest_);
         }
         for (SDL_Rect& piece : pieces_)
-            if (SDL_IntersectRect(&piece, &all, &piece)) AddArea(piece);
+            if (Intersect(piece, all, piece)) AddArea(piece);
     }
     SDL_Rect damage{0, 0, 0, 0};
     for (const SDL_Rect& area : areas_) damage = Union(damage, area);
@@ -302,7 +324,7 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     // What drawing two rectangles as their union costs beyond drawing both.
     auto Waste = [&](const SDL_Rect& a, const SDL_Rect& c) {
         SDL_Rect both;
-        const int64_t shared = SDL_IntersectRect(&a, &c, &both) ? Size(both) : 0;
+        const int64_t shared = Intersect(a, c, both) ? Size(both) : 0;
         return Size(Union(a, c)) - (Size(a) + Size(c) - shared) - kAreaCost;
     };
     if (depth > 32) {
@@ -327,7 +349,7 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     // four bands around it (the corners of a frame of strips, say, would
     // otherwise join the whole frame into one full rectangle).
     for (const SDL_Rect& area : areas_) {
-        if (!SDL_HasIntersection(&area, &box)) continue;
+        if (!Meets(area, box)) continue;
         SDL_Rect bands[4];
         const int n = Subtract(box, area, bands);
         for (int i = 0; i < n; ++i) AddArea(bands[i], depth + 1);
@@ -348,7 +370,7 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
 
 int DrawList::Subtract(const SDL_Rect& box, const SDL_Rect& cut, SDL_Rect out[4]) {
     SDL_Rect both;
-    if (!SDL_IntersectRect(&box, &cut, &both)) {
+    if (!Intersect(box, cut, both)) {
         out[0] = box;
         return 1;
     }
@@ -399,12 +421,12 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
             } else {
                 SDL_Rect both{0, 0, 0, 0};
-                if (!SDL_IntersectRect(&c.clip, &area, &both)) both = SDL_Rect{0, 0, 0, 0};
+                if (!Intersect(c.clip, area, both)) both = SDL_Rect{0, 0, 0, 0};
                 SDL_RenderSetClipRect(renderer, whole ? &c.clip : &both);
             }
             continue;
         }
-        if (!SDL_HasIntersection(&c.box, &area)) continue;
+        if (!Meets(c.box, area)) continue;
         if (c.kind == Kind::Opaque || c.kind == Kind::Blended) {
             if (!direct) {
                 Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE)

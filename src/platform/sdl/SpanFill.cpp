@@ -253,8 +253,13 @@ bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) 
 // every pixel takes that colour exactly, and the rows are filled without
 // stepping (the same pixels, several times faster; the world's faces and the
 // figures' pieces are all of one colour).
-template <bool Blend, bool Flat, int R, int G, int B>
+//
+// With AlphaOnly (blended), the vertices share their red, green and blue and
+// differ only in alpha (a band fading an edge out): only alpha is stepped,
+// giving the pixels the general stepping gives.
+template <bool Blend, bool Flat, int R, int G, int B, bool AlphaOnly = false>
 void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v) {
+    static_assert(!AlphaOnly || (Blend && !Flat));
     const float x0 = v[0].position.x, y0 = v[0].position.y;
     const float e1x = v[1].position.x - x0, e1y = v[1].position.y - y0;
     const float e2x = v[2].position.x - x0, e2y = v[2].position.y - y0;
@@ -270,7 +275,8 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     const uint32_t flat = (uint32_t(v[0].color.r) << R) | (uint32_t(v[0].color.g) << G) |
                           (uint32_t(v[0].color.b) << B);
     const uint32_t flatAlpha = v[0].color.a;
-    for (int i = 0; i < (Flat ? 0 : kChannels); ++i) {
+    constexpr int kFirst = AlphaOnly ? 3 : 0;
+    for (int i = kFirst; i < (Flat ? 0 : kChannels); ++i) {
         const float c0 = channel(v[0].color, i);
         const float d1 = channel(v[1].color, i) - c0, d2 = channel(v[2].color, i) - c0;
         start[i] = c0;
@@ -320,7 +326,7 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         }
         const float ox = float(rowFrom) + 0.5f - x0, oy = sy - y0;
         int32_t c[4], s[4];
-        for (int i = 0; i < kChannels; ++i) {
+        for (int i = kFirst; i < kChannels; ++i) {
             c[i] = std::clamp(int32_t((start[i] + dx[i] * ox + dy[i] * oy) * 65536.0f), 0, kTop);
             s[i] = step[i];
             // Pixel centres lie inside the triangle, so the colour stays
@@ -331,6 +337,13 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
             c[i] = int32_t(int64_t(c[i]) + int64_t(s[i]) * (xFrom - rowFrom));
         }
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
+        if constexpr (AlphaOnly) {
+            for (int i = 0; i < n; ++i) {
+                row[i] = Over(row[i], flat, uint32_t(c[3] >> 16));
+                c[3] += s[3];
+            }
+            continue;
+        }
         for (int i = 0; i < n; ++i) {
             const uint32_t src = (uint32_t(c[0] >> 16) << R) | (uint32_t(c[1] >> 16) << G) |
                                  (uint32_t(c[2] >> 16) << B);
@@ -370,8 +383,13 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
                 ShadeTriangle<false, false, R, G, B>(surface, clip, v);
             }
         } else if (a0 || a1 || a2) {
+            const auto SameRgb = [](const SDL_Color& a, const SDL_Color& b) {
+                return a.r == b.r && a.g == b.g && a.b == b.b;
+            };
             if (flat) {
                 ShadeTriangle<true, true, R, G, B>(surface, clip, v);
+            } else if (SameRgb(v[0].color, v[1].color) && SameRgb(v[0].color, v[2].color)) {
+                ShadeTriangle<true, false, R, G, B, true>(surface, clip, v);
             } else {
                 ShadeTriangle<true, false, R, G, B>(surface, clip, v);
             }
