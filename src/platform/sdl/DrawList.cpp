@@ -214,7 +214,11 @@ void DrawList::Triangles(const SDL_Vertex* vertices, int count, bool blended) {
         h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
         h = Mix(h, Bits(v.color));
     }
-    Seal(c, x0, y0, x1, y1, h);
+    if (blended)
+        for (int i = 0; i + 2 < count && !c.smoothEdges; i += 3)
+            c.smoothEdges = MarksSmoothEdge(vertices + i);
+    const float reach = c.smoothEdges ? kSmoothEdgeReach : 0.0f;
+    Seal(c, x0 - reach, y0 - reach, x1 + reach, y1 + reach, h);
 }
 
 void DrawList::Image(SDL_Texture* texture, const SDL_Surface* pixels, uint64_t content,
@@ -429,9 +433,14 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         if (!Meets(c.box, area)) continue;
         if (c.kind == Kind::Opaque || c.kind == Kind::Blended) {
             if (!direct) {
-                Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE)
-                    .insert(batch_.end(), vertices_.begin() + c.first,
-                            vertices_.begin() + c.first + c.count);
+                auto& batch =
+                    Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                if (c.smoothEdges) {
+                    SmoothEdgeTriangles(vertices_.data() + c.first, int(c.count), batch);
+                } else {
+                    batch.insert(batch.end(), vertices_.begin() + c.first,
+                                 vertices_.begin() + c.first + c.count);
+                }
             } else {
                 FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
             }

@@ -40,7 +40,8 @@ class DrawList {
     // SDL_RenderFillRectF with the colour and blend mode.
     void Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
     // Triangles, opaque (drawn without blending) or blended, colours shaded
-    // across each (see FillShadedTriangles).
+    // across each (see FillShadedTriangles; a triangle marking a smooth edge
+    // is drawn with it smooth on every renderer).
     void Triangles(const SDL_Vertex* vertices, int count, bool blended);
     // A text piece: `pixels` blended in tinted (BlendImage) where the renderer
     // draws directly, else `texture` copied with the tint as its modulation;
@@ -74,6 +75,7 @@ class DrawList {
         Kind kind;
         bool turned = false;
         bool noClip = false;
+        bool smoothEdges = false;  // triangles marking smooth edges among them
         SDL_Color color{};
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
         uint32_t first = 0, count = 0;  // points or vertices

@@ -7,13 +7,12 @@
 
 namespace platform::sdl {
 
-// Smooths the outer edges of a figure drawn as triangle fans: triangles from
-// `from` on are fans (centre, a, b) of convex pieces, each edge a-b on its
-// piece's outline. Just outside each such edge a band `width` wide (a screen
-// pixel, in figure units) is appended, fading from the triangle's colour to
-// clear; the bands of a piece's neighbouring edges meet at their shared
-// corner's mitre, so they neither overlap nor leave a gap. The edges between a
-// fan's own triangles are left alone: they show no seam.
-void SmoothFanEdges(std::vector<FigureTriangle>& triangles, size_t from, float width);
+// Marks the outer edges of a figure's triangle fans to be drawn smooth:
+// triangles from `from` on are fans (centre, a, b) of convex pieces, each
+// edge a-b on its piece's outline, and each is marked so that the renderer
+// fades that edge out over a pixel (see FillShadedTriangles). The edges
+// between a fan's own triangles stay hard, so the fan shows no seams; an
+// opaque piece is needed (a translucent one keeps hard edges).
+void SmoothFanEdges(std::vector<FigureTriangle>& triangles, size_t from);
 
 }  // namespace platform::sdl

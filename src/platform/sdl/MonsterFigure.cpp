@@ -393,7 +393,7 @@ void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& ou
     Painter painter(look, out);
     Polygon poly;
     PaintOutline(painter, look, s, poly);
-    SmoothFanEdges(out, 0, look.pixel);
+    SmoothFanEdges(out, 0);
     PaintLegsAndTrunk(painter, colours, s, poly);
     PaintArms(painter, look, colours, s, poly);
     PaintHead(painter, look, colours, s, poly);

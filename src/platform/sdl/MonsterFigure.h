@@ -28,7 +28,6 @@ struct MonsterLook {
     float poseTime = 0.0f;   // seconds in the pose
     float walkPhase = 0.0f;  // radians of the walk cycle
     uint32_t seed = 0;       // varies the dissolve pattern and sparks per monster
-    float pixel = 0.0f;      // a screen pixel in figure units: above 0 smooths the outline
 };
 
 // One flat triangle of the figure in figure space: x to the figure's right,

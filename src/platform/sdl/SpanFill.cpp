@@ -357,6 +357,99 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     }
 }
 
+// Where a triangle marking a smooth edge (c, a, b) reaches: the edge's
+// outward unit normal, and the distance of c from its line.
+struct SmoothEdge {
+    float nx = 0.0f, ny = 0.0f, depth = 0.0f;
+};
+SmoothEdge EdgeOf(const SDL_Vertex* v) {
+    const SDL_FPoint c = v[0].position, a = v[1].position, b = v[2].position;
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    if (!(len > 1e-6f)) return {};
+    SmoothEdge e{ey / len, -ex / len, 0.0f};
+    e.depth = e.nx * (a.x - c.x) + e.ny * (a.y - c.y);
+    if (e.depth < 0.0f) e = SmoothEdge{-e.nx, -e.ny, -e.depth};
+    return e;
+}
+
+// The triangle (c, a, b) scaled about c so that its edge a-b moves out by
+// `by` pixels (in by a negative amount).
+void Scaled(const SDL_Vertex* v, const SmoothEdge& e, float by, SDL_FPoint& a, SDL_FPoint& b) {
+    const float k = (e.depth + by) / e.depth;
+    const SDL_FPoint c = v[0].position;
+    a = {c.x + (v[1].position.x - c.x) * k, c.y + (v[1].position.y - c.y) * k};
+    b = {c.x + (v[2].position.x - c.x) * k, c.y + (v[2].position.y - c.y) * k};
+}
+
+// A triangle marking a smooth edge: its pixels up to half a pixel beyond the
+// edge (the triangle scaled about its first corner, so that the slices of one
+// fan still meet along their shared sides), opaque where the edge is more than
+// half a pixel away, else blended by the share of the pixel inside the edge.
+template <int R, int G, int B>
+void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v,
+                     const SmoothEdge& e) {
+    SDL_FPoint a, b;
+    Scaled(v, e, 0.5f, a, b);
+    const SDL_FPoint c = v[0].position;
+    const uint32_t colour = (uint32_t(v[0].color.r) << R) | (uint32_t(v[0].color.g) << G) |
+                            (uint32_t(v[0].color.b) << B);
+    // Distance beyond the edge of a pixel's centre: d = nx * x + ny * y - k.
+    const float k = e.nx * v[1].position.x + e.ny * v[1].position.y;
+    const float inverseNx = std::abs(e.nx) > 1e-6f ? 1.0f / e.nx : 0.0f;
+    // The rows the band can reach: those of the edge, grown by its reach.
+    const float bandTop = std::min(a.y, b.y) - 1.0f, bandBottom = std::max(a.y, b.y) + 1.0f;
+    const SDL_FPoint* p[3] = {&c, &a, &b};
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    const float mid = p[1]->y;
+    const auto Slope = [](const SDL_FPoint* s, const SDL_FPoint* t) {
+        return t->y > s->y ? (t->x - s->x) / (t->y - s->y) : 0.0f;
+    };
+    const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
+    const int yFrom = std::max(clip.y, FirstCentreFrom(p[0]->y));
+    const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int y = yFrom; y < yTo; ++y) {
+        const float sy = float(y) + 0.5f;
+        const float xl = p[0]->x + (sy - p[0]->y) * k02;
+        const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
+        const int xFrom = std::max({clip.x, 0, FirstCentreFrom(std::min(xl, xs))});
+        const int xTo = std::min({clip.x + clip.w, surface->w, FirstCentreFrom(std::max(xl, xs))});
+        if (xTo <= xFrom) continue;
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+        if (sy < bandTop || sy > bandBottom) {
+            // A row the edge's band does not reach.
+            std::fill_n(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
+            continue;
+        }
+        // Columns whose centre is more than half a pixel inside the edge:
+        // those before (or after) where d = -0.5 crosses the row.
+        const float rowD = e.ny * sy - k;  // d at x = 0
+        int solidFrom = xFrom, solidTo = xFrom;
+        if (e.nx > 1e-6f) {
+            solidTo = std::clamp(FirstCentreFrom((-0.5f - rowD) * inverseNx), xFrom, xTo);
+        } else if (e.nx < -1e-6f) {
+            solidFrom = std::clamp(FirstCentreFrom((-0.5f - rowD) * inverseNx), xFrom, xTo);
+            solidTo = xTo;
+        } else if (rowD + e.nx * (float(xFrom) + 0.5f) <= -0.5f) {
+            solidTo = xTo;
+        }
+        const auto Blend = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const float d = rowD + e.nx * (float(x) + 0.5f);
+                const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f) * 255.0f + 0.5f;
+                row[x] = Over(row[x], colour, uint32_t(alpha));
+            }
+        };
+        Blend(xFrom, solidFrom);
+        if (solidTo > solidFrom)
+            std::fill_n(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
+        Blend(std::max(solidFrom, solidTo), xTo);
+    }
+}
+
 template <int R, int G, int B>
 void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* vertices,
               int count) {
@@ -366,11 +459,21 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
         const SDL_Vertex* v = vertices + i;
         // A triangle wholly beside the clip rectangle touches none of its
         // pixels (a pixel is the triangle's when its centre lies inside).
-        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
-        const float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
-        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
-        const float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+        // A smooth edge reaches a little further (see kSmoothEdgeReach).
+        const bool smooth = MarksSmoothEdge(v);
+        const float grow = smooth ? kSmoothEdgeReach : 0.0f;
+        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x}) - grow;
+        const float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x}) + grow;
+        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y}) - grow;
+        const float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y}) + grow;
         if (!(x1 > clipX0 && x0 < clipX1 && y1 > clipY0 && y0 < clipY1)) continue;
+        if (smooth) {
+            const SmoothEdge e = EdgeOf(v);
+            if (e.depth > 0.5f) {
+                ShadeSmoothEdge<R, G, B>(surface, clip, v, e);
+                continue;
+            }
+        }
         const int a0 = v[0].color.a, a1 = v[1].color.a, a2 = v[2].color.a;
         const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
             return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -398,6 +501,32 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
 }
 
 }  // namespace
+
+void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_Vertex>& out) {
+    for (int i = 0; i + 2 < count; i += 3) {
+        const SDL_Vertex* v = vertices + i;
+        const SmoothEdge e = MarksSmoothEdge(v) ? EdgeOf(v) : SmoothEdge{};
+        if (!(e.depth > 0.5f)) {
+            out.insert(out.end(), v, v + 3);
+            continue;
+        }
+        SDL_Color solid = v[0].color, clear = v[0].color;
+        clear.a = 0;
+        SDL_FPoint in0, in1, out0, out1;
+        Scaled(v, e, -0.5f, in0, in1);
+        Scaled(v, e, 0.5f, out0, out1);
+        const SDL_FPoint t = {0.0f, 0.0f};
+        out.push_back({v[0].position, solid, t});
+        out.push_back({in0, solid, t});
+        out.push_back({in1, solid, t});
+        out.push_back({in0, solid, t});
+        out.push_back({out0, clear, t});
+        out.push_back({out1, clear, t});
+        out.push_back({in0, solid, t});
+        out.push_back({out1, clear, t});
+        out.push_back({in1, solid, t});
+    }
+}
 
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count) {
     SDL_Surface* surface = DirectTarget(renderer);

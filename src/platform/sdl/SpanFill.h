@@ -52,7 +52,37 @@ bool DrawsOnAGpu(SDL_Renderer* renderer);
 // false, drawing nothing, when the renderer has no registered surface. A pixel
 // belongs to a triangle when its centre lies inside, with the top-left rule
 // on shared edges, so neighbouring triangles neither overlap nor leave gaps.
+//
+// A triangle can mark its edge from the second to the third corner as the
+// outline of a convex shape it is a slice of (a fan from a point inside):
+// the first corner opaque, the other two at kSmoothEdgeAlpha, all three of
+// one colour. It is drawn opaque with that edge smooth: the pixels the edge
+// crosses take the colour by the share of them inside it (SmoothEdgeTriangles
+// gives the same picture as plain triangles).
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
+
+// The corner alpha that marks a triangle's smooth edge (see FillShadedTriangles).
+constexpr Uint8 kSmoothEdgeAlpha = 254;
+
+// How far beyond its corners' bounds a triangle marking a smooth edge can
+// touch pixels, at most (its corners move out along its sides from the first).
+constexpr float kSmoothEdgeReach = 2.0f;
+
+// Whether the triangle at `v` marks a smooth edge.
+inline bool MarksSmoothEdge(const SDL_Vertex* v) {
+    const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    return v[0].color.a == 255 && v[1].color.a == kSmoothEdgeAlpha &&
+           v[2].color.a == kSmoothEdgeAlpha && Same(v[0].color, v[1].color) &&
+           Same(v[0].color, v[2].color);
+}
+
+// Appends the plain triangles of `count` vertices to `out`, each marking a
+// smooth edge replaced by its inside, opaque, shrunk half a pixel from that
+// edge and a band a pixel wide across the edge fading from the colour to
+// clear, blended (for renderers that draw triangles themselves).
+void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_Vertex>& out);
 
 // SDL_RenderFillRectF of an opaque colour (blend mode none, or blend with
 // alpha 255), written straight into the renderer's registered surface with

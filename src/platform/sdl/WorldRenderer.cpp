@@ -608,11 +608,6 @@ MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
             look.eyes = ToVec(m->color());
     }
     if (look.pose == engine::FigurePose::Defeated && look.dissolve > 0.0f) look.eyesVisible = false;
-    // A screen pixel at the figure's depth, in figure units: its smooth outline's width.
-    const float depth = (worldToCamera_ * vec4(renderer.transform()->position(), 1.0f)).z;
-    const float figureScale = std::abs(renderer.transform()->lossyScale().y);
-    if (depth > 0.0f && figureScale > 0.0f)
-        look.pixel = 2.0f * depth * tanHalf_ / (float(height_) * figureScale);
     return look;
 }
 
