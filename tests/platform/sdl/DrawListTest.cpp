@@ -35,7 +35,7 @@ struct Surface {
 // One shape of the scripted scene.
 struct Item {
     int kind;  // 0 convex, 1 rectangle, 2 shaded triangles, 3 clipped convex, 4 smooth
-               // convex, 5 smooth convex with a hole
+               // convex, 5 smooth convex with a hole, 6 a fan marking smooth edges
     float x, y, w, h;
     SDL_Color color;
 };
@@ -73,6 +73,21 @@ void Record(const std::vector<Item>& items, DrawList& list) {
                 list.Smooth(quad, 4, it.color, it.kind == 5 ? hole : nullptr, 4);
                 break;
             }
+            case 6: {
+                // Slices from the middle, opaque, their outer edges smooth.
+                SDL_Color solid = it.color, edge = it.color;
+                solid.a = 255;
+                edge.a = platform::sdl::kSmoothEdgeAlpha;
+                const SDL_FPoint mid{it.x + it.w * 0.45f, it.y + it.h * 0.5f};
+                SDL_Vertex fan[12];
+                for (int i = 0; i < 4; ++i) {
+                    fan[3 * i] = {mid, solid, {0, 0}};
+                    fan[3 * i + 1] = {quad[i], edge, {0, 0}};
+                    fan[3 * i + 2] = {quad[(i + 1) % 4], edge, {0, 0}};
+                }
+                list.Triangles(fan, 12, true);
+                break;
+            }
             default: {
                 const SDL_Rect clip{int(it.x + it.w * 0.3f), int(it.y), int(it.w * 0.5f) + 1,
                                     int(it.h) + 1};
@@ -102,7 +117,7 @@ TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) 
                         kW + 2.0f,
                         uniform(10, 40),
                         SDL_Color{40, 40, 60, 255}};
-        return Item{pick(6),        uniform(-10, kW), uniform(-10, kH),
+        return Item{pick(7),        uniform(-10, kW), uniform(-10, kH),
                     uniform(3, 60), uniform(3, 50),   colour()};
     };
     std::vector<Item> items;

@@ -189,7 +189,8 @@ TEST(SpanFillTest, ConvexSpansMatchSdlsRectangles) {
 // the pixels the outline crosses blend in by about the share they cover (the
 // signed distance of the pixel's centre, half a pixel either side of the
 // outline). The triangles a graphics device is given for the same fill, drawn
-// by the shaded triangle fill, meet the same bounds.
+// by the shaded triangle fill, meet the same bounds, and so does the shape
+// drawn as a fan of slices marking their outer edge as smooth, both ways.
 TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
     struct Case {
         const char* name;
@@ -240,15 +241,41 @@ TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
                                              int(c.hole.size()), c.color, core, band);
         device.Triangles(core);
         device.Triangles(band);
+        // An opaque convex shape also as a fan of slices marking their outer
+        // edge, filled directly and as a device's plain triangles.
+        Target fan(true), fanDevice(true);
+        std::vector<const Target*> drawn{&smooth, &device};
+        if (!hole && c.color.a == 255) {
+            SDL_FPoint centre{0.0f, 0.0f};
+            for (const SDL_FPoint& p : c.outline)
+                centre.x += p.x / float(c.outline.size()),
+                    centre.y += p.y / float(c.outline.size());
+            SDL_Color edge = c.color;
+            edge.a = platform::sdl::kSmoothEdgeAlpha;
+            std::vector<SDL_Vertex> slices, plain;
+            for (size_t i = 0; i < c.outline.size(); ++i)
+                for (const SDL_Vertex& v :
+                     {V(centre.x, centre.y, c.color), V(c.outline[i].x, c.outline[i].y, edge),
+                      V(c.outline[(i + 1) % c.outline.size()].x,
+                        c.outline[(i + 1) % c.outline.size()].y, edge)})
+                    slices.push_back(v);
+            fan.Triangles(slices);
+            platform::sdl::SmoothEdgeTriangles(slices.data(), int(slices.size()), plain);
+            fanDevice.Triangles(plain);
+            drawn.insert(drawn.end(), {&fan, &fanDevice});
+        }
         // The share of the colour a pixel took: by its red channel.
         const float full = float(hard.At(60, 40).r - background.r);
         int between = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
                 const float d = c.distance(float(x) + 0.5f, float(y) + 0.5f);
-                for (const Target* t : {&smooth, &device}) {
+                for (const Target* t : drawn) {
                     const SDL_Color got = t->At(x, y);
-                    const char* which = t == &smooth ? "direct" : "triangles";
+                    const char* which = t == &smooth   ? "direct"
+                                        : t == &device ? "triangles"
+                                        : t == &fan    ? "fan"
+                                                       : "fan as triangles";
                     if (d <= -0.75f) {
                         ASSERT_EQ(Difference(got, hard.At(x, y)), 0)
                             << which << " inside at " << x << "," << y;
