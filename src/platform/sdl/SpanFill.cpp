@@ -135,6 +135,30 @@ void SmoothRow(const Extent* outer, const Extent* hole, int clipFrom, int clipTo
     struct Band {
         int from, to;
     };
+    if (!hole) {
+        bool straight = outer[0].second > outer[0].first;
+        for (int s = 1; s < kSubRows && straight; ++s)
+            straight = outer[s].first == outer[0].first && outer[s].second == outer[0].second;
+        if (straight) {
+            // The same extent on every sub-row (a shape's upright sides): a
+            // partly covered column at either end, whole ones between.
+            const float l = std::clamp(outer[0].first, -1e7f, 1e7f);
+            const float r = std::clamp(outer[0].second, -1e7f, 1e7f);
+            const int first = int(std::floor(l)), last = int(std::ceil(r));
+            const auto Column = [&](int x) {
+                const float fx = float(x);
+                const float c = std::clamp(std::min(fx + 1.0f, r) - std::max(fx, l), 0.0f, 1.0f);
+                if (x >= clipFrom && x < clipTo) put(x, x + 1, c * kSubRows);
+            };
+            Column(first);
+            if (last - 1 > first) {
+                const int from = std::max(first + 1, clipFrom), to = std::min(last - 1, clipTo);
+                if (to > from) put(from, to, float(kSubRows));
+                Column(last - 1);
+            }
+            return;
+        }
+    }
     Band bands[4];
     int n = 0;
     const auto AddBands = [&](const Extent* e) {
