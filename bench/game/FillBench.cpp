@@ -1,12 +1,16 @@
 // The interface's rectangle fills on the software renderer: SDL's own
 // SDL_RenderFillRectF against the direct fill of platform/sdl/SpanFill, which
 // writes the same pixels straight into the window's surface. Opaque and
-// blended, for a full-window veil and for a card-sized panel.
+// blended, for a full-window veil and for a card-sized panel; and a rounded
+// card with hard edges against the same card with smooth ones.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/sdl/SpanFill.h"
+#include "platform/sdl/SpriteShape.h"
 
 namespace {
 
@@ -64,12 +68,41 @@ void BM_DirectCard(benchmark::State& s) {
     Fill(s, true, kCard, 200);
 }
 
+// The card as a rounded panel (corner radius 24), opaque.
+void RoundedCard(benchmark::State& state, bool smooth) {
+    Target target;
+    std::vector<glm::vec2> local;
+    platform::sdl::Outline(platform::sdl::ShapeKind::Rounded, kCard.w, kCard.h, 24.0f, local);
+    std::vector<SDL_FPoint> outline;
+    for (const glm::vec2& p : local) outline.push_back({kCard.x + p.x, kCard.y + p.y});
+    std::vector<SDL_FRect> rows;
+    const SDL_Color colour{20, 24, 34, 255};
+    for (auto _ : state) {
+        if (smooth) {
+            platform::sdl::FillConvexSmooth(target.renderer, outline.data(), int(outline.size()),
+                                            nullptr, 0, colour, rows);
+        } else {
+            platform::sdl::FillConvexSpans(target.renderer, outline.data(), int(outline.size()),
+                                           colour, rows);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+void BM_HardRoundedCard(benchmark::State& s) {
+    RoundedCard(s, false);
+}
+void BM_SmoothRoundedCard(benchmark::State& s) {
+    RoundedCard(s, true);
+}
+
 BENCHMARK(BM_SdlVeil);
 BENCHMARK(BM_DirectVeil);
 BENCHMARK(BM_SdlOpaqueWindow);
 BENCHMARK(BM_DirectOpaqueWindow);
 BENCHMARK(BM_SdlCard);
 BENCHMARK(BM_DirectCard);
+BENCHMARK(BM_HardRoundedCard);
+BENCHMARK(BM_SmoothRoundedCard);
 
 }  // namespace
 

@@ -31,12 +31,34 @@ bool Empty(const SDL_Rect& r) {
     return r.w <= 0 || r.h <= 0;
 }
 
+// SDL's rectangle arithmetic, inline: the damage is worked out from many
+// thousands of these a frame.
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     if (Empty(a)) return b;
     if (Empty(b)) return a;
-    SDL_Rect u;
-    SDL_UnionRect(&a, &b, &u);
-    return u;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// SDL_IntersectRect: the overlap of a and b in out (empty, and false, when
+// they do not overlap). `out` may be either of them.
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    if (Empty(a) || Empty(b)) {
+        out.w = out.h = 0;
+        return false;
+    }
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    return !Empty(out);
+}
+
+// SDL_HasIntersection.
+bool Meets(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a) || Empty(b)) return false;
+    return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) &&
+           std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
 }
 
 }  // namespace
@@ -77,7 +99,7 @@ void DrawList::Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t
     } else {
         box = SDL_Rect{0, 0, width_, height_};  // cannot tell: anywhere
     }
-    if (clipped_ && !SDL_IntersectRect(&box, &clip_, &box)) box = SDL_Rect{0, 0, 0, 0};
+    if (clipped_ && !Intersect(box, clip_, box)) box = SDL_Rect{0, 0, 0, 0};
     c.box = box;
     hash = Mix(hash, uint64_t(c.kind));
     hash = Mix(hash, clipped_ ? Bits(clip_) : 0x5Aull);
@@ -93,7 +115,7 @@ void DrawList::Cover(Command& c, float x0, float y0, float x1, float y1) {
     const float hy = y1 >= float(height_) ? float(height_) : std::floor(y1) - 1.0f;
     if (!(hx > lx && hy > ly)) return;
     SDL_Rect cover{int(lx), int(ly), int(hx) - int(lx), int(hy) - int(ly)};
-    if (clipped_ && !SDL_IntersectRect(&cover, &clip_, &cover)) return;
+    if (clipped_ && !Intersect(cover, clip_, cover)) return;
     c.cover = cover;
 }
 
@@ -114,11 +136,23 @@ void DrawList::Clip(const SDL_Rect* rect) {
 }
 
 void DrawList::Convex(const SDL_FPoint* points, int count, SDL_Color color) {
+    Polygon(Kind::Convex, points, count, color, nullptr, 0);
+}
+
+void DrawList::Smooth(const SDL_FPoint* points, int count, SDL_Color color, const SDL_FPoint* hole,
+                      int holeCount) {
+    Polygon(Kind::Smooth, points, count, color, hole, hole ? holeCount : 0);
+}
+
+void DrawList::Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color color,
+                       const SDL_FPoint* hole, int holeCount) {
     if (count < 3 || color.a == 0) return;
-    Command& c = Add(Kind::Convex);
+    if (holeCount < 3) holeCount = 0;
+    Command& c = Add(kind);
     c.color = color;
     c.first = uint32_t(points_.size());
     c.count = uint32_t(count);
+    c.holeCount = uint32_t(holeCount);
     float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
     uint64_t h = Bits(color);
     for (int i = 0; i < count; ++i) {
@@ -128,11 +162,19 @@ void DrawList::Convex(const SDL_FPoint* points, int count, SDL_Color color) {
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         h = Mix(h, Bits(p.x) << 32 | Bits(p.y));
     }
+    h = Mix(h, uint64_t(holeCount));
+    for (int i = 0; i < holeCount; ++i) {
+        points_.push_back(hole[i]);
+        h = Mix(h, Bits(hole[i].x) << 32 | Bits(hole[i].y));
+    }
+    // A smooth edge touches the pixels its outline crosses, which the box's
+    // pixel to spare already holds.
     Seal(c, x0, y0, x1, y1, h);
-    if (color.a == 255) {
+    if (color.a == 255 && holeCount == 0) {
         // Opaque: a convex polygon spans its whole width between the heights
         // where it touches both its left and its right side (a rounded panel:
-        // all but its corners' rows).
+        // all but its corners' rows). A smooth edge leaves the pixels a pixel
+        // in from it wholly covered, as the cover keeps off its edges.
         float leftTop = y1, leftBottom = y0, rightTop = y1, rightBottom = y0;
         for (int i = 0; i < count; ++i) {
             const SDL_FPoint& p = points[i];
@@ -172,7 +214,11 @@ void DrawList::Triangles(const SDL_Vertex* vertices, int count, bool blended) {
         h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
         h = Mix(h, Bits(v.color));
     }
-    Seal(c, x0, y0, x1, y1, h);
+    if (blended)
+        for (int i = 0; i + 2 < count && !c.smoothEdges; i += 3)
+            c.smoothEdges = MarksSmoothEdge(vertices + i);
+    const float reach = c.smoothEdges ? kSmoothEdgeReach : 0.0f;
+    Seal(c, x0 - reach, y0 - reach, x1 + reach, y1 + reach, h);
 }
 
 void DrawList::Image(SDL_Texture* texture, const SDL_Surface* pixels, uint64_t content,
@@ -267,7 +313,7 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
             pieces_.swap(rest_);
         }
         for (SDL_Rect& piece : pieces_)
-            if (SDL_IntersectRect(&piece, &all, &piece)) AddArea(piece);
+            if (Intersect(piece, all, piece)) AddArea(piece);
     }
     SDL_Rect damage{0, 0, 0, 0};
     for (const SDL_Rect& area : areas_) damage = Union(damage, area);
@@ -282,7 +328,7 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     // What drawing two rectangles as their union costs beyond drawing both.
     auto Waste = [&](const SDL_Rect& a, const SDL_Rect& c) {
         SDL_Rect both;
-        const int64_t shared = SDL_IntersectRect(&a, &c, &both) ? Size(both) : 0;
+        const int64_t shared = Intersect(a, c, both) ? Size(both) : 0;
         return Size(Union(a, c)) - (Size(a) + Size(c) - shared) - kAreaCost;
     };
     if (depth > 32) {
@@ -307,7 +353,7 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     // four bands around it (the corners of a frame of strips, say, would
     // otherwise join the whole frame into one full rectangle).
     for (const SDL_Rect& area : areas_) {
-        if (!SDL_HasIntersection(&area, &box)) continue;
+        if (!Meets(area, box)) continue;
         SDL_Rect bands[4];
         const int n = Subtract(box, area, bands);
         for (int i = 0; i < n; ++i) AddArea(bands[i], depth + 1);
@@ -328,7 +374,7 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
 
 int DrawList::Subtract(const SDL_Rect& box, const SDL_Rect& cut, SDL_Rect out[4]) {
     SDL_Rect both;
-    if (!SDL_IntersectRect(&box, &cut, &both)) {
+    if (!Intersect(box, cut, both)) {
         out[0] = box;
         return 1;
     }
@@ -379,17 +425,22 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
             } else {
                 SDL_Rect both{0, 0, 0, 0};
-                if (!SDL_IntersectRect(&c.clip, &area, &both)) both = SDL_Rect{0, 0, 0, 0};
+                if (!Intersect(c.clip, area, both)) both = SDL_Rect{0, 0, 0, 0};
                 SDL_RenderSetClipRect(renderer, whole ? &c.clip : &both);
             }
             continue;
         }
-        if (!SDL_HasIntersection(&c.box, &area)) continue;
+        if (!Meets(c.box, area)) continue;
         if (c.kind == Kind::Opaque || c.kind == Kind::Blended) {
             if (!direct) {
-                Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE)
-                    .insert(batch_.end(), vertices_.begin() + c.first,
-                            vertices_.begin() + c.first + c.count);
+                auto& batch =
+                    Batch(c.kind == Kind::Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                if (c.smoothEdges) {
+                    SmoothEdgeTriangles(vertices_.data() + c.first, int(c.count), batch);
+                } else {
+                    batch.insert(batch.end(), vertices_.begin() + c.first,
+                                 vertices_.begin() + c.first + c.count);
+                }
             } else {
                 FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
             }
@@ -402,6 +453,18 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             for (uint32_t i = 1; i + 1 < c.count; ++i)
                 for (const SDL_FPoint& q : {p[0], p[i], p[i + 1]})
                     fan.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
+            continue;
+        }
+        if (c.kind == Kind::Smooth && gpu) {
+            // The shrunk polygon, then its fading band, blended.
+            core_.clear();
+            band_.clear();
+            const SDL_FPoint* p = points_.data() + c.first;
+            SmoothConvexTriangles(p, int(c.count), c.holeCount ? p + c.count : nullptr,
+                                  int(c.holeCount), c.color, core_, band_);
+            Batch(c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND)
+                .insert(batch_.end(), core_.begin(), core_.end());
+            Batch(SDL_BLENDMODE_BLEND).insert(batch_.end(), band_.begin(), band_.end());
             continue;
         }
         FlushBatch();
@@ -420,6 +483,12 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             case Kind::Convex:
                 FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
                 break;
+            case Kind::Smooth: {
+                const SDL_FPoint* p = points_.data() + c.first;
+                FillConvexSmooth(renderer, p, int(c.count), c.holeCount ? p + c.count : nullptr,
+                                 int(c.holeCount), c.color, rows_);
+                break;
+            }
             case Kind::Rect:
                 if (FillRect(renderer, c.rect, c.color, c.mode)) break;
                 SDL_SetRenderDrawBlendMode(renderer, c.mode);

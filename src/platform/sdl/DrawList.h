@@ -33,10 +33,15 @@ class DrawList {
     void Clip(const SDL_Rect* rect);
     // A convex polygon in one colour (see FillConvexSpans).
     void Convex(const SDL_FPoint* points, int count, SDL_Color color);
+    // The same with smooth edges, less an optional convex hole inside it
+    // (see FillConvexSmooth).
+    void Smooth(const SDL_FPoint* points, int count, SDL_Color color,
+                const SDL_FPoint* hole = nullptr, int holeCount = 0);
     // SDL_RenderFillRectF with the colour and blend mode.
     void Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
     // Triangles, opaque (drawn without blending) or blended, colours shaded
-    // across each (see FillShadedTriangles).
+    // across each (see FillShadedTriangles; a triangle marking a smooth edge
+    // is drawn with it smooth on every renderer).
     void Triangles(const SDL_Vertex* vertices, int count, bool blended);
     // A text piece: `pixels` blended in tinted (BlendImage) where the renderer
     // draws directly, else `texture` copied with the tint as its modulation;
@@ -65,14 +70,16 @@ class DrawList {
     void Swap(DrawList& other) noexcept;
 
   private:
-    enum class Kind : uint8_t { Clear, Clip, Convex, Rect, Opaque, Blended, Image };
+    enum class Kind : uint8_t { Clear, Clip, Convex, Smooth, Rect, Opaque, Blended, Image };
     struct Command {
         Kind kind;
         bool turned = false;
         bool noClip = false;
+        bool smoothEdges = false;  // triangles marking smooth edges among them
         SDL_Color color{};
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
         uint32_t first = 0, count = 0;  // points or vertices
+        uint32_t holeCount = 0;         // a smooth fill's hole: the points after its own
         SDL_FRect rect{};
         SDL_Rect clip{};
         SDL_Texture* texture = nullptr;
@@ -83,6 +90,9 @@ class DrawList {
         SDL_Rect cover{};  // pixels it certainly paints over, opaque (may be empty)
     };
     Command& Add(Kind kind);
+    // Records a convex fill of either kind.
+    void Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color color,
+                 const SDL_FPoint* hole, int holeCount);
     // The command's box: `bounds` (floor/ceil, one pixel to spare) kept to the
     // clip in force and the target.
     void Seal(Command& c, float x0, float y0, float x1, float y1, uint64_t hash);
@@ -114,7 +124,7 @@ class DrawList {
     std::vector<SDL_FPoint> points_;
     std::vector<SDL_Vertex> vertices_;
     mutable std::vector<SDL_FRect> rows_;
-    mutable std::vector<SDL_Vertex> batch_;
+    mutable std::vector<SDL_Vertex> batch_, core_, band_;
 };
 
 }  // namespace platform::sdl

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/sdl/FigureEdges.h"
 #include "platform/sdl/Hash.h"
 
 namespace platform::sdl {
@@ -471,6 +472,7 @@ void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& ou
     Painter painter(look, out);
     Polygon poly;
     PaintOutline(painter, look, s, poly);
+    SmoothFanEdges(out, 0);
     PaintLegsAndTrunk(painter, look, colours, s, poly);
     PaintArms(painter, look, colours, s, poly);
     PaintHead(painter, look, colours, s, poly);

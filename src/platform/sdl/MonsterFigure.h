@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/DrawRoles.h"
@@ -45,6 +46,7 @@ struct FigureTriangle {
     glm::vec2 p[3];
     glm::vec4 color;
     bool emissive = false;
+    glm::vec3 fade{1.0f};  // each corner's share of the colour's alpha
 };
 
 // Builds the bandaged mummy facing the viewer, back to front (outline first),

@@ -91,6 +91,173 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     }
 }
 
+// Sub-rows a smooth fill samples in each pixel row.
+constexpr int kSubRows = 4;
+using Extent = std::pair<float, float>;  // left, right; empty unless right > left
+
+// The polygon's extent on each sub-row of `rows` pixel rows from y0 on: an
+// edge sets the sub-rows whose centre lies in [its top, its bottom), as
+// ScanRows does for whole rows.
+void SubRowExtents(const SDL_FPoint* points, int count, int y0, int rows,
+                   std::vector<Extent>& extent) {
+    const int subRows = rows * kSubRows;
+    extent.assign(size_t(subRows), {1e30f, -1e30f});
+    const auto FirstFrom = [&](float y) {
+        const float k = std::clamp((y - float(y0)) * kSubRows - 0.5f, -1.0f, float(subRows) + 1.0f);
+        return int(std::ceil(k));
+    };
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& a = points[i];
+        const SDL_FPoint& b = points[(i + 1) % count];
+        if (a.y == b.y) continue;
+        const SDL_FPoint& lo = a.y < b.y ? a : b;
+        const SDL_FPoint& hi = a.y < b.y ? b : a;
+        const float slope = (hi.x - lo.x) / (hi.y - lo.y);
+        const int from = std::max(0, FirstFrom(lo.y)), to = std::min(subRows, FirstFrom(hi.y));
+        for (int k = from; k < to; ++k) {
+            const float y = float(y0) + (float(k) + 0.5f) / kSubRows;
+            const float x = lo.x + (y - lo.y) * slope;
+            auto& [left, right] = extent[size_t(k)];
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+}
+
+// One pixel row of a smooth fill: calls put(from, to, coverage) for runs of
+// columns within [clipFrom, clipTo), coverage 0..kSubRows. `outer` and `hole`
+// (null: none) are the row's kSubRows extents. Columns are covered exactly
+// along each sub-row; away from the columns any edge crosses (the bands) the
+// coverage stays the same, so each run between bands is one call.
+template <typename Put>
+void SmoothRow(const Extent* outer, const Extent* hole, int clipFrom, int clipTo, Put&& put) {
+    // The bands: columns where an edge of some sub-row lies.
+    struct Band {
+        int from, to;
+    };
+    if (!hole) {
+        bool straight = outer[0].second > outer[0].first;
+        for (int s = 1; s < kSubRows && straight; ++s)
+            straight = outer[s].first == outer[0].first && outer[s].second == outer[0].second;
+        if (straight) {
+            // The same extent on every sub-row (a shape's upright sides): a
+            // partly covered column at either end, whole ones between.
+            const float l = std::clamp(outer[0].first, -1e7f, 1e7f);
+            const float r = std::clamp(outer[0].second, -1e7f, 1e7f);
+            const int first = int(std::floor(l)), last = int(std::ceil(r));
+            const auto Column = [&](int x) {
+                const float fx = float(x);
+                const float c = std::clamp(std::min(fx + 1.0f, r) - std::max(fx, l), 0.0f, 1.0f);
+                if (x >= clipFrom && x < clipTo) put(x, x + 1, c * kSubRows);
+            };
+            Column(first);
+            if (last - 1 > first) {
+                const int from = std::max(first + 1, clipFrom), to = std::min(last - 1, clipTo);
+                if (to > from) put(from, to, float(kSubRows));
+                Column(last - 1);
+            }
+            return;
+        }
+    }
+    Band bands[4];
+    int n = 0;
+    const auto AddBands = [&](const Extent* e) {
+        float minL = 1e30f, maxL = -1e30f, minR = 1e30f, maxR = -1e30f;
+        for (int s = 0; s < kSubRows; ++s) {
+            if (!(e[s].second > e[s].first)) continue;
+            minL = std::min(minL, e[s].first), maxL = std::max(maxL, e[s].first);
+            minR = std::min(minR, e[s].second), maxR = std::max(maxR, e[s].second);
+        }
+        if (maxR < minL) return false;
+        const auto Col = [](float v) { return std::clamp(v, -1e7f, 1e7f); };
+        bands[n++] = {int(std::floor(Col(minL))), int(std::ceil(Col(maxL)))};
+        bands[n++] = {int(std::floor(Col(minR))), int(std::ceil(Col(maxR)))};
+        return true;
+    };
+    if (!AddBands(outer)) return;
+    const int first = bands[0].from, last = bands[1].to;
+    if (hole) AddBands(hole);
+    for (int i = 1; i < n; ++i)  // in order of their first column
+        for (int k = i; k > 0 && bands[k].from < bands[k - 1].from; --k)
+            std::swap(bands[k], bands[k - 1]);
+    const auto Overlap = [](float x, const Extent& e) {
+        return e.second > e.first
+                   ? std::clamp(std::min(x + 1.0f, e.second) - std::max(x, e.first), 0.0f, 1.0f)
+                   : 0.0f;
+    };
+    const auto Coverage = [&](int x) {
+        const float fx = float(x);
+        float c = 0.0f;
+        for (int s = 0; s < kSubRows; ++s) {
+            c += Overlap(fx, outer[s]);
+            if (hole) c -= Overlap(fx, hole[s]);
+        }
+        return c;
+    };
+    const int from = std::max(first, clipFrom), to = std::min(last, clipTo);
+    int x = from, b = 0;
+    while (x < to) {
+        while (b < n && bands[b].to <= x) ++b;
+        if (b < n && bands[b].from <= x) {
+            // In a band: column by column (merged with the bands it meets).
+            int end = bands[b].to;
+            for (int k = b + 1; k < n && bands[k].from < end; ++k) end = std::max(end, bands[k].to);
+            end = std::min(end, to);
+            for (; x < end; ++x) put(x, x + 1, Coverage(x));
+            continue;
+        }
+        const int end = std::min(to, b < n ? bands[b].from : to);
+        put(x, end, Coverage(x));
+        x = end;
+    }
+}
+
+// The polygon without repeated points (a pill's straight sides can be empty),
+// and whether it winds so that (dy, -dx) of an edge points out of it.
+bool Distinct(const SDL_FPoint* points, int count, std::vector<SDL_FPoint>& out) {
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint& p = points[i];
+        if (!out.empty() && std::abs(p.x - out.back().x) < 1e-3f &&
+            std::abs(p.y - out.back().y) < 1e-3f)
+            continue;
+        out.push_back(p);
+    }
+    while (out.size() > 1 && std::abs(out.front().x - out.back().x) < 1e-3f &&
+           std::abs(out.front().y - out.back().y) < 1e-3f)
+        out.pop_back();
+    float area = 0.0f;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const SDL_FPoint& a = out[i];
+        const SDL_FPoint& b = out[(i + 1) % out.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area > 0.0f;
+}
+
+// For each point, the offset that moves both its edges half a pixel outwards
+// (their mitre, held to a few pixels at sharp corners).
+void HalfPixelOffsets(const std::vector<SDL_FPoint>& p, bool outwardIsPositive,
+                      std::vector<SDL_FPoint>& out) {
+    const size_t n = p.size();
+    out.resize(n);
+    const float sign = outwardIsPositive ? 1.0f : -1.0f;
+    const auto Normal = [&](size_t i) {
+        const SDL_FPoint& a = p[i];
+        const SDL_FPoint& b = p[(i + 1) % n];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        return SDL_FPoint{sign * dy / len, -sign * dx / len};
+    };
+    SDL_FPoint before = Normal(n - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const SDL_FPoint after = Normal(i);
+        const float k = 0.5f / std::max(0.25f, 1.0f + before.x * after.x + before.y * after.y);
+        out[i] = SDL_FPoint{(before.x + after.x) * k, (before.y + after.y) * k};
+        before = after;
+    }
+}
+
 // The clip rectangle the renderer would apply, within the surface; false when
 // nothing is left to draw.
 bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) {
@@ -110,8 +277,13 @@ bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) 
 // every pixel takes that colour exactly, and the rows are filled without
 // stepping (the same pixels, several times faster; the world's faces and the
 // figures' pieces are all of one colour).
-template <bool Blend, bool Flat, int R, int G, int B>
+//
+// With AlphaOnly (blended), the vertices share their red, green and blue and
+// differ only in alpha (a band fading an edge out): only alpha is stepped,
+// giving the pixels the general stepping gives.
+template <bool Blend, bool Flat, int R, int G, int B, bool AlphaOnly = false>
 void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v) {
+    static_assert(!AlphaOnly || (Blend && !Flat));
     const float x0 = v[0].position.x, y0 = v[0].position.y;
     const float e1x = v[1].position.x - x0, e1y = v[1].position.y - y0;
     const float e2x = v[2].position.x - x0, e2y = v[2].position.y - y0;
@@ -127,7 +299,8 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     const uint32_t flat = (uint32_t(v[0].color.r) << R) | (uint32_t(v[0].color.g) << G) |
                           (uint32_t(v[0].color.b) << B);
     const uint32_t flatAlpha = v[0].color.a;
-    for (int i = 0; i < (Flat ? 0 : kChannels); ++i) {
+    constexpr int kFirst = AlphaOnly ? 3 : 0;
+    for (int i = kFirst; i < (Flat ? 0 : kChannels); ++i) {
         const float c0 = channel(v[0].color, i);
         const float d1 = channel(v[1].color, i) - c0, d2 = channel(v[2].color, i) - c0;
         start[i] = c0;
@@ -177,7 +350,7 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         }
         const float ox = float(rowFrom) + 0.5f - x0, oy = sy - y0;
         int32_t c[4], s[4];
-        for (int i = 0; i < kChannels; ++i) {
+        for (int i = kFirst; i < kChannels; ++i) {
             c[i] = std::clamp(int32_t((start[i] + dx[i] * ox + dy[i] * oy) * 65536.0f), 0, kTop);
             s[i] = step[i];
             // Pixel centres lie inside the triangle, so the colour stays
@@ -188,6 +361,13 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
             c[i] = int32_t(int64_t(c[i]) + int64_t(s[i]) * (xFrom - rowFrom));
         }
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
+        if constexpr (AlphaOnly) {
+            for (int i = 0; i < n; ++i) {
+                row[i] = Over(row[i], flat, uint32_t(c[3] >> 16));
+                c[3] += s[3];
+            }
+            continue;
+        }
         for (int i = 0; i < n; ++i) {
             const uint32_t src = (uint32_t(c[0] >> 16) << R) | (uint32_t(c[1] >> 16) << G) |
                                  (uint32_t(c[2] >> 16) << B);
@@ -201,6 +381,99 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
     }
 }
 
+// Where a triangle marking a smooth edge (c, a, b) reaches: the edge's
+// outward unit normal, and the distance of c from its line.
+struct SmoothEdge {
+    float nx = 0.0f, ny = 0.0f, depth = 0.0f;
+};
+SmoothEdge EdgeOf(const SDL_Vertex* v) {
+    const SDL_FPoint c = v[0].position, a = v[1].position, b = v[2].position;
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    if (!(len > 1e-6f)) return {};
+    SmoothEdge e{ey / len, -ex / len, 0.0f};
+    e.depth = e.nx * (a.x - c.x) + e.ny * (a.y - c.y);
+    if (e.depth < 0.0f) e = SmoothEdge{-e.nx, -e.ny, -e.depth};
+    return e;
+}
+
+// The triangle (c, a, b) scaled about c so that its edge a-b moves out by
+// `by` pixels (in by a negative amount).
+void Scaled(const SDL_Vertex* v, const SmoothEdge& e, float by, SDL_FPoint& a, SDL_FPoint& b) {
+    const float k = (e.depth + by) / e.depth;
+    const SDL_FPoint c = v[0].position;
+    a = {c.x + (v[1].position.x - c.x) * k, c.y + (v[1].position.y - c.y) * k};
+    b = {c.x + (v[2].position.x - c.x) * k, c.y + (v[2].position.y - c.y) * k};
+}
+
+// A triangle marking a smooth edge: its pixels up to half a pixel beyond the
+// edge (the triangle scaled about its first corner, so that the slices of one
+// fan still meet along their shared sides), opaque where the edge is more than
+// half a pixel away, else blended by the share of the pixel inside the edge.
+template <int R, int G, int B>
+void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* v,
+                     const SmoothEdge& e) {
+    SDL_FPoint a, b;
+    Scaled(v, e, 0.5f, a, b);
+    const SDL_FPoint c = v[0].position;
+    const uint32_t colour = (uint32_t(v[0].color.r) << R) | (uint32_t(v[0].color.g) << G) |
+                            (uint32_t(v[0].color.b) << B);
+    // Distance beyond the edge of a pixel's centre: d = nx * x + ny * y - k.
+    const float k = e.nx * v[1].position.x + e.ny * v[1].position.y;
+    const float inverseNx = std::abs(e.nx) > 1e-6f ? 1.0f / e.nx : 0.0f;
+    // The rows the band can reach: those of the edge, grown by its reach.
+    const float bandTop = std::min(a.y, b.y) - 1.0f, bandBottom = std::max(a.y, b.y) + 1.0f;
+    const SDL_FPoint* p[3] = {&c, &a, &b};
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
+    if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
+    const float mid = p[1]->y;
+    const auto Slope = [](const SDL_FPoint* s, const SDL_FPoint* t) {
+        return t->y > s->y ? (t->x - s->x) / (t->y - s->y) : 0.0f;
+    };
+    const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
+    const int yFrom = std::max(clip.y, FirstCentreFrom(p[0]->y));
+    const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int y = yFrom; y < yTo; ++y) {
+        const float sy = float(y) + 0.5f;
+        const float xl = p[0]->x + (sy - p[0]->y) * k02;
+        const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
+        const int xFrom = std::max({clip.x, 0, FirstCentreFrom(std::min(xl, xs))});
+        const int xTo = std::min({clip.x + clip.w, surface->w, FirstCentreFrom(std::max(xl, xs))});
+        if (xTo <= xFrom) continue;
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+        if (sy < bandTop || sy > bandBottom) {
+            // A row the edge's band does not reach.
+            std::fill_n(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
+            continue;
+        }
+        // Columns whose centre is more than half a pixel inside the edge:
+        // those before (or after) where d = -0.5 crosses the row.
+        const float rowD = e.ny * sy - k;  // d at x = 0
+        int solidFrom = xFrom, solidTo = xFrom;
+        if (e.nx > 1e-6f) {
+            solidTo = std::clamp(FirstCentreFrom((-0.5f - rowD) * inverseNx), xFrom, xTo);
+        } else if (e.nx < -1e-6f) {
+            solidFrom = std::clamp(FirstCentreFrom((-0.5f - rowD) * inverseNx), xFrom, xTo);
+            solidTo = xTo;
+        } else if (rowD + e.nx * (float(xFrom) + 0.5f) <= -0.5f) {
+            solidTo = xTo;
+        }
+        const auto Blend = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const float d = rowD + e.nx * (float(x) + 0.5f);
+                const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f) * 255.0f + 0.5f;
+                row[x] = Over(row[x], colour, uint32_t(alpha));
+            }
+        };
+        Blend(xFrom, solidFrom);
+        if (solidTo > solidFrom)
+            std::fill_n(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
+        Blend(std::max(solidFrom, solidTo), xTo);
+    }
+}
+
 template <int R, int G, int B>
 void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex* vertices,
               int count) {
@@ -210,11 +483,21 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
         const SDL_Vertex* v = vertices + i;
         // A triangle wholly beside the clip rectangle touches none of its
         // pixels (a pixel is the triangle's when its centre lies inside).
-        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
-        const float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
-        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
-        const float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+        // A smooth edge reaches a little further (see kSmoothEdgeReach).
+        const bool smooth = MarksSmoothEdge(v);
+        const float grow = smooth ? kSmoothEdgeReach : 0.0f;
+        const float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x}) - grow;
+        const float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x}) + grow;
+        const float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y}) - grow;
+        const float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y}) + grow;
         if (!(x1 > clipX0 && x0 < clipX1 && y1 > clipY0 && y0 < clipY1)) continue;
+        if (smooth) {
+            const SmoothEdge e = EdgeOf(v);
+            if (e.depth > 0.5f) {
+                ShadeSmoothEdge<R, G, B>(surface, clip, v, e);
+                continue;
+            }
+        }
         const int a0 = v[0].color.a, a1 = v[1].color.a, a2 = v[2].color.a;
         const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
             return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -227,8 +510,13 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
                 ShadeTriangle<false, false, R, G, B>(surface, clip, v);
             }
         } else if (a0 || a1 || a2) {
+            const auto SameRgb = [](const SDL_Color& a, const SDL_Color& b) {
+                return a.r == b.r && a.g == b.g && a.b == b.b;
+            };
             if (flat) {
                 ShadeTriangle<true, true, R, G, B>(surface, clip, v);
+            } else if (SameRgb(v[0].color, v[1].color) && SameRgb(v[0].color, v[2].color)) {
+                ShadeTriangle<true, false, R, G, B, true>(surface, clip, v);
             } else {
                 ShadeTriangle<true, false, R, G, B>(surface, clip, v);
             }
@@ -237,6 +525,32 @@ void ShadeAll(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_Vertex
 }
 
 }  // namespace
+
+void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_Vertex>& out) {
+    for (int i = 0; i + 2 < count; i += 3) {
+        const SDL_Vertex* v = vertices + i;
+        const SmoothEdge e = MarksSmoothEdge(v) ? EdgeOf(v) : SmoothEdge{};
+        if (!(e.depth > 0.5f)) {
+            out.insert(out.end(), v, v + 3);
+            continue;
+        }
+        SDL_Color solid = v[0].color, clear = v[0].color;
+        clear.a = 0;
+        SDL_FPoint in0, in1, out0, out1;
+        Scaled(v, e, -0.5f, in0, in1);
+        Scaled(v, e, 0.5f, out0, out1);
+        const SDL_FPoint t = {0.0f, 0.0f};
+        out.push_back({v[0].position, solid, t});
+        out.push_back({in0, solid, t});
+        out.push_back({in1, solid, t});
+        out.push_back({in0, solid, t});
+        out.push_back({out0, clear, t});
+        out.push_back({out1, clear, t});
+        out.push_back({in0, solid, t});
+        out.push_back({out1, clear, t});
+        out.push_back({in1, solid, t});
+    }
+}
 
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count) {
     SDL_Surface* surface = DirectTarget(renderer);
@@ -395,6 +709,122 @@ void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count
     SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
     SDL_RenderFillRectsF(renderer, rows.data(), static_cast<int>(rows.size()));
+}
+
+void SmoothConvexTriangles(const SDL_FPoint* points, int count, const SDL_FPoint* hole,
+                           int holeCount, SDL_Color color, std::vector<SDL_Vertex>& core,
+                           std::vector<SDL_Vertex>& band) {
+    if (count < 3 || color.a == 0) return;
+    thread_local std::vector<SDL_FPoint> outer, inner, outerOffset, innerOffset;
+    const bool outerSign = Distinct(points, count, outer);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const SDL_FPoint& p : outer)
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+        y1 = std::max(y1, p.y);
+    const SDL_Color clear{color.r, color.g, color.b, 0};
+    const auto Tri = [](std::vector<SDL_Vertex>& to, SDL_FPoint a, SDL_Color ca, SDL_FPoint b,
+                        SDL_Color cb, SDL_FPoint c, SDL_Color cc) {
+        to.push_back(SDL_Vertex{a, ca, {0.0f, 0.0f}});
+        to.push_back(SDL_Vertex{b, cb, {0.0f, 0.0f}});
+        to.push_back(SDL_Vertex{c, cc, {0.0f, 0.0f}});
+    };
+    const auto Shift = [](SDL_FPoint p, SDL_FPoint d, float k) {
+        return SDL_FPoint{p.x + d.x * k, p.y + d.y * k};
+    };
+    bool holeSmooth = false;
+    if (hole && holeCount >= 3) {
+        const bool innerSign = Distinct(hole, holeCount, inner);
+        holeSmooth = inner.size() == outer.size() && inner.size() >= 3;
+        if (holeSmooth) HalfPixelOffsets(inner, innerSign, innerOffset);
+    }
+    if (outer.size() < 3 || x1 - x0 < 2.0f || y1 - y0 < 2.0f || (hole && !holeSmooth)) {
+        // Too small to shrink (or a hole without partners): hard edges.
+        if (hole && holeCount == count) {
+            for (int i = 0; i < count; ++i) {
+                const int j = (i + 1) % count;
+                Tri(core, points[i], color, points[j], color, hole[j], color);
+                Tri(core, points[i], color, hole[j], color, hole[i], color);
+            }
+        } else if (!hole) {
+            for (int i = 1; i + 1 < count; ++i)
+                Tri(core, points[0], color, points[i], color, points[i + 1], color);
+        }
+        return;
+    }
+    HalfPixelOffsets(outer, outerSign, outerOffset);
+    const size_t n = outer.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const SDL_FPoint in0 = Shift(outer[i], outerOffset[i], -1.0f);
+        const SDL_FPoint in1 = Shift(outer[j], outerOffset[j], -1.0f);
+        const SDL_FPoint out0 = Shift(outer[i], outerOffset[i], 1.0f);
+        const SDL_FPoint out1 = Shift(outer[j], outerOffset[j], 1.0f);
+        Tri(band, in0, color, out0, clear, out1, clear);
+        Tri(band, in0, color, out1, clear, in1, color);
+        if (holeSmooth) {
+            // The ring between the shrunk outline and the grown hole, and
+            // the hole's own fading band.
+            const SDL_FPoint h0 = Shift(inner[i], innerOffset[i], 1.0f);
+            const SDL_FPoint h1 = Shift(inner[j], innerOffset[j], 1.0f);
+            const SDL_FPoint g0 = Shift(inner[i], innerOffset[i], -1.0f);
+            const SDL_FPoint g1 = Shift(inner[j], innerOffset[j], -1.0f);
+            Tri(core, in0, color, in1, color, h1, color);
+            Tri(core, in0, color, h1, color, h0, color);
+            Tri(band, h0, color, g0, clear, g1, clear);
+            Tri(band, h0, color, g1, clear, h1, color);
+        } else if (i > 0 && i + 1 < n) {
+            const SDL_FPoint first = Shift(outer[0], outerOffset[0], -1.0f);
+            Tri(core, first, color, in0, color, in1, color);
+        }
+    }
+}
+
+void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int count,
+                      const SDL_FPoint* hole, int holeCount, SDL_Color color,
+                      std::vector<SDL_FRect>& rows) {
+    if (count < 3 || color.a == 0) return;
+    if (holeCount < 3) hole = nullptr;
+    if (SDL_Surface* surface = DirectTarget(renderer)) {
+        SDL_RenderFlush(renderer);
+        SDL_Rect clip;
+        if (!ClipOf(renderer, surface, clip)) return;
+        float top = points[0].y, bottom = points[0].y;
+        for (int i = 1; i < count; ++i)
+            top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        const int y0 = std::max(clip.y, int(std::floor(std::clamp(top, -1e7f, 1e7f))));
+        const int y1 = std::min(clip.y + clip.h, int(std::ceil(std::clamp(bottom, -1e7f, 1e7f))));
+        if (y1 <= y0) return;
+        thread_local std::vector<Extent> outer, inner;
+        SubRowExtents(points, count, y0, y1 - y0, outer);
+        if (hole) SubRowExtents(hole, holeCount, y0, y1 - y0, inner);
+        const uint32_t pixel = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+        const float alphaPerSample = float(color.a) / kSubRows;
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+            const size_t at = size_t(y - y0) * kSubRows;
+            SmoothRow(outer.data() + at, hole ? inner.data() + at : nullptr, clip.x,
+                      clip.x + clip.w, [&](int from, int to, float coverage) {
+                          const int alpha = int(coverage * alphaPerSample + 0.5f);
+                          if (alpha <= 0) return;
+                          BlendRow(row + from, to - from, pixel, uint8_t(std::min(alpha, 255)));
+                      });
+        }
+        return;
+    }
+    if (DrawsOnAGpu(renderer)) {
+        thread_local std::vector<SDL_Vertex> core, band;
+        core.clear();
+        band.clear();
+        SmoothConvexTriangles(points, count, hole, holeCount, color, core, band);
+        SDL_SetRenderDrawBlendMode(renderer,
+                                   color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, core.data(), int(core.size()), nullptr, 0);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, band.data(), int(band.size()), nullptr, 0);
+        return;
+    }
+    if (!hole) FillConvexSpans(renderer, points, count, color, rows);
 }
 
 }  // namespace platform::sdl

@@ -15,6 +15,26 @@ namespace platform::sdl {
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
                      std::vector<SDL_FRect>& rows);
 
+// FillConvexSpans with smooth edges: a pixel along the outline takes the
+// colour in proportion to the share of it the polygon covers (its rows
+// sampled four times, its columns exactly), a pixel wholly inside takes
+// exactly the colour. A `hole` (holeCount >= 3; a convex polygon inside the
+// first, point for point its inner partner, as the inner edge of a ring) is
+// left out, its edge smooth too. Written directly on a registered surface; on
+// a graphics device as the triangles of SmoothConvexTriangles; elsewhere the
+// edges stay hard (FillConvexSpans).
+void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int count,
+                      const SDL_FPoint* hole, int holeCount, SDL_Color color,
+                      std::vector<SDL_FRect>& rows);
+
+// A smooth convex fill as triangles for a graphics device: the polygon (less
+// the hole) drawn half a pixel in from its outline in the colour, appended to
+// `core`, and around it the band a pixel wide across the outline, fading from
+// the colour to clear, appended to `band` (to be blended).
+void SmoothConvexTriangles(const SDL_FPoint* points, int count, const SDL_FPoint* hole,
+                           int holeCount, SDL_Color color, std::vector<SDL_Vertex>& core,
+                           std::vector<SDL_Vertex>& band);
+
 // Declares `surface` as the pixels a software `renderer` draws on, so that
 // fills can write them directly; null forgets the renderer. Only 32-bit
 // surfaces whose colour sits in the low three bytes qualify (false otherwise).
@@ -32,7 +52,37 @@ bool DrawsOnAGpu(SDL_Renderer* renderer);
 // false, drawing nothing, when the renderer has no registered surface. A pixel
 // belongs to a triangle when its centre lies inside, with the top-left rule
 // on shared edges, so neighbouring triangles neither overlap nor leave gaps.
+//
+// A triangle can mark its edge from the second to the third corner as the
+// outline of a convex shape it is a slice of (a fan from a point inside):
+// the first corner opaque, the other two at kSmoothEdgeAlpha, all three of
+// one colour. It is drawn opaque with that edge smooth: the pixels the edge
+// crosses take the colour by the share of them inside it (SmoothEdgeTriangles
+// gives the same picture as plain triangles).
 bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
+
+// The corner alpha that marks a triangle's smooth edge (see FillShadedTriangles).
+constexpr Uint8 kSmoothEdgeAlpha = 254;
+
+// How far beyond its corners' bounds a triangle marking a smooth edge can
+// touch pixels, at most (its corners move out along its sides from the first).
+constexpr float kSmoothEdgeReach = 2.0f;
+
+// Whether the triangle at `v` marks a smooth edge.
+inline bool MarksSmoothEdge(const SDL_Vertex* v) {
+    const auto Same = [](const SDL_Color& a, const SDL_Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    return v[0].color.a == 255 && v[1].color.a == kSmoothEdgeAlpha &&
+           v[2].color.a == kSmoothEdgeAlpha && Same(v[0].color, v[1].color) &&
+           Same(v[0].color, v[2].color);
+}
+
+// Appends the plain triangles of `count` vertices to `out`, each marking a
+// smooth edge replaced by its inside, opaque, shrunk half a pixel from that
+// edge and a band a pixel wide across the edge fading from the colour to
+// clear, blended (for renderers that draw triangles themselves).
+void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_Vertex>& out);
 
 // SDL_RenderFillRectF of an opaque colour (blend mode none, or blend with
 // alpha 255), written straight into the renderer's registered surface with

@@ -191,11 +191,15 @@ void UiRenderer::DrawObject(engine::GameObject& object, const engine::Canvas& ca
     if (masked) PopClip();
 }
 
-void UiRenderer::FillPolygon(const engine::Color& color) {
+void UiRenderer::FillPolygon(const engine::Color& color, bool hard) {
     if (poly_.size() < 3 || color.a <= 0.0f) return;
     points_.clear();
     for (const vec2& p : poly_) points_.push_back(ToSdl(p));
-    out_->Convex(points_.data(), static_cast<int>(points_.size()), ToSdlColor(color));
+    if (hard) {
+        out_->Convex(points_.data(), static_cast<int>(points_.size()), ToSdlColor(color));
+    } else {
+        out_->Smooth(points_.data(), static_cast<int>(points_.size()), ToSdlColor(color));
+    }
 }
 
 Shape UiRenderer::ShapeOf(const engine::Image& image, const engine::GameObject& object, int depth) {
@@ -284,11 +288,11 @@ void UiRenderer::DrawVignette(const ImageFrame& frame, const engine::Color& colo
 }
 
 void UiRenderer::Emit(const ImageFrame& frame, const std::vector<vec2>& local,
-                      const engine::Color& color, vec2 offset) {
+                      const engine::Color& color, vec2 offset, bool hard) {
     poly_.clear();
     for (const vec2& p : local)
         poly_.push_back(frame.corners[0] + frame.ux * p.x + frame.uy * p.y + offset);
-    FillPolygon(color);
+    FillPolygon(color, hard);
 }
 
 void UiRenderer::EmitFilled(const engine::Image& image, const ImageFrame& frame,
@@ -320,7 +324,7 @@ void UiRenderer::EmitFilled(const engine::Image& image, const ImageFrame& frame,
         const vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
         ClipHalfPlane(base, pivot, {-d0.y, d0.x}, scratch_);
         ClipHalfPlane(scratch_, pivot, {d1.y, -d1.x}, shape_);
-        Emit(frame, shape_, color, {0, 0});
+        Emit(frame, shape_, color, {0, 0}, /*hard=*/sweep > glm::half_pi<float>());
         from = a1;
         remaining -= step;
     }
@@ -335,6 +339,19 @@ void UiRenderer::DrawRing(const engine::Image& image, const ImageFrame& frame, f
     const size_t n = scratch_.size();
     const vec2 centre{w * 0.5f, h * 0.5f};
     const float sx = (w * 0.5f - t) / (w * 0.5f), sy = (h * 0.5f - t) / (h * 0.5f);
+    if (!filled) {
+        // The whole ring: the outer ellipse less the inner one, both smooth.
+        points_.clear();
+        holePoints_.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const vec2 a = scratch_[i];
+            const vec2 ai = centre + (a - centre) * vec2(sx, sy);
+            points_.push_back(ToSdl(frame.corners[0] + frame.ux * a.x + frame.uy * a.y));
+            holePoints_.push_back(ToSdl(frame.corners[0] + frame.ux * ai.x + frame.uy * ai.y));
+        }
+        out_->Smooth(points_.data(), int(n), ToSdlColor(color), holePoints_.data(), int(n));
+        return;
+    }
     std::vector<vec2>& quad = shape_;
     for (size_t i = 0; i < n; ++i) {
         const vec2 a = scratch_[i], b = scratch_[(i + 1) % n];
@@ -353,7 +370,7 @@ void UiRenderer::DrawRing(const engine::Image& image, const ImageFrame& frame, f
             d = std::fmod(d + glm::two_pi<float>() * 2.0f, glm::two_pi<float>());
             if (d > image.fillAmount() * glm::two_pi<float>()) continue;
         }
-        Emit(frame, quad, color, {0, 0});
+        Emit(frame, quad, color, {0, 0}, /*hard=*/true);
     }
 }
 

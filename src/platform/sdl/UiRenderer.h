@@ -144,9 +144,11 @@ class UiRenderer {
     // False when the image has no area on screen.
     static bool PlaceImage(const engine::RectTransform& rect, bool pressed, ImageFrame& frame);
     void FillUprightRect(const ImageFrame& frame, const engine::Color& color);
-    // Fills a polygon given in the image's own pixel space, moved by offset.
+    // Fills a polygon given in the image's own pixel space, moved by offset,
+    // with smooth edges unless `hard` (pieces that meet along shared edges,
+    // which a smooth edge on either side would show as a seam).
     void Emit(const ImageFrame& frame, const std::vector<glm::vec2>& local,
-              const engine::Color& color, glm::vec2 offset);
+              const engine::Color& color, glm::vec2 offset, bool hard = false);
     // Fills the part of a polygon a filled image shows.
     void EmitFilled(const engine::Image& image, const ImageFrame& frame,
                     const std::vector<glm::vec2>& base, const engine::Color& color);
@@ -187,8 +189,9 @@ class UiRenderer {
     // the next line.
     void FinishLine(const engine::Text& text, LineCursor& at, Layout& out);
 
-    // Fills the convex polygon poly_ (screen pixels, y down) with one colour.
-    void FillPolygon(const engine::Color& color);
+    // Fills the convex polygon poly_ (image space mapped to the screen) with
+    // one colour, smooth-edged unless `hard`.
+    void FillPolygon(const engine::Color& color, bool hard = false);
     void PushClip(const engine::Rect& screenRect);
     void PopClip();
     SDL_FPoint ToSdl(const glm::vec2& p) const { return {p.x, float(outputHeight_) - p.y}; }
@@ -203,7 +206,7 @@ class UiRenderer {
     int outputHeight_ = 0;
     uint64_t frame_ = 0;
     engine::InputField* focusedField_ = nullptr;  // this frame's
-    std::vector<SDL_FPoint> points_;
+    std::vector<SDL_FPoint> points_, holePoints_;
     std::vector<engine::Canvas*> canvases_;
     std::vector<glm::vec2> poly_, scratch_, shape_, outline_;
     std::vector<SDL_Rect> clips_;

@@ -661,8 +661,9 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
         const float f = t.emissive ? glowFog : fog;
         rgb = fogColor_ + (rgb - fogColor_) * f;
-        const vec4 c{rgb, t.color.a};
-        const vec4 cs[3] = {c, c, c};
+        const vec4 cs[3] = {{rgb, t.color.a * t.fade[0]},
+                            {rgb, t.color.a * t.fade[1]},
+                            {rgb, t.color.a * t.fade[2]}};
         Triangle(p, cs, true);
     }
     // Slightly in front of the floor under its feet.

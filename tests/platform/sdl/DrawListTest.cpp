@@ -1,11 +1,13 @@
 // Drawing a frame's list only within its damage over the previous frame's
 // pixels gives the full redraw: a seeded script of shapes appearing, going
-// away, moving, changing colour, turning opaque or translucent, under and over
-// opaque bands, kept to clip rectangles, with still frames between, is drawn
+// away, moving, changing colour, turning opaque or translucent, with hard and
+// smooth edges, under and over opaque bands, kept to clip rectangles, with
+// still frames between, is drawn
 // both ways onto two surfaces and compared after every frame.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -32,7 +34,8 @@ struct Surface {
 
 // One shape of the scripted scene.
 struct Item {
-    int kind;  // 0 convex, 1 rectangle, 2 shaded triangles, 3 clipped convex
+    int kind;  // 0 convex, 1 rectangle, 2 shaded triangles, 3 clipped convex, 4 smooth
+               // convex, 5 smooth convex with a hole, 6 a fan marking smooth edges
     float x, y, w, h;
     SDL_Color color;
 };
@@ -61,6 +64,30 @@ void Record(const std::vector<Item>& items, DrawList& list) {
                 list.Triangles(v, 3, it.color.a != 255);
                 break;
             }
+            case 4:
+            case 5: {
+                SDL_FPoint hole[4];
+                const float cx = it.x + it.w * 0.45f, cy = it.y + it.h * 0.5f;
+                for (int i = 0; i < 4; ++i)
+                    hole[i] = {cx + (quad[i].x - cx) * 0.5f, cy + (quad[i].y - cy) * 0.5f};
+                list.Smooth(quad, 4, it.color, it.kind == 5 ? hole : nullptr, 4);
+                break;
+            }
+            case 6: {
+                // Slices from the middle, opaque, their outer edges smooth.
+                SDL_Color solid = it.color, edge = it.color;
+                solid.a = 255;
+                edge.a = platform::sdl::kSmoothEdgeAlpha;
+                const SDL_FPoint mid{it.x + it.w * 0.45f, it.y + it.h * 0.5f};
+                SDL_Vertex fan[12];
+                for (int i = 0; i < 4; ++i) {
+                    fan[3 * i] = {mid, solid, {0, 0}};
+                    fan[3 * i + 1] = {quad[i], edge, {0, 0}};
+                    fan[3 * i + 2] = {quad[(i + 1) % 4], edge, {0, 0}};
+                }
+                list.Triangles(fan, 12, true);
+                break;
+            }
             default: {
                 const SDL_Rect clip{int(it.x + it.w * 0.3f), int(it.y), int(it.w * 0.5f) + 1,
                                     int(it.h) + 1};
@@ -84,9 +111,13 @@ TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) 
     };
     auto shape = [&] {
         if (pick(6) == 0)  // an opaque band across the picture, as a panel
-            return Item{pick(2),   -1.0f,           uniform(0, kH - 20),
-                        kW + 2.0f, uniform(10, 40), SDL_Color{40, 40, 60, 255}};
-        return Item{pick(4),        uniform(-10, kW), uniform(-10, kH),
+            return Item{std::array{0, 1, 4}[size_t(pick(3))],
+                        -1.0f,
+                        uniform(0, kH - 20),
+                        kW + 2.0f,
+                        uniform(10, 40),
+                        SDL_Color{40, 40, 60, 255}};
+        return Item{pick(7),        uniform(-10, kW), uniform(-10, kH),
                     uniform(3, 60), uniform(3, 50),   colour()};
     };
     std::vector<Item> items;

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "platform/sdl/SpanFill.h"
+#include "platform/sdl/SpriteShape.h"
 
 namespace {
 
@@ -179,6 +182,116 @@ TEST(SpanFillTest, ConvexSpansMatchSdlsRectangles) {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             ASSERT_LE(Difference(ours.At(x, y), sdls.At(x, y)), 2) << "at " << x << "," << y;
+}
+
+// Smooth fills against the shape's own geometry: pixels wholly inside are
+// exactly what the hard fill paints there, pixels wholly outside untouched, and
+// the pixels the outline crosses blend in by about the share they cover (the
+// signed distance of the pixel's centre, half a pixel either side of the
+// outline). The triangles a graphics device is given for the same fill, drawn
+// by the shaded triangle fill, meet the same bounds, and so does the shape
+// drawn as a fan of slices marking their outer edge as smooth, both ways.
+TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_FPoint> outline, hole;
+        std::function<float(float, float)> distance;  // < 0 inside
+        SDL_Color color;
+    };
+    // A rounded rectangle off the pixel grid, radius 16.
+    const float left = 20.3f, top = 30.6f, w = 110.0f, h = 80.0f, r = 16.0f;
+    std::vector<glm::vec2> local;
+    platform::sdl::Outline(platform::sdl::ShapeKind::Rounded, w, h, r, local);
+    std::vector<SDL_FPoint> rounded;
+    for (const glm::vec2& p : local) rounded.push_back({left + p.x, top + p.y});
+    const auto RoundedDistance = [=](float x, float y) {
+        const float qx = std::abs(x - (left + w / 2)) - (w / 2 - r);
+        const float qy = std::abs(y - (top + h / 2)) - (h / 2 - r);
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+               std::min(std::max(qx, qy), 0.0f) - r;
+    };
+    // A ring about (80.4, 79.8), radii 50 and 32.
+    std::vector<SDL_FPoint> outer, inner;
+    for (int i = 0; i < 96; ++i) {
+        const float a = float(i) / 96.0f * 6.2831853f;
+        outer.push_back({80.4f + 50.0f * std::cos(a), 79.8f + 50.0f * std::sin(a)});
+        inner.push_back({80.4f + 32.0f * std::cos(a), 79.8f + 32.0f * std::sin(a)});
+    }
+    const auto RingDistance = [](float x, float y) {
+        const float d = std::hypot(x - 80.4f, y - 79.8f);
+        return std::max(d - 50.0f, 32.0f - d);
+    };
+    const Case cases[] = {
+        {"opaque rounded", rounded, {}, RoundedDistance, {250, 120, 10, 255}},
+        {"translucent rounded", rounded, {}, RoundedDistance, {250, 120, 10, 140}},
+        {"ring", outer, inner, RingDistance, {200, 230, 90, 255}},
+    };
+    const SDL_Color background{20, 40, 60, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target smooth(true), hard(true), device(true);
+        std::vector<SDL_FRect> rows;
+        const SDL_FPoint* hole = c.hole.empty() ? nullptr : c.hole.data();
+        platform::sdl::FillConvexSmooth(smooth.renderer, c.outline.data(), int(c.outline.size()),
+                                        hole, int(c.hole.size()), c.color, rows);
+        platform::sdl::FillConvexSpans(hard.renderer, c.outline.data(), int(c.outline.size()),
+                                       c.color, rows);
+        std::vector<SDL_Vertex> core, band;
+        platform::sdl::SmoothConvexTriangles(c.outline.data(), int(c.outline.size()), hole,
+                                             int(c.hole.size()), c.color, core, band);
+        device.Triangles(core);
+        device.Triangles(band);
+        // An opaque convex shape also as a fan of slices marking their outer
+        // edge, filled directly and as a device's plain triangles.
+        Target fan(true), fanDevice(true);
+        std::vector<const Target*> drawn{&smooth, &device};
+        if (!hole && c.color.a == 255) {
+            SDL_FPoint centre{0.0f, 0.0f};
+            for (const SDL_FPoint& p : c.outline)
+                centre.x += p.x / float(c.outline.size()),
+                    centre.y += p.y / float(c.outline.size());
+            SDL_Color edge = c.color;
+            edge.a = platform::sdl::kSmoothEdgeAlpha;
+            std::vector<SDL_Vertex> slices, plain;
+            for (size_t i = 0; i < c.outline.size(); ++i)
+                for (const SDL_Vertex& v :
+                     {V(centre.x, centre.y, c.color), V(c.outline[i].x, c.outline[i].y, edge),
+                      V(c.outline[(i + 1) % c.outline.size()].x,
+                        c.outline[(i + 1) % c.outline.size()].y, edge)})
+                    slices.push_back(v);
+            fan.Triangles(slices);
+            platform::sdl::SmoothEdgeTriangles(slices.data(), int(slices.size()), plain);
+            fanDevice.Triangles(plain);
+            drawn.insert(drawn.end(), {&fan, &fanDevice});
+        }
+        // The share of the colour a pixel took: by its red channel.
+        const float full = float(hard.At(60, 40).r - background.r);
+        int between = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float d = c.distance(float(x) + 0.5f, float(y) + 0.5f);
+                for (const Target* t : drawn) {
+                    const SDL_Color got = t->At(x, y);
+                    const char* which = t == &smooth   ? "direct"
+                                        : t == &device ? "triangles"
+                                        : t == &fan    ? "fan"
+                                                       : "fan as triangles";
+                    if (d <= -0.75f) {
+                        ASSERT_EQ(Difference(got, hard.At(x, y)), 0)
+                            << which << " inside at " << x << "," << y;
+                    } else if (d >= 0.75f) {
+                        ASSERT_EQ(Difference(got, background), 0)
+                            << which << " outside at " << x << "," << y;
+                    } else {
+                        const float share = float(got.r - background.r) / full;
+                        ASSERT_NEAR(share, std::clamp(0.5f - d, 0.0f, 1.0f), 0.3f)
+                            << which << " on the outline at " << x << "," << y;
+                        if (t == &smooth && share > 0.1f && share < 0.9f) ++between;
+                    }
+                }
+            }
+        EXPECT_GT(between, 100);  // the outline is blended all round, not stepped
+    }
 }
 
 TEST(SpanFillTest, TintedImagesBlendLikeSdlsCopies) {
