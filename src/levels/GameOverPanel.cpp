@@ -84,6 +84,38 @@ void GameOverPanel::AttachTo(GameManager& manager) {
 
 void GameOverPanel::OnEnable() {
     ChooseNextButton();
+    ShowRoomProgress();
+}
+
+void GameOverPanel::ShowRoomProgress() {
+    engine::GameObject* block = FindChild(*gameObject(), "RoomProgress");
+    if (!block) return;
+    const LevelManager* levels = LevelManager::Instance();
+    const LevelSettingsData* level = levels ? levels->currentLevelSettingsData : nullptr;
+    const bool won = static_cast<bool>(nextLevelButton);
+    // One room has no progress to tell, and the level's last won room tells
+    // its score there instead.
+    const bool show =
+        level && level->TotalRooms > 0 && (!won || levels->roomCount < level->TotalRooms);
+    block->SetActive(show);
+    if (!show) return;
+    const std::int32_t rooms = level->TotalRooms + 1;
+    const std::int32_t room = levels->roomCount + 1;
+    const std::int32_t cleared = won ? room : room - 1;
+    std::string pips;
+    for (std::int32_t i = 0; i < rooms; ++i) {
+        if (i > 0) pips += "  ";
+        pips += i < cleared ? "\u25CF" : "\u25CB";
+    }
+    const std::string of = std::to_string(room) + " of " + std::to_string(rooms);
+    for (size_t i = 0; i < block->childCount(); ++i) {
+        engine::GameObject* child = block->child(i);
+        auto* text = child->GetComponent<engine::Text>();
+        if (!text) continue;
+        if (child->name() == "Pips") SetTextIfChanged(text, pips);
+        if (child->name() == "Caption")
+            SetTextIfChanged(text, won ? "Room " + of + " cleared" : "Lost in room " + of);
+    }
 }
 
 void GameOverPanel::ChooseNextButton() {

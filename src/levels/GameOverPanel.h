@@ -52,6 +52,8 @@ class GameOverPanel : public engine::Behaviour {
     void LateUpdate() override;
 
   private:
+    // The rooms of a level of several: which are cleared, on a room's panel.
+    void ShowRoomProgress();
     void ShowLevelResult();
     void ShowAdventureResult(const LevelManager::LevelResult& result, bool waiting);
     static void SetTextIfChanged(engine::Text* text, const std::string& value);

@@ -219,6 +219,22 @@ EndPanelParts::RoomStats AddRoomStats(engine::Transform* popup) {
     return {column(0, "Seconds"), column(1, "Right"), column(2, "Wrong"), column(3, "Beaten")};
 }
 
+// Where the run stands in a level of several rooms, in the middle of a room's
+// end panel: a pip per room (the cleared ones filled) over a line saying it.
+// The panel fills and shows it; hidden otherwise.
+void AddRoomProgress(engine::Transform* popup) {
+    engine::RectTransform* block =
+        kit::AddRect(popup, "RoomProgress", Box::Span({0.1f, 0.36f}, {0.9f, 0.54f}));
+    kit::AddLabel(block, "Pips", "",
+                  {Type::kBanner, Palette::kHudAccent, engine::TextAnchor::LowerCenter},
+                  Box::Span({0.0f, 0.5f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 6.0f}))
+        ->setWordWrapping(false);
+    kit::AddLabel(block, "Caption", "",
+                  {Type::kBody, Palette::kHudText.WithAlpha(0.8f), engine::TextAnchor::UpperCenter},
+                  Box::Span({0.0f, 0.0f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, -6.0f}));
+    block->gameObject()->SetActive(false);
+}
+
 // Why the pause panel ended the run, under its title: the run cannot resume.
 void AddPauseReason(engine::Transform* popup) {
     engine::Text* reason = kit::AddLabel(
@@ -479,6 +495,8 @@ EndPanelParts BuildEndPanels() {
     parts.roomStats = {AddRoomStats(parts.gameOver->transform()),
                        AddRoomStats(parts.gameWin->transform())};
     AddPauseReason(parts.pause->transform());
+    AddRoomProgress(parts.gameOver->transform());
+    AddRoomProgress(parts.gameWin->transform());
     engine::RectTransform* scores =
         kit::AddRect(panels, "Scores", Box::Span({0.08f, 0.45f}, {0.92f, 0.68f}));
     const kit::TextStyle score{Type::kScore, Palette::kHudText};

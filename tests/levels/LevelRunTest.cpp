@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <set>
+#include <string>
 
 #include "LevelsFixture.h"
 #include "battle/GameManager.h"
 #include "battle/MonsterSpawner.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Text.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
 #include "framework/web/ScriptedTransport.h"
@@ -27,6 +29,20 @@ engine::Button* PanelButton(engine::GameObject* panel, const std::string& name) 
     for (size_t i = 0; i < panel->childCount(); ++i)
         if (panel->child(i)->name() == name) return panel->child(i)->GetComponent<engine::Button>();
     return nullptr;
+}
+
+// The room-progress block of an end panel, or null when the panel has none.
+engine::GameObject* RoomProgress(engine::GameObject* panel) {
+    for (size_t i = 0; i < panel->childCount(); ++i)
+        if (panel->child(i)->name() == "RoomProgress") return panel->child(i);
+    return nullptr;
+}
+
+std::string ChildText(engine::GameObject* block, const std::string& name) {
+    for (size_t i = 0; i < block->childCount(); ++i)
+        if (block->child(i)->name() == name)
+            return block->child(i)->GetComponent<engine::Text>()->text();
+    return {};
 }
 
 // True once `battle` is gone. Taken before the step that replaces it and held by
@@ -80,6 +96,12 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     EXPECT_TRUE(panel->nextRoomButton->activeSelf());
     EXPECT_FALSE(panel->nextLevelButton->activeSelf());
     EXPECT_FALSE(PanelButton(win, "Retry")->gameObject()->activeSelf());
+    // The middle of the panel tells how far the level has come.
+    engine::GameObject* progress = RoomProgress(win);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->activeSelf());
+    EXPECT_EQ(ChildText(progress, "Caption"), "Room 1 of 2 cleared");
+    EXPECT_EQ(ChildText(progress, "Pips"), "\u25CF  \u25CB");
     EXPECT_EQ(manager().roomsScore, std::vector<std::int32_t>{first.seconds});
     EXPECT_EQ(LevelManager::LevelsUnlocked(), 0);
 
@@ -101,6 +123,8 @@ TEST_F(LevelsTest, TwoRoomAdventureChainsRoomsSumsScoresAndUnlocksTheNextLevel) 
     panel = win->GetComponent<GameOverPanel>();
     EXPECT_FALSE(panel->nextRoomButton->activeSelf());
     EXPECT_TRUE(panel->nextLevelButton->activeSelf());
+    // The level's last panel has its score there instead.
+    EXPECT_FALSE(RoomProgress(win)->activeSelf());
     EXPECT_EQ(a1.Score, first.seconds + second.seconds);
     EXPECT_TRUE(manager().roomsScore.empty());
     EXPECT_EQ(LevelManager::LevelsUnlocked(), a2.Index);
@@ -291,6 +315,11 @@ TEST_F(LevelsTest, LostRoomPlaysAgainAndTheMenuEndsTheRun) {
     engine::GameObject* lost = battle->gameOverPanel.get();
     ASSERT_TRUE(harness_.StepUntil([lost] { return lost->activeInHierarchy(); }));
     EXPECT_EQ(manager().roomsScore.size(), 1u);  // a lost Adventure room adds nothing
+    // Lost in the second room: the first stays cleared.
+    ASSERT_NE(RoomProgress(lost), nullptr);
+    EXPECT_TRUE(RoomProgress(lost)->activeSelf());
+    EXPECT_EQ(ChildText(RoomProgress(lost), "Caption"), "Lost in room 2 of 2");
+    EXPECT_EQ(ChildText(RoomProgress(lost), "Pips"), "\u25CF  \u25CB");
     {
         const auto gone = Replaced(battle);
         ASSERT_TRUE(ui_.ClickButton(*PanelButton(lost, "Retry")));
