@@ -72,7 +72,14 @@ std::int64_t PgRecordRepository::BoardId(const std::string& name, bool create) {
 
 bool PgRecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId,
                                     std::int64_t appId, std::int64_t value, const std::string& data,
-                                    std::int64_t now) {
+                                    std::int64_t now, CountDeltas* deltas) {
+    const auto move = [&](std::optional<std::int64_t> from) {
+        if (deltas != nullptr) {
+            GatherMove(*deltas, boardId, from, value);
+        } else {
+            MoveInCounts(boardId, from, value);
+        }
+    };
     // Twice is enough: a first insert that lost its race finds the winner's
     // row on the next look. A row that keeps vanishing (removed as soon as it
     // is stored) ends the transaction with an error rather than a loop.
@@ -90,7 +97,7 @@ bool PgRecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId
                 "UPDATE records SET value = $3, data = $4, time_updated = $5"
                 " WHERE board_id = $1 AND app_user_id = $2",
                 {boardId, appUserId, value, data, now});
-            MoveInCounts(boardId, old, value);
+            move(old);
             return true;
         }
         const PgResult inserted = tx_.Exec(
@@ -99,7 +106,7 @@ bool PgRecordRepository::KeepHigher(std::int64_t boardId, std::int64_t appUserId
             " ON CONFLICT (board_id, app_user_id) DO NOTHING",
             {boardId, appUserId, appId, value, data, now});
         if (inserted.Affected() > 0) {
-            MoveInCounts(boardId, std::nullopt, value);
+            move(std::nullopt);
             return true;
         }
         // Another instance stored this player's first record on the board a
@@ -139,6 +146,96 @@ void PgRecordRepository::MoveInCounts(std::int64_t boardId, std::optional<std::i
         " ON CONFLICT (board_id, level, bucket) DO UPDATE SET count = board_counts.count + "
         "excluded.count",
         {boardId, levels + "}", buckets + "}", deltas + "}"});
+}
+
+void PgRecordRepository::GatherMove(CountDeltas& deltas, std::int64_t boardId,
+                                    std::optional<std::int64_t> from, std::int64_t to) {
+    // As MoveInCounts: only the levels below the common range change.
+    for (int level = 0; level < kCountLevels; ++level) {
+        const std::int64_t bucket = to >> (4 * level);
+        if (from) {
+            const std::int64_t oldBucket = *from >> (4 * level);
+            if (oldBucket == bucket) break;
+            deltas[{boardId, level, oldBucket}] -= 1;
+        }
+        deltas[{boardId, level, bucket}] += 1;
+    }
+}
+
+void PgRecordRepository::AddToCounts(const CountDeltas& deltas) {
+    std::string boards = "{";
+    std::string levels = "{";
+    std::string buckets = "{";
+    std::string amounts = "{";
+    for (const auto& [key, delta] : deltas) {
+        // A -1 and a +1 of two writes in one group cancel; the row is left
+        // alone (and unlocked).
+        if (delta == 0) continue;
+        AppendElement(boards, std::get<0>(key));
+        AppendElement(levels, std::get<1>(key));
+        AppendElement(buckets, std::get<2>(key));
+        AppendElement(amounts, delta);
+    }
+    if (boards.size() == 1) return;
+    tx_.Exec(
+        "INSERT INTO board_counts (board_id, level, bucket, count)"
+        " SELECT d.board_id, d.level, d.bucket, d.delta"
+        " FROM unnest($1::bigint[], $2::integer[], $3::bigint[], $4::bigint[])"
+        " AS d(board_id, level, bucket, delta)"
+        " ORDER BY d.board_id, d.level, d.bucket"
+        " ON CONFLICT (board_id, level, bucket) DO UPDATE SET count = board_counts.count + "
+        "excluded.count",
+        {boards + "}", levels + "}", buckets + "}", amounts + "}"});
+}
+
+namespace {
+
+// A record with its rank computed from its own columns, for one statement
+// that reads both in one snapshot: the equal values ahead on the board's
+// index plus, for each level, the counts of the later buckets within the
+// value's parent range (the top level: every later bucket). No value is
+// bound but the board's name and the player, so one generic plan serves
+// every value.
+std::string RankedSelect(int levels) {
+    std::string sql =
+        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, $1::text, r.value,"
+        " u.username, u.country, r.data, 1 + (SELECT COUNT(*) FROM records e"
+        " WHERE e.board_id = r.board_id AND e.value = r.value"
+        " AND (e.time_updated, e.id) < (r.time_updated, r.id))";
+    for (int level = 0; level < levels; ++level) {
+        const std::string shift = std::to_string(4 * level);
+        sql +=
+            " + (SELECT COALESCE(SUM(c.count), 0) FROM board_counts c"
+            " WHERE c.board_id = r.board_id AND c.level = " +
+            std::to_string(level) + " AND c.bucket > (r.value >> " + shift + ")";
+        if (level + 1 < levels) sql += " AND c.bucket <= ((r.value >> " + shift + ") | 15)";
+        sql += ")";
+    }
+    return sql +
+           " FROM records r JOIN app_users u ON u.id = r.app_user_id"
+           " WHERE r.board_id = (SELECT id FROM boards WHERE name = $1) AND r.app_user_id = $2";
+}
+
+}  // namespace
+
+std::optional<std::pair<RecordRow, std::int64_t>> PgRecordRepository::FindRanked(
+    const std::string& board, std::int64_t appUserId) {
+    static const std::string sql = RankedSelect(kCountLevels);
+    const PgResult rows = tx_.Exec(sql, {board, appUserId});
+    if (rows.Rows() == 0) return std::nullopt;
+    return std::make_pair(ReadRecord(rows, 0), rows.Int(0, 10));
+}
+
+std::vector<RecordRow> PgRecordRepository::BoardByName(const std::string& board, int limit) {
+    // The board's id comes from a sub-select (one value for the whole scan),
+    // so the scan walks the board's index in rank order.
+    static constexpr const char* kSql =
+        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, $1::text, r.value,"
+        " u.username, u.country, r.data"
+        " FROM records r JOIN app_users u ON u.id = r.app_user_id"
+        " WHERE r.board_id = (SELECT id FROM boards WHERE name = $1)"
+        " ORDER BY r.value DESC, r.time_updated ASC, r.id ASC LIMIT $2";
+    return ReadRecords(tx_.Exec(kSql, {board, static_cast<std::int64_t>(limit)}));
 }
 
 std::optional<RecordRow> PgRecordRepository::Find(std::int64_t boardId, std::int64_t appUserId) {

@@ -35,8 +35,10 @@
 // levels these operations stay correct (PgDatabase::Run reruns what aborts).
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "server/storage/RecordRepository.h"
@@ -55,11 +57,26 @@ class PgRecordRepository {
 
     /// The board's id; 0 when it does not exist and `create` is false.
     std::int64_t BoardId(const std::string& name, bool create);
+    /// Changes to the count rows, by (board, level, bucket), gathered over
+    /// several writes and stored by AddToCounts in one statement.
+    using CountDeltas = std::map<std::tuple<std::int64_t, int, std::int64_t>, std::int64_t>;
+
     /// Stores the value when the user has no record on the board or a lower
-    /// one; returns whether anything changed.
+    /// one; returns whether anything changed. The counts move at once, or,
+    /// given `deltas`, are only added there for a later AddToCounts.
     bool KeepHigher(std::int64_t boardId, std::int64_t appUserId, std::int64_t appId,
-                    std::int64_t value, const std::string& data, std::int64_t now);
+                    std::int64_t value, const std::string& data, std::int64_t now,
+                    CountDeltas* deltas = nullptr);
+    /// Applies the gathered changes, locking the count rows in (board, level,
+    /// bucket) order, the order every writer uses.
+    void AddToCounts(const CountDeltas& deltas);
     std::optional<RecordRow> Find(std::int64_t boardId, std::int64_t appUserId);
+    /// The user's record on the board named `board` with its rank, in one
+    /// statement (one snapshot, one round trip).
+    std::optional<std::pair<RecordRow, std::int64_t>> FindRanked(const std::string& board,
+                                                                 std::int64_t appUserId);
+    /// The first `limit` records of the board named `board`, in one statement.
+    std::vector<RecordRow> BoardByName(const std::string& board, int limit);
     /// 1-based position of a record with these keys on the board.
     std::int64_t RankOf(std::int64_t boardId, std::int64_t value, std::int64_t timeUpdated,
                         std::int64_t id);
@@ -72,6 +89,9 @@ class PgRecordRepository {
     /// Moves one record in the counts from the value `from` (none: a new
     /// record) to `to`.
     void MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from, std::int64_t to);
+    /// Adds that move to `deltas` instead.
+    static void GatherMove(CountDeltas& deltas, std::int64_t boardId,
+                           std::optional<std::int64_t> from, std::int64_t to);
 
     PgTransaction& tx_;
 };
