@@ -67,6 +67,24 @@ class PgRecordRepository {
     bool KeepHigher(std::int64_t boardId, std::int64_t appUserId, std::int64_t appId,
                     std::int64_t value, const std::string& data, std::int64_t now,
                     CountDeltas* deltas = nullptr);
+    /// One write of a group, for KeepHigherAll.
+    struct GroupWrite {
+        std::int64_t boardId = 0;
+        std::int64_t appUserId = 0;
+        std::int64_t appId = 0;
+        std::int64_t value = 0;
+        std::string data;
+        std::int64_t now = 0;
+    };
+    /// KeepHigher for each write, as if they ran one after another in the
+    /// order given, in a few statements for the whole group: the records are
+    /// locked in (board, player) order, then changed, then the counts moved
+    /// (AddToCounts). Whether each write changed its record.
+    std::vector<bool> KeepHigherAll(const std::vector<GroupWrite>& writes);
+    /// The records of these (board, player) keys with their ranks, in one
+    /// statement; a key without a record is left out.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
+    FindRankedAll(const std::vector<std::pair<std::int64_t, std::int64_t>>& keys);
     /// Applies the gathered changes, locking the count rows in (board, level,
     /// bucket) order, the order every writer uses.
     void AddToCounts(const CountDeltas& deltas);

@@ -273,28 +273,35 @@ class PgRecordWriter {
                 outcomes[i].refusal = EventRefusal(tx, write.eventId, write.appUserId, write.now);
             }
             PgRecordRepository records(tx);
-            PgRecordRepository::CountDeltas deltas;
             std::map<std::string, std::int64_t> boards;
             for (std::size_t i : byRecord) {
                 const RecordWrite& write = group[i].write;
-                if (!outcomes[i].refusal.empty()) continue;
-                auto board = boards.find(write.board);
-                if (board == boards.end())
-                    board = boards.emplace(write.board, records.BoardId(write.board, true)).first;
-                outcomes[i].improved |=
-                    records.KeepHigher(board->second, write.appUserId, write.appId, write.value,
-                                       write.data, write.now, &deltas);
+                if (outcomes[i].refusal.empty() && boards.count(write.board) == 0)
+                    boards.emplace(write.board, records.BoardId(write.board, true));
             }
-            records.AddToCounts(deltas);
+            std::vector<std::size_t> applied;
+            std::vector<PgRecordRepository::GroupWrite> writes;
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                const RecordWrite& write = group[i].write;
+                if (!outcomes[i].refusal.empty()) continue;
+                applied.push_back(i);
+                writes.push_back({boards[write.board], write.appUserId, write.appId, write.value,
+                                  write.data, write.now});
+            }
+            const std::vector<bool> improved = records.KeepHigherAll(writes);
+            std::vector<std::pair<std::int64_t, std::int64_t>> keys;
+            for (std::size_t w = 0; w < writes.size(); ++w) {
+                outcomes[applied[w]].improved = improved[w];
+                keys.emplace_back(writes[w].boardId, writes[w].appUserId);
+            }
             // Counted in this transaction: every write of the group and every
             // one committed before.
-            for (std::size_t i : byRecord) {
-                if (!outcomes[i].refusal.empty()) continue;
-                const RecordWrite& write = group[i].write;
-                if (auto found = records.FindRanked(write.board, write.appUserId)) {
-                    outcomes[i].row = std::move(found->first);
-                    outcomes[i].rank = found->second;
-                }
+            const auto ranked = records.FindRankedAll(keys);
+            for (std::size_t w = 0; w < writes.size(); ++w) {
+                const auto found = ranked.find(keys[w]);
+                if (found == ranked.end()) continue;
+                outcomes[applied[w]].row = found->second.first;
+                outcomes[applied[w]].rank = found->second.second;
             }
         });
         if (!status.ok) {
