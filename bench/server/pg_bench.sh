@@ -92,7 +92,7 @@ API="$(cat "$WORK/api.1")"
 # A new player (through instance 1) posting VALUE ($2) to BOARD ($1); prints
 # the session cookie, which every instance accepts.
 player() {
-  jar="$WORK/jar.$1.$2"
+  jar="$(mktemp "$WORK/jar.XXXXXX")"
   curl -s -c "$jar" -b "$jar" -d "version=bench" \
     "$API&task=Authorize&Username=bench&Password=bench-password&AppUsername=&AppPasscode=" >/dev/null
   curl -s -c "$jar" -b "$jar" -d "version=bench" "$API&task=CreateAppUser" >/dev/null

@@ -171,12 +171,13 @@ std::string EventRefusal(PgTransaction& tx, std::int64_t eventId, std::int64_t a
 //
 // Locks are taken in one order by every group on every instance, so that two
 // groups never wait for each other in a circle: the events' share locks by
-// event id, then the records by (board name, player) (a board made on the
-// way is locked by its name in the same order), then all the count rows in
-// one statement by (board, level, bucket). Each record is compared under its
-// lock with the value committed before, so "a lower or equal value leaves the
-// record alone" holds across instances as for a single write; two writes of
-// one player in one group are applied in the order they arrived.
+// event id, then the boards made on the way by name, then the records, all in
+// one statement, by (board, player), then all the count rows in one statement
+// by (board, level, bucket). Each record is compared under its lock with the
+// value committed before, so "a lower or equal value leaves the record alone"
+// holds across instances as for a single write; two writes of one player in
+// one group are compared in the order they arrived, and both are answered
+// with the record and rank as the group committed them.
 class PgRecordWriter {
   public:
     PgRecordWriter(PgDatabase& db, std::size_t maxGroup) : db_(db), maxGroup_(maxGroup) {}
@@ -266,6 +267,8 @@ class PgRecordWriter {
             const RecordWrite& y = group[b].write;
             return std::tie(x.board, x.appUserId) < std::tie(y.board, y.appUserId);
         });
+        // Each applied write's index in the group and its (board, player).
+        std::vector<std::pair<std::size_t, std::pair<std::int64_t, std::int64_t>>> keys;
         const PgStatus status = db_.Run(kRc, [&](PgTransaction& tx) {
             for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
             for (std::size_t i : byEvent) {
@@ -289,21 +292,37 @@ class PgRecordWriter {
                                   write.data, write.now});
             }
             const std::vector<bool> improved = records.KeepHigherAll(writes);
-            std::vector<std::pair<std::int64_t, std::int64_t>> keys;
+            keys.clear();
             for (std::size_t w = 0; w < writes.size(); ++w) {
                 outcomes[applied[w]].improved = improved[w];
-                keys.emplace_back(writes[w].boardId, writes[w].appUserId);
-            }
-            // Counted in this transaction: every write of the group and every
-            // one committed before.
-            const auto ranked = records.FindRankedAll(keys);
-            for (std::size_t w = 0; w < writes.size(); ++w) {
-                const auto found = ranked.find(keys[w]);
-                if (found == ranked.end()) continue;
-                outcomes[applied[w]].row = found->second.first;
-                outcomes[applied[w]].rank = found->second.second;
+                keys.emplace_back(applied[w],
+                                  std::make_pair(writes[w].boardId, writes[w].appUserId));
             }
         });
+        if (status.ok && !keys.empty()) {
+            // The ranks are read after the commit, in one statement (one
+            // snapshot): every write of the group and every one committed
+            // before is counted, and the count rows, which every writer on the
+            // board shares, are held only from their change to the commit.
+            std::vector<std::pair<std::int64_t, std::int64_t>> wanted;
+            for (const auto& [i, key] : keys) wanted.push_back(key);
+            std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
+                ranked;
+            const PgStatus read = db_.Run(kOne, [&](PgTransaction& tx) {
+                ranked = PgRecordRepository(tx).FindRankedAll(wanted);
+            });
+            for (const auto& [i, key] : keys) {
+                if (!read.ok) {
+                    outcomes[i] = RecordOutcome();
+                    outcomes[i].failure = read.error;
+                    continue;
+                }
+                const auto found = ranked.find(key);
+                if (found == ranked.end()) continue;
+                outcomes[i].row = found->second.first;
+                outcomes[i].rank = found->second.second;
+            }
+        }
         if (!status.ok) {
             for (RecordOutcome& outcome : outcomes) {
                 outcome = RecordOutcome();
