@@ -212,6 +212,77 @@ TEST_F(PostgresRepositoryTest, OnlyAHigherValueChangesTheRecord) {
     ExpectCountsMatchRecords();
 }
 
+// A group of writes in one transaction gives what the same writes one after
+// another give: per write whether it raised its record, the stored values,
+// times and data (quotes and backslashes kept), counts and ranks.
+TEST_F(PostgresRepositoryTest, AGroupOfWritesActsAsTheWritesOneAfterAnother) {
+    const std::int64_t a = AddUser("a"), b = AddUser("b"), c = AddUser("c");
+    std::int64_t board = 0, second = 0;
+    Do(*db, [&](PgTransaction& tx) {
+        PgRecordRepository records(tx);
+        board = records.BoardId("Group", true);
+        second = records.BoardId("Group_2", true);
+        records.KeepHigher(board, a, app, 50, "{}", 1);
+        records.KeepHigher(board, c, app, 70, "{}", 1);
+    });
+    struct Write {
+        std::int64_t board, user, value, now;
+        const char* data;
+        bool improved;
+    };
+    const Write writes[] = {
+        {board, a, 40, 2, "{}", false},                    // lower than stored
+        {board, a, 50, 3, "{}", false},                    // equal
+        {board, a, 60, 4, R"({"q":"say \"hi\""})", true},  // higher
+        {board, a, 55, 5, "{}", false},                    // lower than the write before
+        {board, b, 70, 6, "{}", true},                     // first record, ties c
+        {board, b, 80, 7, "{}", true},                     // raises its own first record
+        {second, a, 1, 8, "NULL", true},                   // another board
+        {board, c, 71, 9, "{}", true},
+    };
+    std::vector<PgRecordRepository::GroupWrite> group;
+    for (const Write& w : writes) group.push_back({w.board, w.user, app, w.value, w.data, w.now});
+    const std::vector<bool> improved =
+        Do(*db, [&](PgTransaction& tx) { return PgRecordRepository(tx).KeepHigherAll(group); });
+    ASSERT_EQ(improved.size(), std::size(writes));
+    for (std::size_t i = 0; i < std::size(writes); ++i)
+        EXPECT_EQ(improved[i], writes[i].improved) << i;
+    ExpectCountsMatchRecords();
+
+    struct Stored {
+        std::int64_t board, user, value, time;
+        const char* data;
+        std::int64_t rank;
+    };
+    const Stored expected[] = {
+        {board, b, 80, 7, "{}", 1},
+        {board, c, 71, 9, "{}", 2},
+        {board, a, 60, 4, R"({"q":"say \"hi\""})", 3},
+        {second, a, 1, 8, "NULL", 1},
+    };
+    std::vector<std::pair<std::int64_t, std::int64_t>> keys;
+    for (const Stored& e : expected) keys.emplace_back(e.board, e.user);
+    const auto ranked =
+        Do(*db, [&](PgTransaction& tx) { return PgRecordRepository(tx).FindRankedAll(keys); });
+    ASSERT_EQ(ranked.size(), std::size(expected));
+    for (const Stored& e : expected) {
+        const auto found = ranked.find({e.board, e.user});
+        ASSERT_NE(found, ranked.end()) << e.user;
+        EXPECT_EQ(found->second.first.value, e.value) << e.user;
+        EXPECT_EQ(found->second.first.timeUpdated, e.time) << e.user;
+        EXPECT_EQ(found->second.first.data, e.data) << e.user;
+        EXPECT_EQ(found->second.second, e.rank) << e.user;
+        EXPECT_EQ(found->second.first.name, e.board == board ? "Group" : "Group_2");
+        // The one-statement rank of a single record agrees.
+        const auto single = Do(*db, [&](PgTransaction& tx) {
+            return PgRecordRepository(tx).FindRanked(e.board == board ? "Group" : "Group_2",
+                                                     e.user);
+        });
+        ASSERT_TRUE(single.has_value());
+        EXPECT_EQ(single->second, e.rank) << e.user;
+    }
+}
+
 TEST_F(PostgresRepositoryTest, BoardOrderIsValueThenEarlierUpdateThenOlderRow) {
     const std::int64_t early = AddUser("early"), low = AddUser("low"), late = AddUser("late"),
                        top = AddUser("top"), twin = AddUser("twin");

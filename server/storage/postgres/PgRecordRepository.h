@@ -3,9 +3,10 @@
 // Boards and records on PostgreSQL, where several server instances write to
 // the same boards at once.
 //
-// Isolation: the writes (BoardId with `create`, KeepHigher) run at read
-// committed and take row locks; the reads run alone (one statement reads one
-// snapshot) or, when an answer joins several statements, at repeatable read.
+// Isolation: the writes (BoardId with `create`, KeepHigher, KeepHigherAll)
+// run at read committed and take row locks; the reads run alone (one
+// statement reads one snapshot) or, when an answer joins several statements,
+// at repeatable read.
 //
 // - KeepHigher locks the player's record (SELECT ... FOR UPDATE) before it
 //   compares. Two instances storing for the same player and board take turns,
@@ -22,8 +23,8 @@
 //   record on a board touches, come last and are held the shortest.
 // - A rank is one statement: one snapshot, in which the records and the counts
 //   of every committed write agree, since each write changes both in one
-//   transaction. The rank answered after a write is counted in the writing
-//   transaction, which sees its own write and every one committed before.
+//   transaction. The rank answered after a write is read once the write has
+//   committed, and counts it and every write committed before.
 // - Ties go to the earlier time_updated, the time the writing instance gave;
 //   instances on one database should keep their clocks in step.
 //
@@ -35,8 +36,10 @@
 // levels these operations stay correct (PgDatabase::Run reruns what aborts).
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "server/storage/RecordRepository.h"
@@ -55,11 +58,44 @@ class PgRecordRepository {
 
     /// The board's id; 0 when it does not exist and `create` is false.
     std::int64_t BoardId(const std::string& name, bool create);
+    /// Changes to the count rows, by (board, level, bucket), gathered over
+    /// several writes and stored by AddToCounts in one statement.
+    using CountDeltas = std::map<std::tuple<std::int64_t, int, std::int64_t>, std::int64_t>;
+
     /// Stores the value when the user has no record on the board or a lower
-    /// one; returns whether anything changed.
+    /// one; returns whether anything changed. The counts move at once, or,
+    /// given `deltas`, are only added there for a later AddToCounts.
     bool KeepHigher(std::int64_t boardId, std::int64_t appUserId, std::int64_t appId,
-                    std::int64_t value, const std::string& data, std::int64_t now);
+                    std::int64_t value, const std::string& data, std::int64_t now,
+                    CountDeltas* deltas = nullptr);
+    /// One write of a group, for KeepHigherAll.
+    struct GroupWrite {
+        std::int64_t boardId = 0;
+        std::int64_t appUserId = 0;
+        std::int64_t appId = 0;
+        std::int64_t value = 0;
+        std::string data;
+        std::int64_t now = 0;
+    };
+    /// KeepHigher for each write, as if they ran one after another in the
+    /// order given, in a few statements for the whole group: the records are
+    /// locked in (board, player) order, then changed, then the counts moved
+    /// (AddToCounts). Whether each write changed its record.
+    std::vector<bool> KeepHigherAll(const std::vector<GroupWrite>& writes);
+    /// The records of these (board, player) keys with their ranks, in one
+    /// statement; a key without a record is left out.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
+    FindRankedAll(const std::vector<std::pair<std::int64_t, std::int64_t>>& keys);
+    /// Applies the gathered changes, locking the count rows in (board, level,
+    /// bucket) order, the order every writer uses.
+    void AddToCounts(const CountDeltas& deltas);
     std::optional<RecordRow> Find(std::int64_t boardId, std::int64_t appUserId);
+    /// The user's record on the board named `board` with its rank, in one
+    /// statement (one snapshot, one round trip).
+    std::optional<std::pair<RecordRow, std::int64_t>> FindRanked(const std::string& board,
+                                                                 std::int64_t appUserId);
+    /// The first `limit` records of the board named `board`, in one statement.
+    std::vector<RecordRow> BoardByName(const std::string& board, int limit);
     /// 1-based position of a record with these keys on the board.
     std::int64_t RankOf(std::int64_t boardId, std::int64_t value, std::int64_t timeUpdated,
                         std::int64_t id);
@@ -72,6 +108,9 @@ class PgRecordRepository {
     /// Moves one record in the counts from the value `from` (none: a new
     /// record) to `to`.
     void MoveInCounts(std::int64_t boardId, std::optional<std::int64_t> from, std::int64_t to);
+    /// Adds that move to `deltas` instead.
+    static void GatherMove(CountDeltas& deltas, std::int64_t boardId,
+                           std::optional<std::int64_t> from, std::int64_t to);
 
     PgTransaction& tx_;
 };

@@ -1,5 +1,15 @@
 #include "server/storage/postgres/PgStorage.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+#include <fmt/format.h>
+
 #include "server/storage/postgres/PgAccountRepository.h"
 #include "server/storage/postgres/PgDatabase.h"
 #include "server/storage/postgres/PgEventRepository.h"
@@ -154,48 +164,219 @@ std::string EventRefusal(PgTransaction& tx, std::int64_t eventId, std::int64_t a
     return EventService::RecordRefusal(event, event && events.IsMember(eventId, appUserId), now);
 }
 
+// The one record writer of an instance: a thread with its own connection
+// that applies, in one transaction and one commit, every write that arrived
+// while the previous group was committing, and answers each caller after
+// that commit with its record and rank.
+//
+// Locks are taken in one order by every group on every instance, so that two
+// groups never wait for each other in a circle: the events' share locks by
+// event id, then the boards made on the way by name, then the records, all in
+// one statement, by (board, player), then all the count rows in one statement
+// by (board, level, bucket). Each record is compared under its lock with the
+// value committed before, so "a lower or equal value leaves the record alone"
+// holds across instances as for a single write; two writes of one player in
+// one group are compared in the order they arrived, and both are answered
+// with the record and rank as the group committed them.
+class PgRecordWriter {
+  public:
+    PgRecordWriter(PgDatabase& db, std::size_t maxGroup) : db_(db), maxGroup_(maxGroup) {}
+    ~PgRecordWriter() { Stop(); }
+    PgRecordWriter(const PgRecordWriter&) = delete;
+    PgRecordWriter& operator=(const PgRecordWriter&) = delete;
+
+    void Post(const RecordWrite& write, RecordStore::Done done) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+                queue_.push_back({write, std::move(done)});
+                wake_.notify_one();
+                return;
+            }
+        }
+        RecordOutcome outcome;
+        outcome.failure = "the record writer has stopped";
+        done(std::move(outcome));
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::size_t Groups() const {
+        std::lock_guard lock(mutex_);
+        return groups_;
+    }
+    std::size_t Writes() const {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+
+  private:
+    struct Job {
+        RecordWrite write;
+        RecordStore::Done done;
+    };
+
+    void Loop() {
+        for (;;) {
+            std::vector<Job> group;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;  // stopping, and nothing left
+                while (!queue_.empty() && group.size() < maxGroup_) {
+                    group.push_back(std::move(queue_.front()));
+                    queue_.pop_front();
+                }
+            }
+            std::vector<RecordOutcome> outcomes = Apply(group);
+            if (group.size() > 1 && !outcomes.front().failure.empty()) {
+                // One write that the database refuses fails its group: the
+                // others are stored one at a time, so that only it fails.
+                for (std::size_t i = 0; i < group.size(); ++i)
+                    outcomes[i] = std::move(Apply({group[i]}).front());
+            }
+            {
+                std::lock_guard lock(mutex_);
+                ++groups_;
+                writes_ += group.size();
+            }
+            for (std::size_t i = 0; i < group.size(); ++i) group[i].done(std::move(outcomes[i]));
+        }
+    }
+
+    std::vector<RecordOutcome> Apply(const std::vector<Job>& group) {
+        std::vector<RecordOutcome> outcomes(group.size());
+        // The lock order (see above); the sort is stable, so one player's
+        // writes keep their order of arrival.
+        std::vector<std::size_t> byEvent(group.size());
+        for (std::size_t i = 0; i < group.size(); ++i) byEvent[i] = i;
+        std::vector<std::size_t> byRecord = byEvent;
+        std::stable_sort(byEvent.begin(), byEvent.end(), [&](std::size_t a, std::size_t b) {
+            return group[a].write.eventId < group[b].write.eventId;
+        });
+        std::stable_sort(byRecord.begin(), byRecord.end(), [&](std::size_t a, std::size_t b) {
+            const RecordWrite& x = group[a].write;
+            const RecordWrite& y = group[b].write;
+            return std::tie(x.board, x.appUserId) < std::tie(y.board, y.appUserId);
+        });
+        // Each applied write's index in the group and its (board, player).
+        std::vector<std::pair<std::size_t, std::pair<std::int64_t, std::int64_t>>> keys;
+        const PgStatus status = db_.Run(kRc, [&](PgTransaction& tx) {
+            for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
+            for (std::size_t i : byEvent) {
+                const RecordWrite& write = group[i].write;
+                outcomes[i].refusal = EventRefusal(tx, write.eventId, write.appUserId, write.now);
+            }
+            PgRecordRepository records(tx);
+            std::map<std::string, std::int64_t> boards;
+            for (std::size_t i : byRecord) {
+                const RecordWrite& write = group[i].write;
+                if (outcomes[i].refusal.empty() && boards.count(write.board) == 0)
+                    boards.emplace(write.board, records.BoardId(write.board, true));
+            }
+            std::vector<std::size_t> applied;
+            std::vector<PgRecordRepository::GroupWrite> writes;
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                const RecordWrite& write = group[i].write;
+                if (!outcomes[i].refusal.empty()) continue;
+                applied.push_back(i);
+                writes.push_back({boards[write.board], write.appUserId, write.appId, write.value,
+                                  write.data, write.now});
+            }
+            const std::vector<bool> improved = records.KeepHigherAll(writes);
+            keys.clear();
+            for (std::size_t w = 0; w < writes.size(); ++w) {
+                outcomes[applied[w]].improved = improved[w];
+                keys.emplace_back(applied[w],
+                                  std::make_pair(writes[w].boardId, writes[w].appUserId));
+            }
+        });
+        if (status.ok && !keys.empty()) {
+            // The ranks are read after the commit, in one statement (one
+            // snapshot): every write of the group and every one committed
+            // before is counted, and the count rows, which every writer on the
+            // board shares, are held only from their change to the commit.
+            std::vector<std::pair<std::int64_t, std::int64_t>> wanted;
+            for (const auto& [i, key] : keys) wanted.push_back(key);
+            std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
+                ranked;
+            const PgStatus read = db_.Run(kOne, [&](PgTransaction& tx) {
+                ranked = PgRecordRepository(tx).FindRankedAll(wanted);
+            });
+            for (const auto& [i, key] : keys) {
+                if (!read.ok) {
+                    outcomes[i] = RecordOutcome();
+                    outcomes[i].failure = read.error;
+                    continue;
+                }
+                const auto found = ranked.find(key);
+                if (found == ranked.end()) continue;
+                outcomes[i].row = found->second.first;
+                outcomes[i].rank = found->second.second;
+            }
+        }
+        if (!status.ok) {
+            for (RecordOutcome& outcome : outcomes) {
+                outcome = RecordOutcome();
+                outcome.failure = status.error;
+            }
+        }
+        return outcomes;
+    }
+
+    PgDatabase& db_;
+    const std::size_t maxGroup_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+    std::size_t groups_ = 0;
+    std::size_t writes_ = 0;
+};
+
 class PgRecordStore final : public RecordStore {
   public:
-    explicit PgRecordStore(PgDatabase& db) : db_(db) {}
+    PgRecordStore(PgDatabase& db, PgDatabase& writerDb) : db_(db), writer_(writerDb, kMaxGroup) {}
 
     void KeepHigher(const RecordWrite& write, Done done) override {
-        RecordOutcome outcome;
-        const PgStatus status = db_.Run(kRc, [&](PgTransaction& tx) {
-            outcome = RecordOutcome();
-            PgRecordRepository records(tx);
-            outcome.refusal = EventRefusal(tx, write.eventId, write.appUserId, write.now);
-            if (!outcome.refusal.empty()) return;
-            std::int64_t boardId = records.BoardId(write.board, false);
-            std::optional<RecordRow> row;
-            if (boardId > 0) row = records.Find(boardId, write.appUserId);
-            if (!row || write.value > row->value) {
-                // KeepHigher locks the record and compares again with what is
-                // committed, so a concurrent higher write on another instance
-                // is never overwritten by this lower one.
-                if (boardId == 0) boardId = records.BoardId(write.board, true);
-                outcome.improved = records.KeepHigher(boardId, write.appUserId, write.appId,
-                                                      write.value, write.data, write.now);
-                row = records.Find(boardId, write.appUserId);
+        // A value that is not higher than the stored one is answered from one
+        // read: the record and its rank in one statement. Everything else
+        // (and every write to an event's board, whose refusal is checked
+        // under the event's lock) goes to the writer, which compares again
+        // under the record's lock.
+        if (write.eventId == 0) {
+            std::optional<std::pair<RecordRow, std::int64_t>> found;
+            const PgStatus status = db_.Run(kOne, [&](PgTransaction& tx) {
+                found = PgRecordRepository(tx).FindRanked(write.board, write.appUserId);
+            });
+            if (!status.ok) {
+                RecordOutcome outcome;
+                outcome.failure = status.error;
+                return done(std::move(outcome));
             }
-            if (!row) return;
-            // Counted in this transaction: its own write and every one
-            // committed before.
-            outcome.rank = records.RankOf(boardId, row->value, row->timeUpdated, row->id);
-            outcome.row = std::move(row);
-        });
-        if (!status.ok) {
-            outcome = RecordOutcome();
-            outcome.failure = status.error;
+            if (found && write.value <= found->first.value) {
+                RecordOutcome outcome;
+                outcome.row = std::move(found->first);
+                outcome.rank = found->second;
+                return done(std::move(outcome));
+            }
         }
-        done(std::move(outcome));
+        writer_.Post(write, std::move(done));
     }
 
     std::vector<RecordRow> Board(const std::string& board, int limit) override {
         std::vector<RecordRow> rows;
-        Transact(db_, PgIsolation::RepeatableRead, [&](PgTransaction& tx) {
-            PgRecordRepository records(tx);
-            const std::int64_t boardId = records.BoardId(board, false);
-            rows = boardId == 0 ? std::vector<RecordRow>() : records.Board(boardId, limit);
+        Transact(db_, kOne, [&](PgTransaction& tx) {
+            rows = PgRecordRepository(tx).BoardByName(board, limit);
         });
         return rows;
     }
@@ -212,19 +393,26 @@ class PgRecordStore final : public RecordStore {
             if (board.empty()) {
                 for (RecordRow& row : records.OfUser(user->id, limit))
                     found.push_back({std::move(row), 0});
-            } else if (const std::int64_t boardId = records.BoardId(board, false); boardId > 0) {
-                if (auto row = records.Find(boardId, user->id)) {
-                    const std::int64_t rank =
-                        records.RankOf(boardId, row->value, row->timeUpdated, row->id);
-                    found.push_back({std::move(*row), rank});
-                }
+            } else if (auto ranked = records.FindRanked(board, user->id)) {
+                found.push_back({std::move(ranked->first), ranked->second});
             }
         });
         return found;
     }
 
+    void Stop() { writer_.Stop(); }
+    std::string Summary() const {
+        const std::size_t groups = writer_.Groups();
+        const std::size_t writes = writer_.Writes();
+        return fmt::format("record writes: {} in {} group commits ({:.1f} a commit)", writes,
+                           groups, groups > 0 ? static_cast<double>(writes) / groups : 0.0);
+    }
+
   private:
+    // Bounds a group's transaction (and the time its locks are held).
+    static constexpr std::size_t kMaxGroup = 256;
     PgDatabase& db_;
+    PgRecordWriter writer_;
 };
 
 class PgEventStore final : public EventStore {
@@ -364,7 +552,8 @@ class PgPushStore final : public PushStore {
 }  // namespace
 
 struct PgStorage::Stores {
-    explicit Stores(PgDatabase& db) : auth(db), records(db), events(db), logs(db), push(db) {}
+    Stores(PgDatabase& db, PgDatabase& writer)
+        : auth(db), records(db, writer), events(db), logs(db), push(db) {}
     PgAuthStore auth;
     PgRecordStore records;
     PgEventStore events;
@@ -385,13 +574,27 @@ std::unique_ptr<PgStorage> PgStorage::Open(const std::string& url, int poolSize,
         return nullptr;
     }
     std::unique_ptr<PgStorage> storage(new PgStorage());
+    // The record writer's own connection; the migrations are done.
+    PgDatabase::Options writerOptions;
+    writerOptions.poolSize = 1;
+    writerOptions.migrate = false;
+    std::unique_ptr<PgDatabase> writer = PgDatabase::Open(url, writerOptions, error);
+    if (writer == nullptr) {
+        for (std::size_t at = error.find(url); at != std::string::npos; at = error.find(url))
+            error.replace(at, url.size(), MaskPassword(url));
+        return nullptr;
+    }
     storage->db_ = std::move(db);
+    storage->writerDb_ = std::move(writer);
     storage->url_ = url;
-    storage->stores_ = std::make_unique<Stores>(*storage->db_);
+    storage->stores_ = std::make_unique<Stores>(*storage->db_, *storage->writerDb_);
     return storage;
 }
 
-PgStorage::~PgStorage() = default;
+PgStorage::~PgStorage() {
+    // The writer answers what it holds before its connection goes.
+    if (stores_ != nullptr) stores_->records.Stop();
+}
 
 AuthStore& PgStorage::Auth() {
     return stores_->auth;
@@ -448,5 +651,9 @@ std::string PgStorage::BeginServing(const ServerSettings&) {
 }
 
 void PgStorage::EndServing() {}
+
+std::string PgStorage::Summary() {
+    return stores_->records.Summary();
+}
 
 }  // namespace Korvane::Cryptsum::Server

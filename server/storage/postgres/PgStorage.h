@@ -11,8 +11,10 @@ class PgDatabase;
 
 /// The stores on a PostgreSQL database that several server instances share.
 /// Every operation is one transaction on a pooled connection, run on the
-/// calling thread (a record write too: it is answered once its commit
-/// returned). The isolation of each is given where its SQL is
+/// calling thread, except a record write that may raise a record: that goes
+/// to the instance's one record writer (its own connection), which commits
+/// the writes that arrive together in one transaction and answers each once
+/// the commit returned. The isolation of each is given where its SQL is
 /// (server/storage/postgres/Pg*Repository.h); a transaction that a
 /// concurrent one aborts runs again.
 class PgStorage : public Storage {
@@ -37,11 +39,13 @@ class PgStorage : public Storage {
     std::vector<TableRows> CountRows(std::string& error) override;
     std::string BeginServing(const ServerSettings& settings) override;
     void EndServing() override;
+    std::string Summary() override;
 
   private:
     struct Stores;
     PgStorage() = default;
     std::unique_ptr<PgDatabase> db_;
+    std::unique_ptr<PgDatabase> writerDb_;
     std::string url_;
     std::unique_ptr<Stores> stores_;
 };
