@@ -202,13 +202,24 @@ class SqliteRecordStore final : public RecordStore {
         BoardCache& cache = CacheOf(lease.Get());
         if (cache.version != version) {
             cache.lists.clear();
+            cache.bytes = 0;
             cache.version = version;
         }
         const auto key = std::make_pair(boardId, limit);
         if (auto it = cache.lists.find(key); it != cache.lists.end()) return it->second;
         std::vector<RecordRow> rows = records.Board(boardId, limit);
-        if (cache.lists.size() >= kBoardCacheLists) cache.lists.clear();
-        cache.lists.emplace(key, rows);
+        std::size_t bytes = 0;
+        for (const RecordRow& row : rows)
+            bytes += sizeof row + row.name.size() + row.username.size() + row.country.size() +
+                     row.data.size();
+        if (cache.bytes + bytes > kBoardCacheBytes) {
+            cache.lists.clear();
+            cache.bytes = 0;
+        }
+        if (bytes <= kBoardCacheBytes) {
+            cache.bytes += bytes;
+            cache.lists.emplace(key, rows);
+        }
         return rows;
     }
 
@@ -236,9 +247,12 @@ class SqliteRecordStore final : public RecordStore {
   private:
     // Lists kept per connection; a connection is used by one thread at a
     // time (its lease), so only finding its cache takes the lock.
-    static constexpr std::size_t kBoardCacheLists = 64;
+    // What each connection keeps at most, whatever lists clients ask for:
+    // the default list of a few dozen boards with short data.
+    static constexpr std::size_t kBoardCacheBytes = 2 * 1024 * 1024;
     struct BoardCache {
         unsigned version = 0;
+        std::size_t bytes = 0;  // of the rows kept, roughly
         std::map<std::pair<std::int64_t, int>, std::vector<RecordRow>> lists;
     };
     BoardCache& CacheOf(sqlite3* db) {
