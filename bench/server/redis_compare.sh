@@ -3,7 +3,8 @@
 # the server's cores (SERVER_CPUS) with a 1,000,000-member sorted set, driven
 # by redis-benchmark with 16 connections: ZRANK (against a rank answer), ZADD
 # (against a rising write) and ZREVRANGE 0 99 (against FetchRecords Limit=100).
-# Prints one line per command in run_bench.sh's format.
+# Prints one line per command in run_bench.sh's format. The bench is not part
+# of CI; install the reference with: apt-get install redis-server redis-tools
 # Usage: bench/server/redis_compare.sh [REQUESTS]
 set -eu
 REQUESTS="${1:-200000}"

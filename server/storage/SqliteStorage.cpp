@@ -4,6 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
 #include "server/ServerSettings.h"
 #include "server/push/PushRepository.h"
 #include "server/storage/Database.h"
@@ -186,7 +191,36 @@ class SqliteRecordStore final : public RecordStore {
         ReadTransaction read(lease.Get());
         const std::int64_t boardId = records.BoardId(board, false);
         if (boardId == 0) return {};
-        return records.Board(boardId, limit);
+        // The top of a board is read far more often than it changes: each
+        // connection keeps the lists it read, valid while its snapshot is of
+        // the same version of the file. The version moves with every commit
+        // on any connection of any process, so a list is never stale.
+        unsigned version = 0;
+        if (sqlite3_file_control(lease.Get(), "main", SQLITE_FCNTL_DATA_VERSION, &version) !=
+            SQLITE_OK)
+            return records.Board(boardId, limit);
+        BoardCache& cache = CacheOf(lease.Get());
+        if (cache.version != version) {
+            cache.lists.clear();
+            cache.bytes = 0;
+            cache.version = version;
+        }
+        const auto key = std::make_pair(boardId, limit);
+        if (auto it = cache.lists.find(key); it != cache.lists.end()) return it->second;
+        std::vector<RecordRow> rows = records.Board(boardId, limit);
+        std::size_t bytes = 0;
+        for (const RecordRow& row : rows)
+            bytes += sizeof row + row.name.size() + row.username.size() + row.country.size() +
+                     row.data.size();
+        if (cache.bytes + bytes > kBoardCacheBytes) {
+            cache.lists.clear();
+            cache.bytes = 0;
+        }
+        if (bytes <= kBoardCacheBytes) {
+            cache.bytes += bytes;
+            cache.lists.emplace(key, rows);
+        }
+        return rows;
     }
 
     std::vector<RankedRecord> OfUser(const std::string& username, const std::string& board,
@@ -211,6 +245,21 @@ class SqliteRecordStore final : public RecordStore {
     }
 
   private:
+    // Lists kept per connection; a connection is used by one thread at a
+    // time (its lease), so only finding its cache takes the lock.
+    // What each connection keeps at most, whatever lists clients ask for:
+    // the default list of a few dozen boards with short data.
+    static constexpr std::size_t kBoardCacheBytes = 2 * 1024 * 1024;
+    struct BoardCache {
+        unsigned version = 0;
+        std::size_t bytes = 0;  // of the rows kept, roughly
+        std::map<std::pair<std::int64_t, int>, std::vector<RecordRow>> lists;
+    };
+    BoardCache& CacheOf(sqlite3* db) {
+        std::lock_guard lock(cachesMutex_);
+        return caches_[db];
+    }
+
     // A higher value on its way through the writer.
     struct Pending {
         RecordWrite write;
@@ -241,6 +290,8 @@ class SqliteRecordStore final : public RecordStore {
     }
 
     Database& db_;
+    std::mutex cachesMutex_;
+    std::unordered_map<sqlite3*, BoardCache> caches_;
 };
 
 class SqliteEventStore final : public EventStore {

@@ -25,6 +25,19 @@ TEST(EnvelopeTest, TextPayloadAndBothEncodersAgree) {
         EXPECT_EQ(Envelope::Encode(failed), Envelope::Encode(secret)) << error;
         EXPECT_EQ(Secrets::Base64Decode(Envelope::Encode(failed)), Envelope::Json(failed));
     }
+    // Every 12-bit value in both halves of a three-byte group, through a
+    // payload that is written as it is, and each length's padding.
+    std::string bytes;
+    for (unsigned v = 0; v < 4096; ++v) {
+        const unsigned group = (v << 12) | v;
+        for (int shift : {16, 8, 0}) bytes += static_cast<char>((group >> shift) & 0xff);
+    }
+    for (std::size_t cut : {bytes.size(), bytes.size() - 1, bytes.size() - 2}) {
+        TaskResult raw = TaskResult::OkText(bytes.substr(0, cut));
+        TaskResult secret = raw;
+        secret.secret = true;
+        EXPECT_EQ(Envelope::Encode(raw), Envelope::Encode(secret)) << cut;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Boards: best value kept, rank order with ties, fetching, renames.
 
+#include <functional>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -155,6 +156,50 @@ TEST_F(RecordTest, RenameShowsOnEveryBoard) {
         Answer answer = client.Call(std::string("&task=FetchRecords&Name=") + board);
         ASSERT_EQ(answer.payload.size(), 1u);
         EXPECT_EQ(answer.payload[0]["Username"], "Rock & Roll");
+    }
+}
+
+// A board read again after each kind of change shows the change, whichever
+// worker's connection serves it and whoever made the change: a higher record,
+// a rename, a new player, and an edit of the file from outside the server.
+TEST_F(RecordTest, BoardReadAgainShowsEveryChange) {
+    TestClient a(port_), b(port_);
+    a.NewUser();
+    b.NewUser();
+    ASSERT_TRUE(a.Call("&task=AppRecord&Value=10&Name=Again").success);
+    auto top = [&] {
+        std::string seen;
+        // More reads than workers, so that every connection answers at least
+        // once and each must agree.
+        for (int i = 0; i < 12; ++i) {
+            std::string list;
+            for (const auto& row : a.Call("&task=FetchRecords&Name=Again").payload)
+                list += row["Username"].get<std::string>() + "=" + row["Value"].get<std::string>() +
+                        " ";
+            if (i > 0 && list != seen) return "reads disagree: " + seen + "/ " + list;
+            seen = list;
+        }
+        return seen;
+    };
+    EXPECT_EQ(top(), a.username + "=10 ");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<std::string()> expected;
+    };
+    const std::vector<Step> steps = {
+        {"higher record", [&] { a.Call("&task=AppRecord&Value=20&Name=Again"); },
+         [&] { return a.username + "=20 "; }},
+        {"new player", [&] { b.Call("&task=AppRecord&Value=30&Name=Again"); },
+         [&] { return b.username + "=30 " + a.username + "=20 "; }},
+        {"rename", [&] { a.Call("&task=ChangeUsername&Username=Renamed"); },
+         [&] { return b.username + "=30 Renamed=20 "; }},
+        {"outside edit", [&] { Sql("UPDATE records SET value = 40 WHERE value = 20"); },
+         [&] { return "Renamed=40 " + b.username + "=30 "; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(top(), step.expected()) << step.what;
     }
 }
 
