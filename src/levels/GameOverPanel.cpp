@@ -94,9 +94,9 @@ void GameOverPanel::ShowRoomProgress() {
     const LevelSettingsData* level = levels ? levels->currentLevelSettingsData : nullptr;
     const bool won = static_cast<bool>(nextLevelButton);
     // One room has no progress to tell, and the level's last won room tells
-    // its score there instead.
-    const bool show =
-        level && level->TotalRooms > 0 && (!won || levels->roomCount < level->TotalRooms);
+    // its score there instead, as a lost Survival run does.
+    const bool show = level && level->LevelMode == LevelSettingsData::Mode::Adventure &&
+                      level->TotalRooms > 0 && (!won || levels->roomCount < level->TotalRooms);
     block->SetActive(show);
     if (!show) return;
     const std::int32_t rooms = level->TotalRooms + 1;

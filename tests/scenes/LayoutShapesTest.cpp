@@ -450,19 +450,29 @@ TEST_P(LayoutShapes, BattleMidRunAndItsEndPanels) {
         SetText("LevelTimer", "128");
     });
 
+    // A room's panel shows either the room pips (a room of a level of several)
+    // or the run's scores (the level's end), never both.
     struct Panel {
         const char* state;
         const char* name;
         bool scores;
+        bool rooms;
     };
-    const Panel panels[] = {{"room won", "GameWinPanel", false},
-                            {"level won", "GameWinPanel", true},
-                            {"game over", "GameOverPanel", true},
-                            {"paused", "PausePanel", false}};
+    const Panel panels[] = {{"room won", "GameWinPanel", false, true},
+                            {"level won", "GameWinPanel", true, false},
+                            {"room lost", "GameOverPanel", false, true},
+                            {"game over", "GameOverPanel", true, false},
+                            {"paused", "PausePanel", false, false}};
     for (const Panel& panel : panels) {
         Check(std::string("GameScene, ") + panel.state + " panel", [&panel] {
             for (const char* name : {"GameWinPanel", "GameOverPanel", "PausePanel"})
                 SetActive(name, std::string(name) == panel.name);
+            if (GameObject* shown = NamedObject(panel.name))
+                if (GameObject* rooms = FindIn(*shown, "RoomProgress")) {
+                    rooms->SetActive(panel.rooms);
+                    SetText("Pips", "\u25CF  \u25CF  \u25CB", rooms);
+                    SetText("Caption", "Room 2 of 3 cleared", rooms);
+                }
             // The run's scores under the card (not the card's Scores button).
             GameObject* canvas = NamedObject("PanelsCanvas");
             engine::Transform* found = canvas ? canvas->transform()->Find("Scores") : nullptr;
