@@ -116,6 +116,21 @@ std::optional<RecordRow> RecordRepository::Find(std::int64_t boardId, std::int64
     return ReadRecord(st);
 }
 
+std::optional<RecordRow> RecordRepository::FindOnBoard(const std::string& board,
+                                                       std::int64_t appUserId,
+                                                       std::int64_t& boardId) {
+    static const std::string sql =
+        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, b.name, r.value,"
+        " u.username, u.country, r.data, b.id"
+        " FROM boards b JOIN records r ON r.board_id = b.id JOIN app_users u ON u.id = "
+        "r.app_user_id WHERE b.name = ?1 AND r.app_user_id = ?2";
+    Statement st(db_, sql);
+    st.Bind(1, board).Bind(2, appUserId);
+    if (!st.Step()) return std::nullopt;
+    boardId = st.Int(10);
+    return ReadRecord(st);
+}
+
 std::int64_t RecordRepository::RankOf(std::int64_t boardId, std::int64_t value,
                                       std::int64_t timeUpdated, std::int64_t id) {
     // Higher values: at each level, the buckets after the value's own bucket
