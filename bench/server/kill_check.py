@@ -9,7 +9,7 @@ record whose write was answered "OK" is there with at least the acknowledged
 value, and with a value that was sent. Repeated --runs times.
 
 Usage: kill_check.py SERVER_BINARY [--runs N] [--seconds S] [--writers N]
-                     [--wrk] [--cpus LIST]
+                     [--wrk] [--cpus LIST] [--wrk-cpus LIST] [--threads N]
 Exit code 0 when every run kept everything acknowledged.
 """
 import argparse
@@ -30,8 +30,8 @@ PASSWORD = "kill-check-password-0123456789abcdef"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def start(binary, db, cpus):
-    command = [binary, "--db", db, "--port", "0", "--rate-limit", "0", "--threads", "16",
+def start(binary, db, cpus, threads):
+    command = [binary, "--db", db, "--port", "0", "--rate-limit", "0", "--threads", str(threads),
                "--log-level", "warn"]
     if cpus:
         command = ["taskset", "-c", cpus] + command
@@ -95,7 +95,7 @@ def writer(port, board, sent, acked, counts, stop):
 
 
 def one_run(binary, db, args, number):
-    server, port = start(binary, db, args.cpus)
+    server, port = start(binary, db, args.cpus, args.threads)
     sent, acked, counts = {}, {}, {}
     stop = threading.Event()
     threads = [threading.Thread(target=writer,
@@ -109,7 +109,8 @@ def one_run(binary, db, args, number):
         loader.login()
         loader.call("&task=CreateAppUser")
         env = dict(os.environ, COOKIE=loader.cookie, BOARD="Kill_load")
-        load = subprocess.Popen(["wrk", "-t2", "-c16", f"-d{int(args.seconds) + 5}s", "-s",
+        pin = ["taskset", "-c", args.wrk_cpus] if args.wrk_cpus else []
+        load = subprocess.Popen(pin + ["wrk", "-t2", "-c16", f"-d{int(args.seconds) + 5}s", "-s",
                                  os.path.join(HERE, "rising.lua"), f"http://127.0.0.1:{port}/api?v=1"],
                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # The kill comes once every writer is writing, at a random moment.
@@ -126,7 +127,7 @@ def one_run(binary, db, args, number):
         load.kill()
         load.wait()
 
-    server, port = start(binary, db, args.cpus)
+    server, port = start(binary, db, args.cpus, args.threads)
     lost = []
     try:
         client = Client(port)
@@ -156,6 +157,8 @@ def main():
     parser.add_argument("--writers", type=int, default=12)
     parser.add_argument("--wrk", action="store_true", help="add wrk's rising-write load")
     parser.add_argument("--cpus", default="", help="taskset CPU list for the server")
+    parser.add_argument("--wrk-cpus", default="", help="taskset CPU list for wrk")
+    parser.add_argument("--threads", type=int, default=16, help="the server's worker threads")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         db = os.path.join(tmp, "server.db")

@@ -5,9 +5,11 @@
 # /tmp/cryptsum-bench.db, and reused), then drives AppRecord for players at
 # the top, middle and bottom of each board, FetchRecords with Limit 100, and
 # AppRecord with a rising value (every request a write).
-# Environment: THREADS (server worker threads, default 4: a record write does
-# not hold a worker while its group commits, so a few workers keep two cores
-# busy, and fewer threads spend less time waking each other),
+# Environment: THREADS (server worker threads, default 2: a record write does
+# not hold a worker while its group commits, so two workers keep two cores
+# busy beside the two network threads; with 4, ranks took twice the thread
+# switches a request and about a fifth more CPU; 4 on PostgreSQL, whose
+# queries wait on the database), NETWORK_THREADS (default 2),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
 # WRK_CPUS=2-5 for a two-core server), BENCH_DB, and DATABASE: a
 # postgresql:// URL of a database to run on instead of the SQLite file
@@ -28,9 +30,11 @@ trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 LOAD_BEFORE="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 DB_FLAG=--db
+DEFAULT_THREADS=2
 if [ -n "${DATABASE:-}" ]; then
   DB="$DATABASE"
   DB_FLAG=--database
+  DEFAULT_THREADS=4
   "$SERVER" migrate --database "$DB" >&2
   if [ "$(psql "$DB" -tAc "SELECT COUNT(*) FROM records")" = "0" ]; then
     echo "seeding $DB ..." >&2
@@ -47,7 +51,8 @@ fi
 SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
-$SERVER_PIN "$SERVER" "$DB_FLAG" "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-4}" --log-level info \
+$SERVER_PIN "$SERVER" "$DB_FLAG" "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-$DEFAULT_THREADS}" \
+  --network-threads "${NETWORK_THREADS:-2}" --log-level info \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done

@@ -36,23 +36,49 @@ std::string FastBase64(std::string_view bytes) {
     return out;
 }
 
+// A text as a JSON string: printable ASCII as it is, anything else through
+// the JSON library, bad UTF-8 replaced.
+void AppendJsonString(std::string& out, const std::string& text) {
+    bool plain = true;
+    for (const char c : text) {
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (!plain) {
+        out += nlohmann::ordered_json(text).dump(-1, ' ', false,
+                                                 nlohmann::ordered_json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 }  // namespace
 
 std::string Envelope::Json(const TaskResult& result) {
-    nlohmann::ordered_json body = {
-        {"Success", result.success}, {"Message", result.message}, {"Error", result.error}};
-    if (result.payloadText.empty() && !result.payload.is_null()) body["Payload"] = result.payload;
-    // Stored texts are not all checked for UTF-8 (analytics values, record
-    // data); bad bytes are replaced rather than failing the answer.
-    std::string text = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // Written by hand, as the JSON library would write the object
+    // {Success, Message, Error, Payload}: most answers are short and the tree
+    // and its text cost more than the rest of the answer.
+    std::string text;
+    text.reserve(64 + result.message.size() + result.error.size() + result.payloadText.size());
+    text += result.success ? "{\"Success\":true,\"Message\":" : "{\"Success\":false,\"Message\":";
+    AppendJsonString(text, result.message);
+    text += ",\"Error\":";
+    AppendJsonString(text, result.error);
     if (!result.payloadText.empty()) {
-        // The object's closing brace gives way to the written payload.
-        text.pop_back();
-        text.reserve(text.size() + result.payloadText.size() + 12);
         text += ",\"Payload\":";
         text += result.payloadText;
-        text += '}';
+    } else if (!result.payload.is_null()) {
+        // Stored texts are not all checked for UTF-8 (analytics values, record
+        // data); bad bytes are replaced rather than failing the answer.
+        text += ",\"Payload\":";
+        text +=
+            result.payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
+    text += '}';
     return text;
 }
 

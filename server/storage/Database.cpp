@@ -227,10 +227,12 @@ void Database::Migrate(sqlite3* db) {
 
 bool Database::FileIntact() {
     if (!intact_.load(std::memory_order_relaxed)) return false;
+    // One stat of the path: while it names the inode opened, that inode has
+    // a link, and the descriptor held open keeps its number from being
+    // given to another file once it is removed.
     struct stat atPath {};
-    struct stat opened {};
-    const bool same = ::stat(path_.c_str(), &atPath) == 0 && ::fstat(identityFd_, &opened) == 0 &&
-                      opened.st_nlink > 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
+    const bool same =
+        ::stat(path_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
     if (!same) intact_ = false;
     return same;
 }

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <exception>
+#include <optional>
 
 #include "server/storage/Statement.h"
+#include "server/storage/Transaction.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -93,8 +95,18 @@ void GroupWriter::Loop() {
             ++groups_;
             jobs_ += group.size();
         }
-        // Outside the lock: a completion may post more jobs.
-        for (Waiter& waiter : group) waiter.done(db_, std::move(waiter.error));
+        // Outside the lock: a completion may post more jobs. The completions'
+        // reads (each job's rank) share one snapshot of the file as it is
+        // after the commit, instead of a read transaction each.
+        {
+            std::optional<ReadTransaction> snapshot;
+            try {
+                snapshot.emplace(db_);
+            } catch (const std::exception&) {
+                // Each read then takes its own snapshot.
+            }
+            for (Waiter& waiter : group) waiter.done(db_, std::move(waiter.error));
+        }
         group.clear();
     }
 }

@@ -33,10 +33,11 @@ class GroupWriter {
     using Job = std::function<void(sqlite3*)>;
     /// Told the job's outcome once its group is committed: empty when the job
     /// ran and its group is durable, else the error. Called on the writer's
-    /// thread with its connection (null once the writer has stopped), outside
-    /// any transaction: it may read there, since the writer's own commits
-    /// leave that connection's page cache valid, but it must not write, and
-    /// it must be quick and never block, since the next group waits for it.
+    /// thread with its connection (null once the writer has stopped), in a
+    /// read transaction that the group's completions share: it may read
+    /// there, since the writer's own commits leave that connection's page
+    /// cache valid, but it must not write, and it must be quick and never
+    /// block, since the next group waits for it.
     using Done = std::function<void(sqlite3* db, std::string error)>;
 
     /// `db` is the writer's own connection (kept for the writer's lifetime,

@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "server/storage/Statement.h"
+#include "server/storage/Transaction.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -112,6 +116,21 @@ std::optional<RecordRow> RecordRepository::Find(std::int64_t boardId, std::int64
     return ReadRecord(st);
 }
 
+std::optional<RecordRow> RecordRepository::FindOnBoard(const std::string& board,
+                                                       std::int64_t appUserId,
+                                                       std::int64_t& boardId) {
+    static const std::string sql =
+        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, b.name, r.value,"
+        " u.username, u.country, r.data, b.id"
+        " FROM boards b JOIN records r ON r.board_id = b.id JOIN app_users u ON u.id = "
+        "r.app_user_id WHERE b.name = ?1 AND r.app_user_id = ?2";
+    Statement st(db_, sql);
+    st.Bind(1, board).Bind(2, appUserId);
+    if (!st.Step()) return std::nullopt;
+    boardId = st.Int(10);
+    return ReadRecord(st);
+}
+
 std::int64_t RecordRepository::RankOf(std::int64_t boardId, std::int64_t value,
                                       std::int64_t timeUpdated, std::int64_t id) {
     // Higher values: at each level, the buckets after the value's own bucket
@@ -119,10 +138,32 @@ std::int64_t RecordRepository::RankOf(std::int64_t boardId, std::int64_t value,
     // higher value is counted at exactly one level: the one below the
     // smallest range the two values share. Equal values that come first by
     // (time_updated, id) are a range of the board's index.
-    static const std::string sql = RankSql(kCountLevels);
-    Statement rank(db_, sql);
+    //
+    // From the first level at which the board's highest value shares the
+    // value's bucket, no level has a higher bucket to count: only the levels
+    // below it are summed (5 instead of 16 on a board of values under 2^20).
+    // The top and the sums are read in one snapshot.
+    std::optional<ReadTransaction> snapshot;
+    if (sqlite3_get_autocommit(db_) != 0) snapshot.emplace(db_);
+    std::int64_t top = value;
+    {
+        Statement highest(db_,
+                          "SELECT value FROM records WHERE board_id = ?1 ORDER BY value DESC"
+                          " LIMIT 1");
+        highest.Bind(1, boardId);
+        if (highest.Step()) top = std::max(top, highest.Int(0));
+    }
+    int levels = 0;
+    while (levels < kCountLevels && (top >> (4 * levels)) > (value >> (4 * levels))) ++levels;
+
+    static const std::array<std::string, kCountLevels + 1> sqls = [] {
+        std::array<std::string, kCountLevels + 1> all;
+        for (int n = 0; n <= kCountLevels; ++n) all[static_cast<std::size_t>(n)] = RankSql(n);
+        return all;
+    }();
+    Statement rank(db_, sqls[static_cast<std::size_t>(levels)]);
     rank.Bind(1, boardId).Bind(2, value).Bind(3, timeUpdated).Bind(4, id);
-    for (int level = 0; level < kCountLevels; ++level) {
+    for (int level = 0; level < levels; ++level) {
         const std::int64_t bucket = value >> (4 * level);
         const std::int64_t last =
             level + 1 < kCountLevels ? (bucket | 15) : std::numeric_limits<std::int64_t>::max();

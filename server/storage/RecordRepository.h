@@ -39,6 +39,11 @@ class RecordRepository {
     bool KeepHigher(std::int64_t boardId, std::int64_t appUserId, std::int64_t appId,
                     std::int64_t value, const std::string& data, std::int64_t now);
     std::optional<RecordRow> Find(std::int64_t boardId, std::int64_t appUserId);
+    /// The player's record on the board of that name and, when there is
+    /// one, the board's id in `boardId` (left alone otherwise): one step
+    /// where BoardId and Find are two.
+    std::optional<RecordRow> FindOnBoard(const std::string& board, std::int64_t appUserId,
+                                         std::int64_t& boardId);
     /// 1-based position of a record with these keys on the board.
     std::int64_t RankOf(std::int64_t boardId, std::int64_t value, std::int64_t timeUpdated,
                         std::int64_t id);

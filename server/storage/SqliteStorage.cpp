@@ -155,9 +155,9 @@ class SqliteRecordStore final : public RecordStore {
             // A value that is not higher is answered from one snapshot,
             // without the writer. The snapshot ends before the writer is asked.
             ReadTransaction read(lease.Get());
-            pending->boardId = records.BoardId(write.board, false);
-            std::optional<RecordRow> row;
-            if (pending->boardId > 0) row = records.Find(pending->boardId, write.appUserId);
+            std::optional<RecordRow> row =
+                records.FindOnBoard(write.board, write.appUserId, pending->boardId);
+            if (!row) pending->boardId = records.BoardId(write.board, false);
             if (row && write.value <= row->value) {
                 RecordOutcome outcome;
                 outcome.refusal =

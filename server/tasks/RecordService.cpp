@@ -114,6 +114,9 @@ bool RecordService::ValidName(const std::string& name) {
 }
 
 std::string RecordService::DataEntries(const TaskRequest& request) {
+    // Most records carry no data: the parameters are sorted by name.
+    const auto first = request.params.lower_bound("Data[");
+    if (first == request.params.end() || first->first.compare(0, 5, "Data[") != 0) return "{}";
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     for (const auto& [name, value] : request.params) {
         if (name.size() < 7 || name.compare(0, 5, "Data[") != 0 || name.back() != ']') continue;
@@ -137,11 +140,16 @@ int RecordService::ClampLimit(const std::string& text) const {
 
 namespace {
 
+// {"Rank", "Id", "Value" (a string), "Updated"}, written as text.
 TaskResult RecordAnswer(const RecordRow& row, std::int64_t rank, bool improved) {
-    return TaskResult::Ok({{"Rank", rank},
-                           {"Id", row.id},
-                           {"Value", std::to_string(row.value)},
-                           {"Updated", improved}});
+    std::string text = "{\"Rank\":";
+    AppendInt(text, rank);
+    text += ",\"Id\":";
+    AppendInt(text, row.id);
+    text += ",\"Value\":\"";
+    AppendInt(text, row.value);
+    text += improved ? "\",\"Updated\":true}" : "\",\"Updated\":false}";
+    return TaskResult::OkText(std::move(text));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The answer envelope: a payload written as text reads like one built as a
 // tree, and the table Base64 matches the constant-time one.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "server/http/Envelope.h"
@@ -38,6 +41,28 @@ TEST(EnvelopeTest, TextPayloadAndBothEncodersAgree) {
         secret.secret = true;
         EXPECT_EQ(Envelope::Encode(raw), Envelope::Encode(secret)) << cut;
     }
+}
+
+// The envelope's text is the JSON library's own writing of the object, for
+// texts that need escaping or replacing and for each kind of payload.
+TEST(EnvelopeTest, WrittenLikeTheJsonLibrary) {
+    auto library = [](const TaskResult& r) {
+        nlohmann::ordered_json body = {
+            {"Success", r.success}, {"Message", r.message}, {"Error", r.error}};
+        if (!r.payload.is_null()) body["Payload"] = r.payload;
+        return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    };
+    for (const std::string& text :
+         std::vector<std::string>{"", "OK", "say \"hi\"", "back\\slash", "tab\tnew\nline",
+                                  std::string("nul\0x", 5), "\x7f", "Ol\xc3\xa9", "\xff\xfe"}) {
+        TaskResult failed = TaskResult::Fail(text);
+        failed.message = text;
+        EXPECT_EQ(Envelope::Json(failed), library(failed)) << text;
+        TaskResult tree = TaskResult::Ok({{"Name", text}, {"Rank", 3}});
+        EXPECT_EQ(Envelope::Json(tree), library(tree)) << text;
+    }
+    const TaskResult empty = TaskResult::Ok();
+    EXPECT_EQ(Envelope::Json(empty), R"({"Success":true,"Message":"OK","Error":""})");
 }
 
 }  // namespace

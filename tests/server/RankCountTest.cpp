@@ -31,7 +31,7 @@ TEST(RankCountTest, MatchesSortedBoardThroughUpdates) {
 
     constexpr int kUsers = 300;
     std::vector<std::int64_t> users;
-    std::int64_t boardId = 0, otherBoard = 0;
+    std::int64_t boardId = 0, otherBoard = 0, narrowBoard = 0;
     {
         Transaction tx(conn);
         const std::int64_t app = AccountRepository(conn).Insert("game", "x", 0);
@@ -42,6 +42,9 @@ TEST(RankCountTest, MatchesSortedBoardThroughUpdates) {
         RecordRepository records(conn);
         boardId = records.BoardId("Survival_1", true);
         otherBoard = records.BoardId("All", true);
+        // Values far below the extremes: the rank sums only the levels under
+        // the board's top, which this board's rising top keeps moving.
+        narrowBoard = records.BoardId("Adventure_2", true);
         tx.Commit();
     }
 
@@ -68,20 +71,26 @@ TEST(RankCountTest, MatchesSortedBoardThroughUpdates) {
             const std::int64_t time = 1000 + static_cast<std::int64_t>(random() % 5);
             records.KeepHigher(boardId, users[i], 1, draw(), "{}", time);
             records.KeepHigher(otherBoard, users[i], 1, draw(), "{}", time);  // kept apart
+            const std::int64_t narrow = static_cast<std::int64_t>(random() % (300 << (8 * round)));
+            records.KeepHigher(narrowBoard, users[i], 1, narrow, "{}", time);
         }
         tx.Commit();
 
-        std::vector<RecordRow> sorted = records.Board(boardId, kUsers);
-        ASSERT_EQ(sorted.size(), static_cast<std::size_t>(kUsers));
-        ASSERT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-            return std::make_tuple(-static_cast<long double>(a.value), a.timeUpdated, a.id) <
-                   std::make_tuple(-static_cast<long double>(b.value), b.timeUpdated, b.id);
-        }));
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
-            const RecordRow& row = sorted[i];
-            ASSERT_EQ(records.RankOf(boardId, row.value, row.timeUpdated, row.id),
-                      static_cast<std::int64_t>(i + 1))
-                << "round " << round << " value " << row.value;
+        for (const std::int64_t board : {boardId, narrowBoard}) {
+            std::vector<RecordRow> sorted = records.Board(board, kUsers);
+            ASSERT_EQ(sorted.size(), static_cast<std::size_t>(kUsers));
+            ASSERT_TRUE(
+                std::is_sorted(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+                    return std::make_tuple(-static_cast<long double>(a.value), a.timeUpdated,
+                                           a.id) <
+                           std::make_tuple(-static_cast<long double>(b.value), b.timeUpdated, b.id);
+                }));
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                const RecordRow& row = sorted[i];
+                ASSERT_EQ(records.RankOf(board, row.value, row.timeUpdated, row.id),
+                          static_cast<std::int64_t>(i + 1))
+                    << "board " << board << " round " << round << " value " << row.value;
+            }
         }
     }
     std::filesystem::remove_all(dir);
