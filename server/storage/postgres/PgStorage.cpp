@@ -143,6 +143,27 @@ class PgAuthStore final : public AuthStore {
         });
         return found;
     }
+    std::optional<SessionRow> FindSessionWithRecord(const std::vector<unsigned char>& tokenHash,
+                                                    const std::string& board,
+                                                    KnownRecord& known) override {
+        if (board.empty()) return FindSession(tokenHash);
+        std::optional<SessionRow> found;
+        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+        Transact(db_, kOne, [&](PgTransaction& tx) {
+            found = PgRecordRepository(tx).FindSessionWithRanked(tokenHash, board, ranked);
+        });
+        known = KnownRecord();
+        if (found && found->appUserId != 0) {
+            known.read = true;
+            known.board = board;
+            known.appUserId = found->appUserId;
+            if (ranked) {
+                known.row = std::move(ranked->first);
+                known.rank = ranked->second;
+            }
+        }
+        return found;
+    }
     void TouchSession(std::int64_t id, std::int64_t now) override {
         Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Touch(id, now); });
     }
@@ -353,15 +374,21 @@ class PgRecordStore final : public RecordStore {
         // (and every write to an event's board, whose refusal is checked
         // under the event's lock) goes to the writer, which compares again
         // under the record's lock.
+        // The record read with the session, when it was, serves as that read.
         if (write.eventId == 0) {
             std::optional<std::pair<RecordRow, std::int64_t>> found;
-            const PgStatus status = db_.Run(kOne, [&](PgTransaction& tx) {
-                found = PgRecordRepository(tx).FindRanked(write.board, write.appUserId);
-            });
-            if (!status.ok) {
-                RecordOutcome outcome;
-                outcome.failure = status.error;
-                return done(std::move(outcome));
+            const KnownRecord& known = write.known;
+            if (known.read && known.board == write.board && known.appUserId == write.appUserId) {
+                if (known.row) found = std::make_pair(*known.row, known.rank);
+            } else {
+                const PgStatus status = db_.Run(kOne, [&](PgTransaction& tx) {
+                    found = PgRecordRepository(tx).FindRanked(write.board, write.appUserId);
+                });
+                if (!status.ok) {
+                    RecordOutcome outcome;
+                    outcome.failure = status.error;
+                    return done(std::move(outcome));
+                }
             }
             if (found && write.value <= found->first.value) {
                 RecordOutcome outcome;
