@@ -44,6 +44,7 @@ using NameSource = std::function<std::string()>;
 struct KnownRecord {
     bool read = false;
     std::string board;
+    std::int64_t boardId = 0;  // 0: no such board (yet)
     std::int64_t appUserId = 0;
     std::optional<RecordRow> row;
     std::int64_t rank = 0;

@@ -702,16 +702,18 @@ TEST_F(PostgresRepositoryTest, SessionsAreSharedByTheInstances) {
     });
 }
 
-// The session and its player's ranked record in one statement: each part
-// as the separate reads give it, and a session whose player has no record
-// on the board (or no player yet) comes back alone.
+// The session with the board's id and its player's ranked record in one
+// statement: each part as the separate reads give it, and a session whose
+// player has no record on the board (or no player yet) comes back alone.
 TEST_F(PostgresRepositoryTest, ASessionIsReadWithItsPlayersRankedRecord) {
     const std::int64_t ahead = AddUser("ahead"), player = AddUser("player");
     const std::vector<unsigned char> withPlayer = {1, 0, 2}, without = {3};
     std::int64_t id = 0;
+    std::map<std::string, std::int64_t> boards;
     Do(*db, [&](PgTransaction& tx) {
         PgRecordRepository records(tx);
         const std::int64_t board = records.BoardId("Survival_1", true);
+        boards = {{"Survival_1", board}, {"Empty_1", records.BoardId("Empty_1", true)}};
         records.KeepHigher(board, ahead, app, 90, "{}", 1);
         records.KeepHigher(board, player, app, 40, R"({"a":"b"})", 2);
         records.KeepHigher(records.BoardId("Empty_1", true), ahead, app, 5, "{}", 1);
@@ -735,8 +737,12 @@ TEST_F(PostgresRepositoryTest, ASessionIsReadWithItsPlayersRankedRecord) {
     for (const Case& c : cases) {
         Do(*other, [&](PgTransaction& tx) {
             std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+            std::int64_t boardId = -1;
             const auto session =
-                PgRecordRepository(tx).FindSessionWithRanked(c.token, c.board, ranked);
+                PgRecordRepository(tx).FindSessionWithRanked(c.token, c.board, boardId, ranked);
+            if (session) {
+                EXPECT_EQ(boardId, boards[c.board]) << c.board;  // 0: no such board
+            }
             const auto alone = PgSessionRepository(tx).FindByTokenHash(c.token);
             ASSERT_EQ(session.has_value(), c.session) << c.board;
             ASSERT_EQ(alone.has_value(), c.session);

@@ -244,25 +244,27 @@ std::optional<std::pair<RecordRow, std::int64_t>> PgRecordRepository::FindRanked
 }
 
 std::optional<SessionRow> PgRecordRepository::FindSessionWithRanked(
-    const std::vector<unsigned char>& tokenHash, const std::string& board,
+    const std::vector<unsigned char>& tokenHash, const std::string& board, std::int64_t& boardId,
     std::optional<std::pair<RecordRow, std::int64_t>>& ranked) {
-    // The session's player is joined into the record's lookup, so one
-    // statement (one round trip, one snapshot) serves both; the session comes
-    // back without a record when its player has none on the board (or it has
-    // no player yet).
+    // The session's player and the board are joined into the record's
+    // lookup, so one statement (one round trip, one snapshot) serves all
+    // three; the session comes back without a record when its player has none
+    // on the board (or it has no player yet).
     static const std::string sql =
         "WITH s AS (SELECT id, app_id, COALESCE(app_user_id, 0) AS app_user_id, time_seen"
         " FROM sessions WHERE token_hash = $1)"
-        " SELECT s.id, s.app_id, s.app_user_id, s.time_seen, k.* FROM s LEFT JOIN LATERAL (" +
+        " SELECT s.id, s.app_id, s.app_user_id, s.time_seen, b.id, k.* FROM s"
+        " LEFT JOIN boards b ON b.name = $2 LEFT JOIN LATERAL (" +
         RankedSelect(kCountLevels, "$2::text",
                      "FROM records r JOIN app_users u ON u.id = r.app_user_id"
-                     " WHERE r.board_id = (SELECT id FROM boards WHERE name = $2)"
-                     " AND r.app_user_id = s.app_user_id") +
+                     " WHERE r.board_id = b.id AND r.app_user_id = s.app_user_id") +
         ") k ON true";
     ranked.reset();
+    boardId = 0;
     const PgResult rows = tx_.Exec(sql, {tokenHash, board});
     if (rows.Rows() == 0) return std::nullopt;
-    if (!rows.IsNull(0, 4)) ranked = std::make_pair(ReadRecord(rows, 0, 4), rows.Int(0, 14));
+    if (!rows.IsNull(0, 4)) boardId = rows.Int(0, 4);
+    if (!rows.IsNull(0, 5)) ranked = std::make_pair(ReadRecord(rows, 0, 5), rows.Int(0, 15));
     return SessionRow{rows.Int(0, 0), rows.Int(0, 1), rows.Int(0, 2), rows.Int(0, 3)};
 }
 

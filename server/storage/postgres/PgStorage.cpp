@@ -149,13 +149,15 @@ class PgAuthStore final : public AuthStore {
         if (board.empty()) return FindSession(tokenHash);
         std::optional<SessionRow> found;
         std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+        std::int64_t boardId = 0;
         Transact(db_, kOne, [&](PgTransaction& tx) {
-            found = PgRecordRepository(tx).FindSessionWithRanked(tokenHash, board, ranked);
+            found = PgRecordRepository(tx).FindSessionWithRanked(tokenHash, board, boardId, ranked);
         });
         known = KnownRecord();
         if (found && found->appUserId != 0) {
             known.read = true;
             known.board = board;
+            known.boardId = boardId;
             known.appUserId = found->appUserId;
             if (ranked) {
                 known.row = std::move(ranked->first);
@@ -300,8 +302,13 @@ class PgRecordWriter {
             std::map<std::string, std::int64_t> boards;
             for (std::size_t i : byRecord) {
                 const RecordWrite& write = group[i].write;
-                if (outcomes[i].refusal.empty() && boards.count(write.board) == 0)
-                    boards.emplace(write.board, records.BoardId(write.board, true));
+                if (!outcomes[i].refusal.empty() || boards.count(write.board) > 0) continue;
+                // A board, once made, keeps its id: the one read with the
+                // session saves a round trip here.
+                const bool known =
+                    write.known.read && write.known.board == write.board && write.known.boardId > 0;
+                boards.emplace(write.board,
+                               known ? write.known.boardId : records.BoardId(write.board, true));
             }
             std::vector<std::size_t> applied;
             std::vector<PgRecordRepository::GroupWrite> writes;
