@@ -11,9 +11,10 @@
 #   SERVER_CPUS   cores of the first instance (taskset list, e.g. 0,1)
 #   SECOND_CPUS   cores of the second instance (default 2,3)
 #   WRK_CPUS      cores of wrk (one wrk per instance, both on these)
-#   THREADS       worker threads of each instance (default 32 on PostgreSQL,
-#                 where a request holds its worker during its round trips;
-#                 4 on SQLite)
+#   THREADS       worker threads of each instance (default 12 on PostgreSQL,
+#                 where a request holds its worker, and a connection, during
+#                 its round trip: more only add database processes that
+#                 take turns on the database's cores; 4 on SQLite)
 #   BOARDS        boards to drive (default "Bench_10k Bench_1m")
 # For each board: AppRecord that is not higher for players at the top,
 # middle and bottom, FetchRecords Limit=100, and AppRecord with a rising value
@@ -36,7 +37,7 @@ LOAD_BEFORE="$(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -n "${DATABASE:-}" ]; then
   DB="$DATABASE"
   DB_FLAG=--database
-  THREADS="${THREADS:-32}"
+  THREADS="${THREADS:-12}"
   "$SERVER" migrate --database "$DB" >&2
   if [ "$(psql "$DB" -tAc "SELECT COUNT(*) FROM records")" = "0" ]; then
     echo "seeding $DB ..." >&2

@@ -38,6 +38,18 @@ class StorageError : public std::runtime_error {
 /// Gives candidate player names, one a call.
 using NameSource = std::function<std::string()>;
 
+/// A player's record on one board as read together with the session, so
+/// that a request about that board needs no second read: `read` says the
+/// backend read it (`row` empty: the player has no record there).
+struct KnownRecord {
+    bool read = false;
+    std::string board;
+    std::int64_t boardId = 0;  // 0: no such board (yet)
+    std::int64_t appUserId = 0;
+    std::optional<RecordRow> row;
+    std::int64_t rank = 0;
+};
+
 /// App accounts, players and sessions.
 class AuthStore {
   public:
@@ -75,6 +87,15 @@ class AuthStore {
                                      const SessionClient& client, std::int64_t now,
                                      std::int64_t idleCutoff) = 0;
     virtual std::optional<SessionRow> FindSession(const std::vector<unsigned char>& tokenHash) = 0;
+    /// FindSession, and where the backend can read it in the same step, the
+    /// record of the session's player on `board` with its rank into `known`.
+    /// By default the session alone (`known` not read).
+    virtual std::optional<SessionRow> FindSessionWithRecord(
+        const std::vector<unsigned char>& tokenHash, const std::string& board, KnownRecord& known) {
+        (void)board;
+        (void)known;
+        return FindSession(tokenHash);
+    }
     /// Moves the session's last-seen time forward to `now`.
     virtual void TouchSession(std::int64_t id, std::int64_t now) = 0;
     virtual void DeleteSession(std::int64_t id) = 0;
@@ -90,6 +111,7 @@ struct RecordWrite {
     std::string data;  // JSON object text
     std::int64_t now = 0;
     std::int64_t eventId = 0;  // the event whose board this is; 0: none
+    KnownRecord known;         // the record as read with the session, if it was
 };
 
 /// How a RecordWrite ended.

@@ -140,9 +140,13 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
     return result;
 }
 
-std::optional<SessionContext> AuthService::ResolveSession(const std::string& token) {
+std::optional<SessionContext> AuthService::ResolveSession(const std::string& token,
+                                                          const std::string& board,
+                                                          KnownRecord* known) {
     if (token.empty() || token.size() > kCredentialMax) return std::nullopt;
-    std::optional<SessionRow> row = store_.FindSession(Secrets::Hash(token));
+    std::optional<SessionRow> row =
+        known != nullptr ? store_.FindSessionWithRecord(Secrets::Hash(token), board, *known)
+                         : store_.FindSession(Secrets::Hash(token));
     if (!row) return std::nullopt;
     const std::int64_t now = clock_.NowSeconds();
     if (now - row->timeSeen > settings_.sessionExpirySeconds) {

@@ -19,6 +19,7 @@ namespace Korvane::Cryptsum::Server {
 
 class Storage;
 class AuthStore;
+struct KnownRecord;
 
 /// App accounts, sessions and app users: Authorize, CreateAppUser,
 /// ChangeUsername and GenerateNames, and the session check every other task
@@ -31,7 +32,11 @@ class AuthService {
     TaskResult Authorize(const TaskRequest& request);
     /// The live session of the request's cookie, touched; nullopt when there
     /// is none or it has been idle longer than the expiry.
-    std::optional<SessionContext> ResolveSession(const std::string& token);
+    /// Given a board and `known`, the player's record there is read with the
+    /// session where the storage can (AuthStore::FindSessionWithRecord).
+    std::optional<SessionContext> ResolveSession(const std::string& token,
+                                                 const std::string& board = {},
+                                                 KnownRecord* known = nullptr);
     TaskResult CreateAppUser(const SessionContext& session);
     TaskResult ChangeUsername(const SessionContext& session, const TaskRequest& request);
     TaskResult GenerateNames(const TaskRequest& request);

@@ -211,10 +211,11 @@ TaskResult RecordService::AppRecord(const SessionContext& session, const TaskReq
 }
 
 void RecordService::AppRecord(const SessionContext& session, const TaskRequest& request,
-                              Reply reply) {
+                              Reply reply, KnownRecord known) {
     RecordWrite write;
     if (std::optional<TaskResult> refused = PrepareWrite(session, request, write))
         return reply(std::move(*refused));
+    write.known = std::move(known);
     store_.KeepHigher(
         write, [this, reply = std::move(reply)](RecordOutcome outcome) { reply(Answer(outcome)); });
 }

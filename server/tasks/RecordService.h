@@ -36,7 +36,9 @@ class RecordService {
     /// another thread once it is durable (on SQLite, the record writer's,
     /// after its group commit). `reply` is called exactly once and must not
     /// block.
-    void AppRecord(const SessionContext& session, const TaskRequest& request, Reply reply);
+    /// `known`: the record as read with the session, if it was.
+    void AppRecord(const SessionContext& session, const TaskRequest& request, Reply reply,
+                   KnownRecord known = {});
     TaskResult FetchRecords(const TaskRequest& request);
     /// The first `limit` rows of a board, for the events page.
     std::vector<RecordRow> TopOfBoard(const std::string& name, int limit);

@@ -113,9 +113,13 @@ TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
 void TaskDispatcher::Handle(const TaskRequest& request, RecordService::Reply reply) {
     if (request.task != "AppRecord" || !storage_.Intact()) return reply(Handle(request));
     try {
-        std::optional<SessionContext> session = services_.auth.ResolveSession(request.sessionToken);
+        // The record is read with the session where the storage can.
+        const std::string board = request.Param("Name");
+        KnownRecord known;
+        std::optional<SessionContext> session = services_.auth.ResolveSession(
+            request.sessionToken, RecordService::ValidName(board) ? board : std::string(), &known);
         if (!session) return reply(TaskResult::Fail(ErrorTexts::kNotAuthorized));
-        services_.records.AppRecord(*session, request, reply);
+        services_.records.AppRecord(*session, request, reply, std::move(known));
     } catch (const std::exception& e) {
         logger_->error("task {} failed: {}", request.task, e.what());
         reply(TaskResult::Fail(ErrorTexts::kServerError));

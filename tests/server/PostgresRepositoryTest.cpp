@@ -146,7 +146,8 @@ class PostgresRepositoryTest : public PostgresTest {
     }
 
     // Every record of the board in board order, and its rank from the counts
-    // equal to its position, all in one snapshot.
+    // equal to its position, all in one snapshot: from the rank of given
+    // values and from the ranked read of the records.
     void ExpectRanksMatchTheSortedBoard(std::int64_t boardId, std::size_t players) {
         Do(
             *db,
@@ -164,6 +165,13 @@ class PostgresRepositoryTest : public PostgresTest {
                     ASSERT_EQ(
                         records.RankOf(boardId, board[i].value, board[i].timeUpdated, board[i].id),
                         static_cast<std::int64_t>(i + 1))
+                        << "value " << board[i].value;
+                std::vector<std::pair<std::int64_t, std::int64_t>> keys;
+                for (const RecordRow& row : board) keys.emplace_back(boardId, row.appUserId);
+                const auto ranked = records.FindRankedAll(keys);
+                ASSERT_EQ(ranked.size(), board.size());
+                for (std::size_t i = 0; i < board.size(); ++i)
+                    ASSERT_EQ(ranked.at(keys[i]).second, static_cast<std::int64_t>(i + 1))
                         << "value " << board[i].value;
             },
             PgIsolation::RepeatableRead);
@@ -692,6 +700,71 @@ TEST_F(PostgresRepositoryTest, SessionsAreSharedByTheInstances) {
         EXPECT_TRUE(sessions.Delete(id));
         EXPECT_FALSE(sessions.FindByTokenHash(hash).has_value());
     });
+}
+
+// The session with the board's id and its player's ranked record in one
+// statement: each part as the separate reads give it, and a session whose
+// player has no record on the board (or no player yet) comes back alone.
+TEST_F(PostgresRepositoryTest, ASessionIsReadWithItsPlayersRankedRecord) {
+    const std::int64_t ahead = AddUser("ahead"), player = AddUser("player");
+    const std::vector<unsigned char> withPlayer = {1, 0, 2}, without = {3};
+    std::int64_t id = 0;
+    std::map<std::string, std::int64_t> boards;
+    Do(*db, [&](PgTransaction& tx) {
+        PgRecordRepository records(tx);
+        const std::int64_t board = records.BoardId("Survival_1", true);
+        boards = {{"Survival_1", board}, {"Empty_1", records.BoardId("Empty_1", true)}};
+        records.KeepHigher(board, ahead, app, 90, "{}", 1);
+        records.KeepHigher(board, player, app, 40, R"({"a":"b"})", 2);
+        records.KeepHigher(records.BoardId("Empty_1", true), ahead, app, 5, "{}", 1);
+        PgSessionRepository sessions(tx);
+        id = sessions.Insert(withPlayer, app, player, {}, 100);
+        sessions.Insert(without, app, 0, {}, 100);
+    });
+    struct Case {
+        std::vector<unsigned char> token;
+        const char* board;
+        bool session;
+        std::int64_t rank;  // 0: no record
+    };
+    const Case cases[] = {
+        {withPlayer, "Survival_1", true, 2},
+        {withPlayer, "Empty_1", true, 0},    // the player has no record there
+        {withPlayer, "Nowhere_1", true, 0},  // no such board
+        {without, "Survival_1", true, 0},    // no player yet
+        {{9}, "Survival_1", false, 0},       // no such session
+    };
+    for (const Case& c : cases) {
+        Do(*other, [&](PgTransaction& tx) {
+            std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+            std::int64_t boardId = -1;
+            const auto session =
+                PgRecordRepository(tx).FindSessionWithRanked(c.token, c.board, boardId, ranked);
+            if (session) {
+                EXPECT_EQ(boardId, boards[c.board]) << c.board;  // 0: no such board
+            }
+            const auto alone = PgSessionRepository(tx).FindByTokenHash(c.token);
+            ASSERT_EQ(session.has_value(), c.session) << c.board;
+            ASSERT_EQ(alone.has_value(), c.session);
+            ASSERT_EQ(ranked.has_value(), c.rank > 0) << c.board;
+            if (session) {
+                EXPECT_EQ(session->id, alone->id);
+                EXPECT_EQ(session->appId, alone->appId);
+                EXPECT_EQ(session->appUserId, alone->appUserId);
+                EXPECT_EQ(session->timeSeen, alone->timeSeen);
+            }
+            if (!ranked) return;
+            EXPECT_EQ(session->id, id);
+            const auto single = PgRecordRepository(tx).FindRanked(c.board, player);
+            ASSERT_TRUE(single.has_value());
+            EXPECT_EQ(ranked->second, c.rank);
+            EXPECT_EQ(ranked->first.id, single->first.id);
+            EXPECT_EQ(ranked->first.value, 40);
+            EXPECT_EQ(ranked->first.data, R"({"a":"b"})");
+            EXPECT_EQ(ranked->first.name, c.board);
+            EXPECT_EQ(ranked->first.username, "player");
+        });
+    }
 }
 
 TEST_F(PostgresRepositoryTest, ASecondInstanceMeetingAnUncommittedChangeSeesItsOutcome) {

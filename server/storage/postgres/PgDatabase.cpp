@@ -95,6 +95,16 @@ void Configure(PgConnection& connection) {
     // would only go to the standard error output.
     pqxx::nontransaction setup(connection.connection);
     setup.exec("SET client_min_messages TO warning");
+    // Every statement is prepared and bound by parameter, and each reads a
+    // few rows through an index whatever its values: the one generic plan,
+    // made once per connection, serves them all. Left to choose, the database
+    // plans some statements afresh on every call (a board read: 0.2 ms of
+    // planning for 0.1-0.5 ms of work).
+    setup.exec("SET plan_cache_mode TO force_generic_plan");
+    // A request's statement never gains from helper processes: a generic plan
+    // of a board read with a bound LIMIT chose them (a Gather over a parallel
+    // scan) and took 30 ms where one process takes 0.5 ms.
+    setup.exec("SET max_parallel_workers_per_gather TO 0");
     setup.commit();
 }
 

@@ -35,10 +35,12 @@ std::string RankSql(int levels) {
     return sql + ")::bigint";
 }
 
-RecordRow ReadRecord(const PgResult& rows, std::size_t r) {
-    return RecordRow{rows.Int(r, 0),  rows.Int(r, 1),  rows.Int(r, 2), rows.Int(r, 3),
-                     rows.Int(r, 4),  rows.Text(r, 5), rows.Int(r, 6), rows.Text(r, 7),
-                     rows.Text(r, 8), rows.Text(r, 9)};
+// The record whose columns start at column `at`.
+RecordRow ReadRecord(const PgResult& rows, std::size_t r, int at = 0) {
+    return RecordRow{rows.Int(r, at),     rows.Int(r, at + 1),  rows.Int(r, at + 2),
+                     rows.Int(r, at + 3), rows.Int(r, at + 4),  rows.Text(r, at + 5),
+                     rows.Int(r, at + 6), rows.Text(r, at + 7), rows.Text(r, at + 8),
+                     rows.Text(r, at + 9)};
 }
 
 std::vector<RecordRow> ReadRecords(const PgResult& rows) {
@@ -206,23 +208,26 @@ namespace {
 // index plus, for each level, the counts of the later buckets within the
 // value's parent range (the top level: every later bucket). No value is
 // bound but the keys of the records, so one generic plan serves every value.
+// The levels are the rows of one subquery that probes the count index once a
+// level: the executor sets up one small plan, where a subquery for each
+// level cost more to set up (about 16 plans a row) than its index lookups.
 // `name` is the board name's column, `from` the rows (records r, app_users u).
 std::string RankedSelect(int levels, const std::string& name, const std::string& from) {
-    std::string sql =
-        "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, " + name +
-        ", r.value, u.username, u.country, r.data, 1 + (SELECT COUNT(*) FROM records e"
-        " WHERE e.board_id = r.board_id AND e.value = r.value"
-        " AND (e.time_updated, e.id) < (r.time_updated, r.id))";
-    for (int level = 0; level < levels; ++level) {
-        const std::string shift = std::to_string(4 * level);
-        sql +=
-            " + (SELECT COALESCE(SUM(c.count), 0) FROM board_counts c"
-            " WHERE c.board_id = r.board_id AND c.level = " +
-            std::to_string(level) + " AND c.bucket > (r.value >> " + shift + ")";
-        if (level + 1 < levels) sql += " AND c.bucket <= ((r.value >> " + shift + ") | 15)";
-        sql += ")";
-    }
-    return sql + ", r.board_id " + from;
+    const std::string top = std::to_string(levels - 1);
+    return "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, " + name +
+           ", r.value, u.username, u.country, r.data, 1 + (SELECT COUNT(*) FROM records e"
+           " WHERE e.board_id = r.board_id AND e.value = r.value"
+           " AND (e.time_updated, e.id) < (r.time_updated, r.id))"
+           " + (SELECT COALESCE(SUM(c.count), 0) FROM generate_series(0, " +
+           top +
+           ") AS g(level)"
+           " JOIN board_counts c ON c.board_id = r.board_id AND c.level = g.level"
+           " AND c.bucket > (r.value >> (4 * g.level))"
+           " AND c.bucket <= CASE WHEN g.level < " +
+           top +
+           " THEN (r.value >> (4 * g.level)) | 15"
+           " ELSE 9223372036854775807 END)::bigint, r.board_id " +
+           from;
 }
 
 }  // namespace
@@ -236,6 +241,31 @@ std::optional<std::pair<RecordRow, std::int64_t>> PgRecordRepository::FindRanked
     const PgResult rows = tx_.Exec(sql, {board, appUserId});
     if (rows.Rows() == 0) return std::nullopt;
     return std::make_pair(ReadRecord(rows, 0), rows.Int(0, 10));
+}
+
+std::optional<SessionRow> PgRecordRepository::FindSessionWithRanked(
+    const std::vector<unsigned char>& tokenHash, const std::string& board, std::int64_t& boardId,
+    std::optional<std::pair<RecordRow, std::int64_t>>& ranked) {
+    // The session's player and the board are joined into the record's
+    // lookup, so one statement (one round trip, one snapshot) serves all
+    // three; the session comes back without a record when its player has none
+    // on the board (or it has no player yet).
+    static const std::string sql =
+        "WITH s AS (SELECT id, app_id, COALESCE(app_user_id, 0) AS app_user_id, time_seen"
+        " FROM sessions WHERE token_hash = $1)"
+        " SELECT s.id, s.app_id, s.app_user_id, s.time_seen, b.id, k.* FROM s"
+        " LEFT JOIN boards b ON b.name = $2 LEFT JOIN LATERAL (" +
+        RankedSelect(kCountLevels, "$2::text",
+                     "FROM records r JOIN app_users u ON u.id = r.app_user_id"
+                     " WHERE r.board_id = b.id AND r.app_user_id = s.app_user_id") +
+        ") k ON true";
+    ranked.reset();
+    boardId = 0;
+    const PgResult rows = tx_.Exec(sql, {tokenHash, board});
+    if (rows.Rows() == 0) return std::nullopt;
+    if (!rows.IsNull(0, 4)) boardId = rows.Int(0, 4);
+    if (!rows.IsNull(0, 5)) ranked = std::make_pair(ReadRecord(rows, 0, 5), rows.Int(0, 15));
+    return SessionRow{rows.Int(0, 0), rows.Int(0, 1), rows.Int(0, 2), rows.Int(0, 3)};
 }
 
 std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
@@ -397,13 +427,9 @@ std::int64_t PgRecordRepository::RankOf(std::int64_t boardId, std::int64_t value
         params.emplace_back(bucket);
         params.emplace_back(last);
     }
-    // Planning this statement for its 36 values costs more than running it
-    // (0.6 ms against 0.3), and PostgreSQL keeps planning it afresh, judging
-    // its one generic plan dearer; that plan is as fast for every value, so
-    // it is asked for here, for this statement only.
-    tx_.Exec("SET LOCAL plan_cache_mode = force_generic_plan");
+    // Planned once per connection (see Configure in PgDatabase.cpp): the
+    // generic plan is as fast for every value as one made for its 36 values.
     const std::int64_t ahead = tx_.Exec(sql, params).Int(0, 0);
-    tx_.Exec("SET LOCAL plan_cache_mode = auto");
     return ahead + 1;
 }
 

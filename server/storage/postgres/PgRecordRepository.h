@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "server/storage/RecordRepository.h"
+#include "server/storage/SessionRepository.h"
 #include "server/storage/postgres/PgDatabase.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -94,6 +95,12 @@ class PgRecordRepository {
     /// statement (one snapshot, one round trip).
     std::optional<std::pair<RecordRow, std::int64_t>> FindRanked(const std::string& board,
                                                                  std::int64_t appUserId);
+    /// The session with this token and, in the same statement, the id of the
+    /// board named `board` (0: none) and the session's player's record there
+    /// with its rank (`ranked` empty when there is none).
+    std::optional<SessionRow> FindSessionWithRanked(
+        const std::vector<unsigned char>& tokenHash, const std::string& board,
+        std::int64_t& boardId, std::optional<std::pair<RecordRow, std::int64_t>>& ranked);
     /// The first `limit` records of the board named `board`, in one statement.
     std::vector<RecordRow> BoardByName(const std::string& board, int limit);
     /// 1-based position of a record with these keys on the board.

@@ -143,6 +143,29 @@ class PgAuthStore final : public AuthStore {
         });
         return found;
     }
+    std::optional<SessionRow> FindSessionWithRecord(const std::vector<unsigned char>& tokenHash,
+                                                    const std::string& board,
+                                                    KnownRecord& known) override {
+        if (board.empty()) return FindSession(tokenHash);
+        std::optional<SessionRow> found;
+        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+        std::int64_t boardId = 0;
+        Transact(db_, kOne, [&](PgTransaction& tx) {
+            found = PgRecordRepository(tx).FindSessionWithRanked(tokenHash, board, boardId, ranked);
+        });
+        known = KnownRecord();
+        if (found && found->appUserId != 0) {
+            known.read = true;
+            known.board = board;
+            known.boardId = boardId;
+            known.appUserId = found->appUserId;
+            if (ranked) {
+                known.row = std::move(ranked->first);
+                known.rank = ranked->second;
+            }
+        }
+        return found;
+    }
     void TouchSession(std::int64_t id, std::int64_t now) override {
         Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Touch(id, now); });
     }
@@ -279,8 +302,13 @@ class PgRecordWriter {
             std::map<std::string, std::int64_t> boards;
             for (std::size_t i : byRecord) {
                 const RecordWrite& write = group[i].write;
-                if (outcomes[i].refusal.empty() && boards.count(write.board) == 0)
-                    boards.emplace(write.board, records.BoardId(write.board, true));
+                if (!outcomes[i].refusal.empty() || boards.count(write.board) > 0) continue;
+                // A board, once made, keeps its id: the one read with the
+                // session saves a round trip here.
+                const bool known =
+                    write.known.read && write.known.board == write.board && write.known.boardId > 0;
+                boards.emplace(write.board,
+                               known ? write.known.boardId : records.BoardId(write.board, true));
             }
             std::vector<std::size_t> applied;
             std::vector<PgRecordRepository::GroupWrite> writes;
@@ -353,15 +381,21 @@ class PgRecordStore final : public RecordStore {
         // (and every write to an event's board, whose refusal is checked
         // under the event's lock) goes to the writer, which compares again
         // under the record's lock.
+        // The record read with the session, when it was, serves as that read.
         if (write.eventId == 0) {
             std::optional<std::pair<RecordRow, std::int64_t>> found;
-            const PgStatus status = db_.Run(kOne, [&](PgTransaction& tx) {
-                found = PgRecordRepository(tx).FindRanked(write.board, write.appUserId);
-            });
-            if (!status.ok) {
-                RecordOutcome outcome;
-                outcome.failure = status.error;
-                return done(std::move(outcome));
+            const KnownRecord& known = write.known;
+            if (known.read && known.board == write.board && known.appUserId == write.appUserId) {
+                if (known.row) found = std::make_pair(*known.row, known.rank);
+            } else {
+                const PgStatus status = db_.Run(kOne, [&](PgTransaction& tx) {
+                    found = PgRecordRepository(tx).FindRanked(write.board, write.appUserId);
+                });
+                if (!status.ok) {
+                    RecordOutcome outcome;
+                    outcome.failure = status.error;
+                    return done(std::move(outcome));
+                }
             }
             if (found && write.value <= found->first.value) {
                 RecordOutcome outcome;
