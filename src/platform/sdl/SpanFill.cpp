@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::sdl {
 
 namespace {
@@ -567,13 +571,56 @@ bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int
     return true;
 }
 
-// Only opaque fills are written by hand: bench/game/fill_bench (450 x 800
-// software target, one core, load about 16) measured an opaque window-sized
-// fill at 27.9 us against SDL_RenderFillRectF's 38.5 us, while SDL's own
-// blended fill was the faster (796 us against 935 us for a translucent veil),
-// so blended fills stay with SDL.
+namespace {
+
+// SDL's blended rectangle fill, pixel for pixel: each byte of the pixel times
+// `inva` (255 less the colour's alpha) / 255, rounded down, plus the byte of
+// `add` (the colour premultiplied by its alpha, rounded down, and the alpha
+// itself); `keep` clears the byte of a target without alpha, as SDL does.
+// With SSE2, four pixels at a time, each byte in a 16-bit lane: x / 255 for x
+// up to 255 * 255 is exactly (x * 0x8081) >> 23.
+void BlendFillRow(uint32_t* row, int count, uint32_t add, uint32_t inva, uint32_t keep) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i addv = _mm_unpacklo_epi8(_mm_set1_epi32(int(add)), zero);
+    const __m128i invv = _mm_set1_epi16(short(inva));
+    const __m128i magic = _mm_set1_epi16(short(0x8081));
+    const __m128i keepv = _mm_set1_epi32(int(keep));
+    const auto Blend = [&](__m128i wide) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(wide, invv), magic), 7),
+                             addv);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+        const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_and_si128(_mm_packus_epi16(lo, hi), keepv));
+    }
+    // The rest (a one pixel wide strip: all of it) one pixel at a time.
+    for (; i < count; ++i) {
+        const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
+        row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
+    }
+#else
+    for (int i = 0; i < count; ++i) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= (((row[i] >> shift) & 0xFFu) * inva / 255u + ((add >> shift) & 0xFFu)) << shift;
+        row[i] = out & keep;
+    }
+#endif
+}
+
+}  // namespace
+
+// Rectangles are written by hand: bench/game/fill_bench (450 x 800 software
+// target, one core, load about 16) measured an opaque window-sized fill at
+// 27.9 us against SDL_RenderFillRectF's 38.5 us; a blended one, four pixels at
+// a time, gives SDL's very pixels in far fewer instructions (SDL's own was
+// faster than a plain loop of one pixel at a time).
 bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode) {
-    if (mode != SDL_BLENDMODE_NONE && color.a != 255) return false;
     if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
     SDL_Surface* surface = DirectTarget(renderer);
     if (!surface) return false;
@@ -585,6 +632,19 @@ bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SD
     SDL_Rect r{int(rect.x), int(rect.y), std::max(int(rect.w), 1), std::max(int(rect.h), 1)};
     if (!SDL_IntersectRect(&r, &clip, &r)) return true;
     auto* base = static_cast<uint8_t*>(surface->pixels);
+    if (mode == SDL_BLENDMODE_BLEND && color.a != 255) {
+        const SDL_PixelFormat& f = *surface->format;
+        const uint32_t a = color.a;
+        uint32_t add = (color.r * a / 255u) << f.Rshift | (color.g * a / 255u) << f.Gshift |
+                       (color.b * a / 255u) << f.Bshift;
+        if (f.Amask) add |= a << f.Ashift;
+        const uint32_t keep = f.Amask ? 0xFFFFFFFFu : (f.Rmask | f.Gmask | f.Bmask);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            BlendFillRow(
+                reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + r.x, r.w,
+                add, 255u - a, keep);
+        return true;
+    }
     const uint32_t pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
     for (int y = r.y; y < r.y + r.h; ++y)
         std::fill_n(reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + r.x,
