@@ -37,12 +37,32 @@ inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
 
 // Fills `count` pixels from `row` with `color` (in the surface's order) at
 // `alpha` over what is there.
+// Over's arithmetic four pixels at a time where SSE2 is there: each byte in
+// a 16-bit lane, the colour's share worked out once for the row.
 void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
     if (alpha == 255) {
         std::fill_n(row, count, color | 0xFF000000u);
         return;
     }
-    for (int i = 0; i < count; ++i) row[i] = Over(row[i], color, alpha);
+    int i = 0;
+#if defined(__SSE2__)
+    const uint32_t w = alpha + (alpha >> 7u);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero),
+                                          _mm_set1_epi16(short(w)));
+    const __m128i rest = _mm_set1_epi16(short(256 - w));
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), rest), share), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), rest), share), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < count; ++i) row[i] = Over(row[i], color, alpha);
 }
 
 // The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
