@@ -725,18 +725,22 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     const float fog = FogFactor(glm::length(chest - view_.position));
     const float glowFog = 0.5f + 0.5f * fog;
 
+    // The figure stands in a plane facing the camera: its base and axes are
+    // taken into the camera's space once, not every corner of every piece.
+    const vec3 camBase = vec3(worldToCamera_ * vec4(base, 1.0f));
+    const vec3 camRight = vec3(worldToCamera_ * vec4(right * scale, 0.0f));
+    const vec3 camUp = vec3(worldToCamera_ * vec4(up * scale, 0.0f));
     BeginGroup();
     for (const FigureTriangle& t : figure_) {
         vec3 p[3];
-        for (int i = 0; i < 3; ++i)
-            p[i] = base + right * (t.p[i].x * scale) + up * (t.p[i].y * scale);
+        for (int i = 0; i < 3; ++i) p[i] = camBase + camRight * t.p[i].x + camUp * t.p[i].y;
         vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
         const float f = t.emissive ? glowFog : fog;
         rgb = fogColor_ + (rgb - fogColor_) * f;
         const vec4 cs[3] = {{rgb, t.color.a * t.fade[0]},
                             {rgb, t.color.a * t.fade[1]},
                             {rgb, t.color.a * t.fade[2]}};
-        Triangle(p, cs, true);
+        CameraTriangle(p, cs, true);
     }
     // Slightly in front of the floor under its feet.
     EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
@@ -958,6 +962,14 @@ void WorldRenderer::DrawSparks(const vec3& at, float time, float lifetime, const
 }
 
 void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group, bool farthest) {
+    const vec3 q[3] = {vec3(worldToCamera_ * vec4(p[0], 1.0f)),
+                       vec3(worldToCamera_ * vec4(p[1], 1.0f)),
+                       vec3(worldToCamera_ * vec4(p[2], 1.0f))};
+    CameraTriangle(q, c, group, farthest);
+}
+
+void WorldRenderer::CameraTriangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group,
+                                   bool farthest) {
     struct V {
         vec3 p;
         vec4 c;
@@ -965,7 +977,7 @@ void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group,
     V in[3];
     int outside[4] = {0, 0, 0, 0};  // left, right, below, above
     for (int i = 0; i < 3; ++i) {
-        in[i].p = vec3(worldToCamera_ * vec4(p[i], 1.0f));
+        in[i].p = p[i];
         in[i].c = c[i];
         const float hx = std::max(in[i].p.z, 0.0f) * tanHalf_ * aspect_;
         const float hy = std::max(in[i].p.z, 0.0f) * tanHalf_;

@@ -176,6 +176,9 @@ class WorldRenderer {
     // farthest point with farthest set.
     void Triangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false,
                   bool farthest = false);
+    // The same for points already in the camera's space.
+    void CameraTriangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false,
+                        bool farthest = false);
     // A flat screen-facing quad ribbon segment between two world points.
     void Beam(const glm::vec3& a, const glm::vec3& b, float width, const glm::vec4& color);
     void BeginGroup() { groupStart_ = static_cast<uint32_t>(staged_.size()); }
