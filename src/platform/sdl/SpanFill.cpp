@@ -26,6 +26,18 @@ bool Qualifies(const SDL_Surface* surface) {
            !SDL_MUSTLOCK(surface);
 }
 
+// Sets `count` pixels from `row` to `pixel`: four at a time where SSE2 is
+// there (the world's rows are mostly short, where a plain loop spends more
+// on the loop than on the stores).
+inline void FillPixels(uint32_t* row, int count, uint32_t pixel) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+#endif
+    for (; i < count; ++i) row[i] = pixel;
+}
+
 // `src` (a pixel in the target's channel order) at `alpha` (0-255) over
 // `dst`, two channels at a time: red and blue in one word, green in another.
 inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
@@ -41,7 +53,7 @@ inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
 // a 16-bit lane, the colour's share worked out once for the row.
 void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
     if (alpha == 255) {
-        std::fill_n(row, count, color | 0xFF000000u);
+        FillPixels(row, count, color | 0xFF000000u);
         return;
     }
     int i = 0;
@@ -368,7 +380,7 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
             if constexpr (Blend) {
                 for (int i = 0; i < n; ++i) row[i] = Over(row[i], flat, flatAlpha);
             } else {
-                std::fill_n(row, n, 0xFF000000u | flat);
+                FillPixels(row, n, 0xFF000000u | flat);
             }
             continue;
         }
@@ -469,7 +481,7 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
         if (sy < bandTop || sy > bandBottom) {
             // A row the edge's band does not reach.
-            std::fill_n(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
+            FillPixels(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
             continue;
         }
         // Columns whose centre is more than half a pixel inside the edge:
@@ -493,7 +505,7 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
         };
         Blend(xFrom, solidFrom);
         if (solidTo > solidFrom)
-            std::fill_n(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
+            FillPixels(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
         Blend(std::max(solidFrom, solidTo), xTo);
     }
 }
