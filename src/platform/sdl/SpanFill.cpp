@@ -86,6 +86,16 @@ inline int FirstCentreFrom(float v) {
     return i + (float(i) < v ? 1 : 0);
 }
 
+// std::round (halves away from zero), inline: the library call is slow
+// without SSE4.1, and a row's ends are rounded for every row of every fill.
+// v less its truncation is exact below 2^23, above which v is whole.
+inline float RoundHalfAway(float v) {
+    if (!(std::abs(v) < 8388608.0f)) return v;
+    const float t = float(int(v));
+    const float d = v - t;
+    return d >= 0.5f ? t + 1.0f : d <= -0.5f ? t - 1.0f : t;
+}
+
 // Scans the polygon's rows; calls emit(y, left, right) with pixel columns
 // [left, right) for each row whose centre lies inside. Each edge visits only
 // the rows it spans, so a many-sided outline (a rounded panel) costs about as
@@ -122,7 +132,7 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     for (int y = y0; y <= y1; ++y) {
         const auto [left, right] = extent[size_t(y - y0)];
         if (right <= left) continue;
-        const float l = std::round(left), r = std::round(right);
+        const float l = RoundHalfAway(left), r = RoundHalfAway(right);
         if (r > l) emit(y, l, r);
     }
 }
