@@ -615,13 +615,14 @@ bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int
 
 namespace {
 
-// SDL's blended rectangle fill, pixel for pixel: each byte of the pixel times
+// SDL's blended rectangle fill, pixel for pixel: each byte of a pixel times
 // `inva` (255 less the colour's alpha) / 255, rounded down, plus the byte of
 // `add` (the colour premultiplied by its alpha, rounded down, and the alpha
 // itself); `keep` clears the byte of a target without alpha, as SDL does.
 // With SSE2, four pixels at a time, each byte in a 16-bit lane: x / 255 for x
 // up to 255 * 255 is exactly (x * 0x8081) >> 23.
-void BlendFillRow(uint32_t* row, int count, uint32_t add, uint32_t inva, uint32_t keep) {
+void BlendFillRect(uint8_t* base, int pitch, const SDL_Rect& r, uint32_t add, uint32_t inva,
+                   uint32_t keep) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i addv = _mm_unpacklo_epi8(_mm_set1_epi32(int(add)), zero);
@@ -632,25 +633,32 @@ void BlendFillRow(uint32_t* row, int count, uint32_t add, uint32_t inva, uint32_
         return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(wide, invv), magic), 7),
                              addv);
     };
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
-        const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                         _mm_and_si128(_mm_packus_epi16(lo, hi), keepv));
-    }
-    // The rest (a one pixel wide strip: all of it) one pixel at a time.
-    for (; i < count; ++i) {
-        const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
-        row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * pitch) + r.x;
+        int i = 0;
+        for (; i + 4 <= r.w; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+            const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                             _mm_and_si128(_mm_packus_epi16(lo, hi), keepv));
+        }
+        // The rest (a one pixel wide strip: all of it) one pixel at a time.
+        for (; i < r.w; ++i) {
+            const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
+            row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
+        }
     }
 #else
-    for (int i = 0; i < count; ++i) {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= (((row[i] >> shift) & 0xFFu) * inva / 255u + ((add >> shift) & 0xFFu)) << shift;
-        row[i] = out & keep;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * pitch) + r.x;
+        for (int i = 0; i < r.w; ++i) {
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                out |= (((row[i] >> shift) & 0xFFu) * inva / 255u + ((add >> shift) & 0xFFu))
+                       << shift;
+            row[i] = out & keep;
+        }
     }
 #endif
 }
@@ -681,10 +689,7 @@ bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SD
                        (color.b * a / 255u) << f.Bshift;
         if (f.Amask) add |= a << f.Ashift;
         const uint32_t keep = f.Amask ? 0xFFFFFFFFu : (f.Rmask | f.Gmask | f.Bmask);
-        for (int y = r.y; y < r.y + r.h; ++y)
-            BlendFillRow(
-                reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + r.x, r.w,
-                add, 255u - a, keep);
+        BlendFillRect(base, surface->pitch, r, add, 255u - a, keep);
         return true;
     }
     const uint32_t pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
