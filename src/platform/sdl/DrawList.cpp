@@ -204,15 +204,18 @@ void DrawList::Triangles(const SDL_Vertex* vertices, int count, bool blended) {
     Command& c = Add(blended ? Kind::Blended : Kind::Opaque);
     c.first = uint32_t(vertices_.size());
     c.count = uint32_t(count);
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
     float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
     uint64_t h = 0;
     for (int i = 0; i < count; ++i) {
         const SDL_Vertex& v = vertices[i];
-        vertices_.push_back(v);
         x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
         y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-        h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
-        h = Mix(h, Bits(v.color));
+        // A vertex's place and colour in one word: the colour spread over all
+        // 64 bits by an odd multiplier, so that neither can hide a change of
+        // the other (a world's frame hashes some ten thousand vertices).
+        h = Mix(h, (Bits(v.position.x) << 32 | Bits(v.position.y)) ^
+                       (Bits(v.color) * 0x9E3779B97F4A7C15ull));
     }
     if (blended)
         for (int i = 0; i + 2 < count && !c.smoothEdges; i += 3)
