@@ -204,15 +204,18 @@ void DrawList::Triangles(const SDL_Vertex* vertices, int count, bool blended) {
     Command& c = Add(blended ? Kind::Blended : Kind::Opaque);
     c.first = uint32_t(vertices_.size());
     c.count = uint32_t(count);
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
     float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
     uint64_t h = 0;
     for (int i = 0; i < count; ++i) {
         const SDL_Vertex& v = vertices[i];
-        vertices_.push_back(v);
         x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
         y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-        h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
-        h = Mix(h, Bits(v.color));
+        // A vertex's place and colour in one word: the colour spread over all
+        // 64 bits by an odd multiplier, so that neither can hide a change of
+        // the other (a world's frame hashes some ten thousand vertices).
+        h = Mix(h, (Bits(v.position.x) << 32 | Bits(v.position.y)) ^
+                       (Bits(v.color) * 0x9E3779B97F4A7C15ull));
     }
     if (blended)
         for (int i = 0; i + 2 < count && !c.smoothEdges; i += 3)
@@ -296,13 +299,19 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
     }
     // An unchanged opaque fill after a change paints over it alike in both
     // frames: each change's rectangle leaves out what such a fill covers (the
-    // rest of it as up to four bands around the cover, a few at most).
+    // rest of it as up to four bands around the cover, a few at most). Only
+    // the covers that meet the rectangle are looked at; a change that lies
+    // within an area already taken in adds nothing (the many triangles of a
+    // flame's halo or a figure's runs mostly do).
     constexpr size_t kMostPieces = 16;
     for (const Change& change : changes_) {
-        pieces_.assign(1, change.box);
+        SDL_Rect box;
+        if (!Intersect(change.box, all, box) || Within(box)) continue;
+        pieces_.assign(1, box);
         for (size_t k = 0; k < covers_.size() && !pieces_.empty(); ++k) {
             if (2 * covers_[k] <= change.at) continue;
             const SDL_Rect& cover = b[covers_[k]].cover;
+            if (!Meets(box, cover)) continue;
             rest_.clear();
             for (const SDL_Rect& piece : pieces_) {
                 SDL_Rect bands[4];
@@ -312,12 +321,20 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
             if (rest_.size() > kMostPieces) break;
             pieces_.swap(rest_);
         }
-        for (SDL_Rect& piece : pieces_)
-            if (Intersect(piece, all, piece)) AddArea(piece);
+        for (const SDL_Rect& piece : pieces_)
+            if (!Within(piece)) AddArea(piece);
     }
     SDL_Rect damage{0, 0, 0, 0};
     for (const SDL_Rect& area : areas_) damage = Union(damage, area);
     return damage;
+}
+
+bool DrawList::Within(const SDL_Rect& box) const {
+    for (const SDL_Rect& area : areas_)
+        if (box.x >= area.x && box.y >= area.y && box.x + box.w <= area.x + area.w &&
+            box.y + box.h <= area.y + area.h)
+            return true;
+    return false;
 }
 
 void DrawList::AddArea(SDL_Rect box, int depth) const {
@@ -325,12 +342,18 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     // pixels.
     constexpr int64_t kAreaCost = 48 * 48;
     auto Size = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
-    // What drawing two rectangles as their union costs beyond drawing both.
+    // What drawing two rectangles as their union costs beyond drawing both
+    // (both not empty).
     auto Waste = [&](const SDL_Rect& a, const SDL_Rect& c) {
-        SDL_Rect both;
-        const int64_t shared = Intersect(a, c, both) ? Size(both) : 0;
-        return Size(Union(a, c)) - (Size(a) + Size(c) - shared) - kAreaCost;
+        const int ax1 = a.x + a.w, ay1 = a.y + a.h, cx1 = c.x + c.w, cy1 = c.y + c.h;
+        const int64_t ow = std::min(ax1, cx1) - std::max(a.x, c.x);
+        const int64_t oh = std::min(ay1, cy1) - std::max(a.y, c.y);
+        const int64_t shared = ow > 0 && oh > 0 ? ow * oh : 0;
+        const int64_t uw = std::max(ax1, cx1) - std::min(a.x, c.x);
+        const int64_t uh = std::max(ay1, cy1) - std::min(a.y, c.y);
+        return uw * uh - (Size(a) + Size(c) - shared) - kAreaCost;
     };
+    if (Empty(box)) return;
     if (depth > 32) {
         // A guard against long chains of splits and joins: the bounds of
         // everything are always right.
@@ -365,8 +388,9 @@ void DrawList::AddArea(SDL_Rect box, int depth) const {
     }
     // Too many: the box joins the area it wastes least with.
     size_t best = 0;
+    int64_t bestWaste = Waste(areas_[0], box);
     for (size_t k = 1; k < areas_.size(); ++k)
-        if (Waste(areas_[k], box) < Waste(areas_[best], box)) best = k;
+        if (const int64_t w = Waste(areas_[k], box); w < bestWaste) best = k, bestWaste = w;
     box = Union(box, areas_[best]);
     areas_.erase(areas_.begin() + std::ptrdiff_t(best));
     AddArea(box, depth + 1);

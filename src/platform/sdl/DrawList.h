@@ -108,6 +108,8 @@ class DrawList {
     // them apart would cost more than the pixels their union adds, else less
     // the parts that areas already hold.
     void AddArea(SDL_Rect box, int depth = 0) const;
+    // True when one of the areas_ holds all of `box`.
+    bool Within(const SDL_Rect& box) const;
 
     struct Change {
         SDL_Rect box;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::sdl {
 
 namespace {
@@ -22,6 +26,18 @@ bool Qualifies(const SDL_Surface* surface) {
            !SDL_MUSTLOCK(surface);
 }
 
+// Sets `count` pixels from `row` to `pixel`: four at a time where SSE2 is
+// there (the world's rows are mostly short, where a plain loop spends more
+// on the loop than on the stores).
+inline void FillPixels(uint32_t* row, int count, uint32_t pixel) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+#endif
+    for (; i < count; ++i) row[i] = pixel;
+}
+
 // `src` (a pixel in the target's channel order) at `alpha` (0-255) over
 // `dst`, two channels at a time: red and blue in one word, green in another.
 inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
@@ -33,12 +49,32 @@ inline uint32_t Over(uint32_t dst, uint32_t src, uint32_t alpha) {
 
 // Fills `count` pixels from `row` with `color` (in the surface's order) at
 // `alpha` over what is there.
+// Over's arithmetic four pixels at a time where SSE2 is there: each byte in
+// a 16-bit lane, the colour's share worked out once for the row.
 void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
     if (alpha == 255) {
-        std::fill_n(row, count, color | 0xFF000000u);
+        FillPixels(row, count, color | 0xFF000000u);
         return;
     }
-    for (int i = 0; i < count; ++i) row[i] = Over(row[i], color, alpha);
+    int i = 0;
+#if defined(__SSE2__)
+    const uint32_t w = alpha + (alpha >> 7u);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero),
+                                          _mm_set1_epi16(short(w)));
+    const __m128i rest = _mm_set1_epi16(short(256 - w));
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), rest), share), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), rest), share), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < count; ++i) row[i] = Over(row[i], color, alpha);
 }
 
 // The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
@@ -48,6 +84,16 @@ inline int FirstCentreFrom(float v) {
     v = std::clamp(v - 0.5f, -1e8f, 1e8f);
     const int i = int(v);  // towards zero
     return i + (float(i) < v ? 1 : 0);
+}
+
+// std::round (halves away from zero), inline: the library call is slow
+// without SSE4.1, and a row's ends are rounded for every row of every fill.
+// v less its truncation is exact below 2^23, above which v is whole.
+inline float RoundHalfAway(float v) {
+    if (!(std::abs(v) < 8388608.0f)) return v;
+    const float t = float(int(v));
+    const float d = v - t;
+    return d >= 0.5f ? t + 1.0f : d <= -0.5f ? t - 1.0f : t;
 }
 
 // Scans the polygon's rows; calls emit(y, left, right) with pixel columns
@@ -86,7 +132,7 @@ void ScanRows(const SDL_FPoint* points, int count, int rowLimit, Emit&& emit) {
     for (int y = y0; y <= y1; ++y) {
         const auto [left, right] = extent[size_t(y - y0)];
         if (right <= left) continue;
-        const float l = std::round(left), r = std::round(right);
+        const float l = RoundHalfAway(left), r = RoundHalfAway(right);
         if (r > l) emit(y, l, r);
     }
 }
@@ -344,7 +390,7 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
             if constexpr (Blend) {
                 for (int i = 0; i < n; ++i) row[i] = Over(row[i], flat, flatAlpha);
             } else {
-                std::fill_n(row, n, 0xFF000000u | flat);
+                FillPixels(row, n, 0xFF000000u | flat);
             }
             continue;
         }
@@ -445,7 +491,7 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
         if (sy < bandTop || sy > bandBottom) {
             // A row the edge's band does not reach.
-            std::fill_n(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
+            FillPixels(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
             continue;
         }
         // Columns whose centre is more than half a pixel inside the edge:
@@ -469,7 +515,7 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
         };
         Blend(xFrom, solidFrom);
         if (solidTo > solidFrom)
-            std::fill_n(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
+            FillPixels(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
         Blend(std::max(solidFrom, solidTo), xTo);
     }
 }
@@ -567,13 +613,64 @@ bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int
     return true;
 }
 
-// Only opaque fills are written by hand: bench/game/fill_bench (450 x 800
-// software target, one core, load about 16) measured an opaque window-sized
-// fill at 27.9 us against SDL_RenderFillRectF's 38.5 us, while SDL's own
-// blended fill was the faster (796 us against 935 us for a translucent veil),
-// so blended fills stay with SDL.
+namespace {
+
+// SDL's blended rectangle fill, pixel for pixel: each byte of a pixel times
+// `inva` (255 less the colour's alpha) / 255, rounded down, plus the byte of
+// `add` (the colour premultiplied by its alpha, rounded down, and the alpha
+// itself); `keep` clears the byte of a target without alpha, as SDL does.
+// With SSE2, four pixels at a time, each byte in a 16-bit lane: x / 255 for x
+// up to 255 * 255 is exactly (x * 0x8081) >> 23.
+void BlendFillRect(uint8_t* base, int pitch, const SDL_Rect& r, uint32_t add, uint32_t inva,
+                   uint32_t keep) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i addv = _mm_unpacklo_epi8(_mm_set1_epi32(int(add)), zero);
+    const __m128i invv = _mm_set1_epi16(short(inva));
+    const __m128i magic = _mm_set1_epi16(short(0x8081));
+    const __m128i keepv = _mm_set1_epi32(int(keep));
+    const auto Blend = [&](__m128i wide) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(wide, invv), magic), 7),
+                             addv);
+    };
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * pitch) + r.x;
+        int i = 0;
+        for (; i + 4 <= r.w; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+            const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                             _mm_and_si128(_mm_packus_epi16(lo, hi), keepv));
+        }
+        // The rest (a one pixel wide strip: all of it) one pixel at a time.
+        for (; i < r.w; ++i) {
+            const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
+            row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
+        }
+    }
+#else
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * pitch) + r.x;
+        for (int i = 0; i < r.w; ++i) {
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                out |= (((row[i] >> shift) & 0xFFu) * inva / 255u + ((add >> shift) & 0xFFu))
+                       << shift;
+            row[i] = out & keep;
+        }
+    }
+#endif
+}
+
+}  // namespace
+
+// Rectangles are written by hand: bench/game/fill_bench (450 x 800 software
+// target, one core, load about 16) measured an opaque window-sized fill at
+// 27.9 us against SDL_RenderFillRectF's 38.5 us; a blended one, four pixels at
+// a time, gives SDL's very pixels in far fewer instructions (SDL's own was
+// faster than a plain loop of one pixel at a time).
 bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode) {
-    if (mode != SDL_BLENDMODE_NONE && color.a != 255) return false;
     if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
     SDL_Surface* surface = DirectTarget(renderer);
     if (!surface) return false;
@@ -585,6 +682,16 @@ bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SD
     SDL_Rect r{int(rect.x), int(rect.y), std::max(int(rect.w), 1), std::max(int(rect.h), 1)};
     if (!SDL_IntersectRect(&r, &clip, &r)) return true;
     auto* base = static_cast<uint8_t*>(surface->pixels);
+    if (mode == SDL_BLENDMODE_BLEND && color.a != 255) {
+        const SDL_PixelFormat& f = *surface->format;
+        const uint32_t a = color.a;
+        uint32_t add = (color.r * a / 255u) << f.Rshift | (color.g * a / 255u) << f.Gshift |
+                       (color.b * a / 255u) << f.Bshift;
+        if (f.Amask) add |= a << f.Ashift;
+        const uint32_t keep = f.Amask ? 0xFFFFFFFFu : (f.Rmask | f.Gmask | f.Bmask);
+        BlendFillRect(base, surface->pitch, r, add, 255u - a, keep);
+        return true;
+    }
     const uint32_t pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
     for (int y = r.y; y < r.y + r.h; ++y)
         std::fill_n(reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + r.x,

@@ -84,10 +84,10 @@ inline bool MarksSmoothEdge(const SDL_Vertex* v) {
 // clear, blended (for renderers that draw triangles themselves).
 void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_Vertex>& out);
 
-// SDL_RenderFillRectF of an opaque colour (blend mode none, or blend with
-// alpha 255), written straight into the renderer's registered surface with
-// SDL's own rounding (the same pixels), kept to the clip rectangle; false,
-// drawing nothing, without a registered surface or for a translucent fill.
+// SDL_RenderFillRectF with blend mode none or blend, written straight into
+// the renderer's registered surface with SDL's own rounding and blending (the
+// same pixels), kept to the clip rectangle; false, drawing nothing, without a
+// registered surface or for another blend mode.
 bool FillRect(SDL_Renderer* renderer, const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
 
 // Blends an ARGB8888 `image` (its alpha the coverage, its colour multiplied

@@ -58,6 +58,24 @@ Uint8 Byte(float v) {
     return static_cast<Uint8>(std::min(v, 1.0f) * 255.0f + 0.5f);
 }
 
+// A running hash of the values that decide a picture.
+struct Hasher {
+    uint64_t h = 0x51ED27A3C0FFEEull;
+    void Add(uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+    }
+    void Add(float v) { Add(uint64_t(std::bit_cast<uint32_t>(v))); }
+    void Add(const vec3& v) { Add(v.x), Add(v.y), Add(v.z); }
+    void Add(const vec4& v) { Add(v.x), Add(v.y), Add(v.z), Add(v.w); }
+};
+
+// How many cells a texture offset `o` moves the tiles of a face `cells` wide.
+int TileShift(float o, int cells) {
+    const float frac = o - std::floor(o);
+    return int(std::floor(frac * float(cells)));
+}
+
 float WorldHash(uint32_t a, uint32_t b) {
     return Hash01(a, b, kWorldSalt);
 }
@@ -196,6 +214,17 @@ uint64_t WorldRenderer::LightKey() const {
     return h | 1;  // never 0, the key of a renderer never lit
 }
 
+uint64_t WorldRenderer::ViewKey() const {
+    Hasher k;
+    for (int c = 0; c < 4; ++c) k.Add(vec4(worldToCamera_[c]));
+    k.Add(view_.position);
+    k.Add(tanHalf_), k.Add(aspect_);
+    k.Add(view_.nearClipPlane), k.Add(view_.farClipPlane);
+    k.Add(uint64_t(uint32_t(width_)) << 32 | uint32_t(height_));
+    k.Add(fogColor_);
+    return k.h;
+}
+
 vec3 WorldRenderer::Irradiance(const vec3& p, const vec3& n) const {
     vec3 sum = ambient_;
     for (const LightInfo& l : lights_) {
@@ -301,6 +330,7 @@ void WorldRenderer::Record(int outputWidth, int outputHeight, DrawList& out,
     Gather();
     GatherLights();
     lightKey_ = LightKey();
+    viewKey_ = ViewKey();
 
     const engine::LayerMask mask = camera->cullingMask();
     for (engine::MeshRenderer* r : found_.meshes) {
@@ -358,6 +388,10 @@ WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Me
     placed.mesh = &mesh;
     placed.matrix = m;
     placed.faces.clear();
+    placed.light.clear();  // lit where it stood: lit again
+    placed.drawnKey = 0;
+    placed.hasFlame = false;
+    for (const MeshFace& face : mesh.faces) placed.hasFlame |= face.role == SurfaceRole::Flame;
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
     auto W = [&](const vec3& p) { return vec3(m * vec4(p, 1.0f)); };
     uint16_t faceIndex = 0;
@@ -400,6 +434,17 @@ WorldRenderer::Placed& WorldRenderer::Place(engine::Renderer& renderer, const Me
                 Push(a, c, d, centre, i, j, nu, nv);
             }
         }
+    }
+    // The tiled faces' widths in cells, each once (what a scroll's shift
+    // depends on).
+    placed.cellsU.clear();
+    placed.cellsV.clear();
+    for (const PlacedFace& f : placed.faces) {
+        if (f.role == SurfaceRole::Flame || f.nu * f.nv <= 1) continue;
+        if (std::find(placed.cellsU.begin(), placed.cellsU.end(), f.nu) == placed.cellsU.end())
+            placed.cellsU.push_back(f.nu);
+        if (std::find(placed.cellsV.begin(), placed.cellsV.end(), f.nv) == placed.cellsV.end())
+            placed.cellsV.push_back(f.nv);
     }
     vec3 lo(1e30f), hi(-1e30f);
     for (const PlacedFace& f : placed.faces)
@@ -473,12 +518,8 @@ vec4 WorldRenderer::FaceAlbedo(const PlacedFace& f, const FaceStyle& style, bool
     }
     if (f.role != SurfaceRole::Flame && f.nu * f.nv > 1) {
         // The cells' tiles; a scrolling texture offset moves them along.
-        auto Shift = [](float o, int cells) {
-            const float frac = o - std::floor(o);
-            return int(std::floor(frac * float(cells)));
-        };
-        const int shiftU = Shift(style.offset.x, f.nu) + f.nu * 32;
-        const int shiftV = Shift(style.offset.y, f.nv) + f.nv * 32;
+        const int shiftU = TileShift(style.offset.x, f.nu) + f.nu * 32;
+        const int shiftV = TileShift(style.offset.y, f.nv) + f.nv * 32;
         const int u = (int(f.cu) + shiftU) % std::max<int>(1, f.nu * 64);
         const int v = (int(f.cv) + shiftV) % std::max<int>(1, f.nv * 64);
         const float shade =
@@ -553,6 +594,37 @@ void WorldRenderer::DrawMesh(engine::Renderer& renderer, std::string_view meshNa
         placed.light.assign(placed.faces.size(), FaceLight{});
         placed.lightKey = lightKey_;
     }
+    // Everything the projected faces depend on besides the placed geometry
+    // (which Place keeps): unchanged, last frame's triangles stand.
+    Hasher key;
+    key.h = viewKey_;
+    key.Add(lightKey_);
+    const Surface& s = style.surface;
+    key.Add(s.body), key.Add(s.accent), key.Add(s.dark), key.Add(s.flame), key.Add(s.emission);
+    key.Add(uint64_t(s.unlit)), key.Add(s.variation);
+    if (placed.hasFlame || mesh.flameHalo) key.Add(style.flicker);
+    // A scrolling texture offset moves the tiles a whole cell at a time.
+    for (const uint16_t cells : placed.cellsU) key.Add(uint64_t(TileShift(style.offset.x, cells)));
+    for (const uint16_t cells : placed.cellsV) key.Add(uint64_t(TileShift(style.offset.y, cells)));
+    key.Add(uint64_t(style.seed));
+    const uint64_t drawnKey = key.h | 1;  // never 0, the key of nothing kept
+    const uint32_t base = static_cast<uint32_t>(staged_.size());
+    if (placed.drawnKey == drawnKey) {
+        staged_.insert(staged_.end(), placed.drawnVertices.begin(), placed.drawnVertices.end());
+        for (const Span& span : placed.drawnSpans)
+            spans_.push_back(Span{span.depth, base + span.start, span.count});
+        return;
+    }
+    const size_t firstSpan = spans_.size();
+    EmitMesh(placed, mesh, style);
+    placed.drawnKey = drawnKey;
+    placed.drawnVertices.assign(staged_.begin() + base, staged_.end());
+    placed.drawnSpans.clear();
+    for (size_t i = firstSpan; i < spans_.size(); ++i)
+        placed.drawnSpans.push_back(Span{spans_[i].depth, spans_[i].start - base, spans_[i].count});
+}
+
+void WorldRenderer::EmitMesh(Placed& placed, const Mesh& mesh, const FaceStyle& style) {
     if (!mesh.grouped) {
         for (size_t i = 0; i < placed.faces.size(); ++i)
             EmitFace(placed.faces[i], style, false, placed.light[i]);
@@ -653,18 +725,22 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     const float fog = FogFactor(glm::length(chest - view_.position));
     const float glowFog = 0.5f + 0.5f * fog;
 
+    // The figure stands in a plane facing the camera: its base and axes are
+    // taken into the camera's space once, not every corner of every piece.
+    const vec3 camBase = vec3(worldToCamera_ * vec4(base, 1.0f));
+    const vec3 camRight = vec3(worldToCamera_ * vec4(right * scale, 0.0f));
+    const vec3 camUp = vec3(worldToCamera_ * vec4(up * scale, 0.0f));
     BeginGroup();
     for (const FigureTriangle& t : figure_) {
         vec3 p[3];
-        for (int i = 0; i < 3; ++i)
-            p[i] = base + right * (t.p[i].x * scale) + up * (t.p[i].y * scale);
+        for (int i = 0; i < 3; ++i) p[i] = camBase + camRight * t.p[i].x + camUp * t.p[i].y;
         vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
         const float f = t.emissive ? glowFog : fog;
         rgb = fogColor_ + (rgb - fogColor_) * f;
         const vec4 cs[3] = {{rgb, t.color.a * t.fade[0]},
                             {rgb, t.color.a * t.fade[1]},
                             {rgb, t.color.a * t.fade[2]}};
-        Triangle(p, cs, true);
+        CameraTriangle(p, cs, true);
     }
     // Slightly in front of the floor under its feet.
     EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
@@ -886,6 +962,14 @@ void WorldRenderer::DrawSparks(const vec3& at, float time, float lifetime, const
 }
 
 void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group, bool farthest) {
+    const vec3 q[3] = {vec3(worldToCamera_ * vec4(p[0], 1.0f)),
+                       vec3(worldToCamera_ * vec4(p[1], 1.0f)),
+                       vec3(worldToCamera_ * vec4(p[2], 1.0f))};
+    CameraTriangle(q, c, group, farthest);
+}
+
+void WorldRenderer::CameraTriangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group,
+                                   bool farthest) {
     struct V {
         vec3 p;
         vec4 c;
@@ -893,7 +977,7 @@ void WorldRenderer::Triangle(const vec3 (&p)[3], const vec4 (&c)[3], bool group,
     V in[3];
     int outside[4] = {0, 0, 0, 0};  // left, right, below, above
     for (int i = 0; i < 3; ++i) {
-        in[i].p = vec3(worldToCamera_ * vec4(p[i], 1.0f));
+        in[i].p = p[i];
         in[i].c = c[i];
         const float hx = std::max(in[i].p.z, 0.0f) * tanHalf_ * aspect_;
         const float hy = std::max(in[i].p.z, 0.0f) * tanHalf_;

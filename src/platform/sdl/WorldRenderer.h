@@ -79,6 +79,11 @@ class WorldRenderer {
         glm::vec3 irradiance{0.0f};
         float fog = -1.0f;
     };
+    struct Span {
+        float depth;
+        uint32_t start;
+        uint32_t count;
+    };
     struct Placed {
         glm::mat4 matrix{0.0f};
         const Mesh* mesh = nullptr;
@@ -92,11 +97,15 @@ class WorldRenderer {
         // without looking at its faces.
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
-    };
-    struct Span {
-        float depth;
-        uint32_t start;
-        uint32_t count;
+        // What the renderer gave the frame last time (its projected triangles
+        // and their spans, starts counted from its first vertex), kept while
+        // the view, the light, the fog and its style give the same key:
+        // steady scenery is projected once, not every frame.
+        uint64_t drawnKey = 0;
+        std::vector<SDL_Vertex> drawnVertices;
+        std::vector<Span> drawnSpans;
+        bool hasFlame = false;                 // faces whose colour follows the flicker
+        std::vector<uint16_t> cellsU, cellsV;  // the tiled faces' widths in cells
     };
     struct Surface {
         glm::vec4 body, accent, dark, flame, emission;
@@ -123,6 +132,8 @@ class WorldRenderer {
     void Visit(engine::GameObject& object);
     void GatherLights();
     uint64_t LightKey() const;
+    // A hash of the projection: the camera's view, its lens and the target's size.
+    uint64_t ViewKey() const;
     glm::vec3 Irradiance(const glm::vec3& p, const glm::vec3& n) const;
     float FogFactor(float distance) const;
     Surface ReadSurface(const engine::Material* material) const;
@@ -132,6 +143,9 @@ class WorldRenderer {
     void DrawRenderer(engine::Renderer& renderer, const std::string& meshName);
     void DrawMesh(engine::Renderer& renderer, std::string_view meshName);
     Placed& Place(engine::Renderer& renderer, const Mesh& mesh);
+    // Projects a placed mesh's faces (and a flame's halo) into this frame's
+    // triangles.
+    void EmitMesh(Placed& placed, const Mesh& mesh, const FaceStyle& style);
     // True when the sphere lies wholly outside the camera's view.
     bool OutOfView(const glm::vec3& centre, float radius) const;
     // The colours, flicker and tile scroll of one renderer's faces this frame.
@@ -162,6 +176,9 @@ class WorldRenderer {
     // farthest point with farthest set.
     void Triangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false,
                   bool farthest = false);
+    // The same for points already in the camera's space.
+    void CameraTriangle(const glm::vec3 (&p)[3], const glm::vec4 (&c)[3], bool group = false,
+                        bool farthest = false);
     // A flat screen-facing quad ribbon segment between two world points.
     void Beam(const glm::vec3& a, const glm::vec3& b, float width, const glm::vec4& color);
     void BeginGroup() { groupStart_ = static_cast<uint32_t>(staged_.size()); }
@@ -189,6 +206,7 @@ class WorldRenderer {
     // A hash of everything a face's light and fog depend on besides the face:
     // the lights, ambient light, fog and the camera's position.
     uint64_t lightKey_ = 0;
+    uint64_t viewKey_ = 0;
 
     struct Found {
         std::vector<engine::Light*> lights;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Light.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RectTransform.h"
@@ -347,6 +350,82 @@ TEST_P(RendererSmokeTest, ADoorShowsTheLightBeyondOnceItsAnimatorLeavesItsEntryS
     const Rgb boxAfter = Pixel(int(block.x), int(block.y));
     EXPECT_EQ(boxAfter.r, box.r);
     EXPECT_EQ(boxAfter.g, box.g);
+}
+
+TEST_P(RendererSmokeTest, KeptSceneryFollowsEveryChangeAFreshRendererSees) {
+    // Steady scenery is projected once and kept; whatever its picture depends
+    // on (the camera, light, fog, colours, the tiles' scroll, the object's
+    // place) must show as a renderer drawing it for the first time shows it.
+    engine::MeshRenderer* floor = nullptr;
+    engine::MeshRenderer* pillar = nullptr;
+    engine::Light* light = nullptr;
+    Load([&](engine::Scene&) {
+        Camera();
+        engine::RenderSettings::setAmbientLight(Color(0.3f, 0.3f, 0.3f, 1));
+        engine::RenderSettings::setFog(true);
+        engine::RenderSettings::setFogMode(engine::RenderSettings::FogMode::Exponential);
+        engine::RenderSettings::setFogDensity(0.05f);
+        engine::RenderSettings::setFogColor(Color(0.1f, 0.1f, 0.2f, 1));
+        floor = Mesh("Plane", {0.0f, -1.0f, 8.0f}, {0.6f, 1, 2}, Color(0.6f, 0.5f, 0.4f, 1));
+        floor->sharedMaterial()->SetTexture("_MainTex", "stone");
+        pillar = Mesh("Pillar", {1.2f, -1.0f, 6.0f}, {1, 1, 1}, Color(0.5f, 0.5f, 0.6f, 1));
+        Mesh("Quad", {-1.5f, 0.5f, 7.0f}, {1, 3, 6}, Color(0.4f, 0.6f, 0.4f, 1))
+            ->transform()
+            ->setRotation(glm::quat(glm::vec3(0.0f, glm::radians(-90.0f), 0.0f)));
+        engine::GameObject* lamp = engine::GameObject::Create("Lamp");
+        lamp->transform()->setPosition({0.0f, 0.5f, 5.0f});
+        light = lamp->AddComponent<engine::Light>();
+        light->setType(engine::Light::Type::Point);
+        light->setColor(Color(1.0f, 0.7f, 0.4f, 1));
+        light->setRange(6.0f);
+        light->setIntensity(1.5f);
+    });
+    engine::Transform* camera = engine::Camera::main()->transform();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"the tiles scroll less than a cell",
+         [&] {
+             floor->sharedMaterial()->setMainTextureOffset({0.0f, 0.004f});
+         }},
+        {"the tiles scroll a cell",
+         [&] {
+             floor->sharedMaterial()->setMainTextureOffset({0.0f, 0.3f});
+         }},
+        {"the light dims", [&] { light->setIntensity(0.8f); }},
+        {"the ambient light",
+         [] { engine::RenderSettings::setAmbientLight(Color(0.5f, 0.4f, 0.3f, 1)); }},
+        {"the fog colour", [] { engine::RenderSettings::setFogColor(Color(0.3f, 0.1f, 0.1f, 1)); }},
+        {"a colour", [&] { pillar->sharedMaterial()->setColor(Color(0.9f, 0.2f, 0.2f, 1)); }},
+        {"a place",
+         [&] {
+             pillar->transform()->setPosition({-0.6f, -1.0f, 5.0f});
+         }},
+        {"the camera moves",
+         [&] { camera->setPosition(camera->position() + vec3(0.2f, 0.1f, 0.5f)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        Redraw();
+        SDL_Surface* fresh =
+            SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(fresh);
+        if (GetParam()) platform::sdl::SetDirectTarget(renderer, fresh);
+        {
+            platform::sdl::SceneRenderer first(renderer);
+            first.Draw(kWidth, kHeight);
+            SDL_RenderFlush(renderer);
+        }
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            differing +=
+                std::memcmp(static_cast<const Uint8*>(fresh->pixels) + y * fresh->pitch,
+                            static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch,
+                            size_t(kWidth) * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ after " << what;
+        platform::sdl::SetDirectTarget(renderer, nullptr);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(fresh);
+    }
 }
 
 TEST_P(RendererSmokeTest, ImagesTakeTheShapeTheirRoleDeclaresWhateverTheirPlace) {
