@@ -2,8 +2,9 @@
 # Measures the windowed game beside the peer arithmetic game TuxMath (Debian
 # package tuxmath) under a virtual X display of its own, from outside both
 # programs: the window map, the first presented frame, the time until the first
-# scene reacts to input (an XTest prober clicking or pressing a key every 10 ms
-# from launch until the window's picture changes), frames per second and CPU of
+# scene reacts to input (an XTest prober clicking or pressing a key, each held
+# 20 ms, every 30 ms from the first steady picture until the window's picture
+# changes; bench/game/input_probe.c), frames per second and CPU of
 # the main menu (its mummies marching), of a still screen and of a battle (ours: the bot plays the first Adventure
 # level; TuxMath: its own demonstration game), and peak resident memory.
 # Every measurement is taken ROUNDS times (default 3), the programs
@@ -70,6 +71,8 @@ cleanup() {
 trap cleanup EXIT
 no_clients() {
     local others
+    kill -0 $xvfb 2>/dev/null && xdpyinfo >/dev/null 2>&1 ||
+        { echo "measure.sh: our display $DISPLAY is gone" >&2; return 1; }
     others=$(xlsclients 2>/dev/null)
     [ -z "$others" ] || { echo "measure.sh: other clients on $DISPLAY: $others" >&2; return 1; }
 }
@@ -129,7 +132,8 @@ react() {
     no_clients || return
     local limit=20000
     [ "$input" = none ] && limit=6000
-    "$work/input_probe" "$pattern" "$input" 0.2 $limit >"$work/$name.react" &
+    "$work/input_probe" "$pattern" "$input" 0.2 $limit >"$work/$name.react" \
+        2>>"$work/$name.probe" &
     local probe=$!
     "$@" >>"$work/$name.out" 2>&1 &
     local pid=$!
@@ -171,12 +175,13 @@ for round in $(seq "$rounds"); do
                 --demo --seed 3 --digit-delay 0.4 --after 22
         done
     fi
-    # Launch to the first reaction to input: ours a click on the Survival tab
-    # (the level list changes), TuxMath the Return key; and the control, when
-    # each picture first changes with no input at all.
+    # Launch to the first reaction to input: ours a click on "Show Menu" (the
+    # first menu opens on the marching mummies; the menu's buttons appear),
+    # TuxMath the Return key; and the control, when each picture first changes
+    # with no input at all (ours: the corridor's lights warming up).
     for v in $variants; do
         name=${v%%=*} bin=${v#*=}
-        react $name Cryptsum click:0.5,0.213 $(ours react$round) --after 20
+        react $name Cryptsum click:0.5,0.954 $(ours react$round) --after 20
         react $name-alone Cryptsum none $(ours alone$round) --after 8
     done
     if [ $have_tux = 1 ]; then
@@ -208,11 +213,22 @@ if [ "$gl" != 0 ]; then
 fi
 echo
 echo "ms from launch until a fifth of the window changes from its first steady picture,"
-echo "with input sent every 10 ms (XTest), and with none (-1: not within 6 s):"
-for v in $variants; do
-    echo "  ${v%%=*} $(react_ms ${v%%=*}) with clicks, $(react_ms ${v%%=*}-alone) alone"
-done
-[ $have_tux = 1 ] && echo "  tuxmath $(react_ms tuxmath) with Return keys, $(react_ms tuxmath-alone) alone"
+echo "with input sent every 30 ms, each held 20 ms (XTest), and with none (-1: not within"
+echo "6 s). A figure with input no sooner than the one alone is the program moving on by"
+echo "itself, not a reaction: marked so."
+reaction() { # reaction NAME INPUT
+    local with alone
+    with=$(react_ms "$1") alone=$(react_ms "$1-alone")
+    printf "  %s %s with %s, %s alone" "$1" "$with" "$2" "$alone"
+    if [ "$with" != - ] && [ "$with" -ge 0 ] && [ "$alone" != - ] && [ "$alone" -ge 0 ] &&
+        [ "$with" -ge "$alone" ]; then
+        printf " (not a reaction: its first scene moves on by itself first)"
+    fi
+    echo
+}
+for v in $variants; do reaction "${v%%=*}" clicks; done
+[ $have_tux = 1 ] && reaction tuxmath "Return keys"
+for f in "$work"/*.probe; do [ -s "$f" ] && sed "s|^input_probe|  $(basename "$f" .probe)|" "$f"; done
 echo
 echo "mapped/first: ms from launch to the window map / the first presented frame;"
 echo "ms/frame: CPU per presented frame; ms/60Hz: CPU per 1/60 s; core: share of one core."
