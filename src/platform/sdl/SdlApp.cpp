@@ -237,10 +237,10 @@ struct SdlApp::Impl {
 
     // How long the picture can stay as it is without input: until the next
     // routine's timer is due, the caret blinks or a frame asked for is due;
-    // nothing while a tween runs or a routine waits for a frame. Conditions
-    // routines wait for are tested meanwhile (Sleep).
-    // A run limited to a number of frames (tools, tests) keeps its frames
-    // coming at least every kCountedIdle.
+    // nothing while a tween runs or a routine waits for a frame (the
+    // conditions routines wait for are tested meanwhile, see Sleep). A run
+    // limited to a number of frames (tools, tests) keeps its frames coming at
+    // least every kCountedIdle.
     double IdleSeconds(engine::Engine& engine) const {
         constexpr double kCountedIdle = 0.1;
         if (!scene || engine.tweens().TotalActive() > 0) return 0.0;
