@@ -16,9 +16,12 @@
  * launch. The name is matched without regard to case.
  *
  * With "none" it sends nothing: the time at which the picture changes on its
- * own, to tell a reaction from a scene that moves on by itself.
+ * own, to tell a reaction from a scene that moves on by itself. With FROM_MS
+ * the reference is a picture that holds from FROM_MS on: for a program whose
+ * first scene moves on by itself (a splash) before it takes input, the scene
+ * after it.
  *
- * Usage: input_probe PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS]
+ * Usage: input_probe PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS] [FROM_MS]
  * Only for the measuring script. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -98,7 +101,8 @@ static double differing(XImage *a, XImage *b) {
 int main(int argc, char **argv) {
     start_ms = now_ms();
     if (argc < 3) {
-        fprintf(stderr, "usage: %s PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS]\n",
+        fprintf(stderr,
+                "usage: %s PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS] [FROM_MS]\n",
                 argv[0]);
         return 2;
     }
@@ -114,6 +118,7 @@ int main(int argc, char **argv) {
     }
     const double fraction = argc > 3 ? atof(argv[3]) : 0.2;
     const double timeout = argc > 4 ? atof(argv[4]) : 30000.0;
+    const double from = argc > 5 ? atof(argv[5]) : 0.0;
     Display *d = NULL;
     while (!(d = XOpenDisplay(NULL)) && now_ms() - start_ms < timeout) sleep_until(now_ms() + 10);
     if (!d) {
@@ -139,7 +144,7 @@ int main(int argc, char **argv) {
         if (win) {
             XImage *img = grab(d, win, &w, &h);
             if (img && !reference) {
-                if (flat(img)) {
+                if (flat(img) || now_ms() - start_ms < from) {
                     XDestroyImage(img);
                 } else if (candidate && differing(candidate, img) < fraction / 4.0) {
                     XDestroyImage(img);
@@ -170,6 +175,9 @@ int main(int argc, char **argv) {
                 if (phase != 1) {
                     const Bool down = phase == 0;
                     if (code) {
+                        // Keys go where the focus is: with no window manager
+                        // on the display, nobody gives it to the window.
+                        if (down) XSetInputFocus(d, win, RevertToParent, CurrentTime);
                         XTestFakeKeyEvent(d, code, down, CurrentTime);
                     } else {
                         if (down) {

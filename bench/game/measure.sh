@@ -124,29 +124,68 @@ sample() {
     rm -f "$log"
 }
 
-# react NAME PATTERN INPUT COMMAND...: launches the program with the prober
-# beside it; adds "NAME ms" (launch to the first reaction to input).
-react() {
-    local name=$1 pattern=$2 input=$3
-    shift 3
-    no_clients || return
+# stop PID: ends a program, forcibly when it ignores the polite signal (a
+# program in the middle of a game may ask before it quits).
+stop() {
+    kill "$1" 2>/dev/null
+    for _ in $(seq 20); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+# probe NAME PATTERN INPUT FROM COMMAND...: launches the program with the
+# prober beside it, its reference a picture from FROM ms on; prints the ms from
+# launch to the first change (-1: none).
+probe() {
+    local name=$1 pattern=$2 input=$3 from=$4
+    shift 4
+    no_clients || { echo -1; return; }
     local limit=20000
-    [ "$input" = none ] && limit=6000
-    "$work/input_probe" "$pattern" "$input" 0.2 $limit >"$work/$name.react" \
+    [ "$input" = none ] && limit=$((from + 6000))
+    "$work/input_probe" "$pattern" "$input" 0.2 $limit "$from" >"$work/$name.react" \
         2>>"$work/$name.probe" &
     local probe=$!
     "$@" >>"$work/$name.out" 2>&1 &
     local pid=$!
     wait $probe
-    kill $pid 2>/dev/null
-    wait $pid 2>/dev/null
-    echo "$name $(cat "$work/$name.react")" >>"$work/reactions"
+    stop $pid
+    cat "$work/$name.react"
+}
+
+# react NAME PATTERN INPUT LAUNCHER: launch to the first reaction to input
+# ("NAME ms") and, in a launch of its own, to the first change with no input
+# ("NAME-alone ms"); LAUNCHER KEY prints the command of a launch. When the
+# picture moves on by itself no later than it reacts (a splash that takes no
+# input), both are measured again with the reference taken from that change
+# on, up to three times: the figure is then the reaction of the scene after
+# it, and "NAME-from ms" says from when.
+react() {
+    local name=$1 pattern=$2 input=$3 launcher=$4
+    local from=0 with alone pass
+    for pass in 1 2 3; do
+        # shellcheck disable=SC2046 # the launcher's words are the command
+        with=$(probe $name "$pattern" "$input" $from $($launcher $name$pass))
+        # shellcheck disable=SC2046
+        alone=$(probe $name-alone "$pattern" none $from $($launcher $name-alone$pass))
+        with=${with:--1} alone=${alone:--1}
+        if [ "$alone" -lt 0 ] || { [ "$with" -ge 0 ] && [ "$with" -lt "$alone" ]; }; then
+            break
+        fi
+        from=$alone
+    done
+    printf "%s %s\n%s-alone %s\n%s-from %s\n" $name "$with" $name "$alone" $name $from \
+        >>"$work/reactions"
 }
 
 # The programs are started directly (env execs them), so that the process
 # measured is the program itself.
 ours() { echo env CRYPTSUM_RENDERER="${renderer:-}" "$bin" --data "$work/data-$name-$1"; }
 tux="env HOME=$work/tuxhome $tuxmath --windowed --nosound"
+ours_launch() { echo "$(ours "react$round-$1") --after 20"; }
+tux_launch() { echo "$tux"; }
 mkdir -p "$work/tuxhome"
 load_before=$(loadavg)
 
@@ -181,13 +220,9 @@ for round in $(seq "$rounds"); do
     # with no input at all (ours: the corridor's lights warming up).
     for v in $variants; do
         name=${v%%=*} bin=${v#*=}
-        react $name Cryptsum click:0.5,0.954 $(ours react$round) --after 20
-        react $name-alone Cryptsum none $(ours alone$round) --after 8
+        react $name Cryptsum click:0.5,0.954 ours_launch
     done
-    if [ $have_tux = 1 ]; then
-        react tuxmath tux key:Return $tux
-        react tuxmath-alone tux none $tux
-    fi
+    [ $have_tux = 1 ] && react tuxmath tux key:Return tux_launch
 done
 load_after=$(loadavg)
 
@@ -213,17 +248,15 @@ if [ "$gl" != 0 ]; then
 fi
 echo
 echo "ms from launch until a fifth of the window changes from its first steady picture,"
-echo "with input sent every 30 ms, each held 20 ms (XTest), and with none (-1: not within"
-echo "6 s). A figure with input no sooner than the one alone is the program moving on by"
-echo "itself, not a reaction: marked so."
+echo "with input sent every 30 ms, each held 20 ms (XTest), and with none (-1: none seen)."
+echo "Where a program's picture moved on by itself first (a splash taking no input),"
+echo "both are timed again from that change on: the reaction of the scene after it."
 reaction() { # reaction NAME INPUT
-    local with alone
-    with=$(react_ms "$1") alone=$(react_ms "$1-alone")
-    printf "  %s %s with %s, %s alone" "$1" "$with" "$2" "$alone"
-    if [ "$with" != - ] && [ "$with" -ge 0 ] && [ "$alone" != - ] && [ "$alone" -ge 0 ] &&
-        [ "$with" -ge "$alone" ]; then
-        printf " (not a reaction: its first scene moves on by itself first)"
-    fi
+    local from
+    from=$(react_ms "$1-from")
+    printf "  %s %s with %s, %s alone" "$1" "$(react_ms "$1")" "$2" "$(react_ms "$1-alone")"
+    [ "$from" != - ] && [ "$from" -gt 0 ] &&
+        printf " (both from %s ms on, where its first scene moved on by itself)" "$from"
     echo
 }
 for v in $variants; do reaction "${v%%=*}" clicks; done
