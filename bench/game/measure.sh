@@ -185,7 +185,12 @@ react() {
 ours() { echo env CRYPTSUM_RENDERER="${renderer:-}" "$bin" --data "$work/data-$name-$1"; }
 tux="env HOME=$work/tuxhome $tuxmath --windowed --nosound"
 ours_launch() { echo "$(ours "react$round-$1") --after 20"; }
-tux_launch() { echo "$tux"; }
+# Each launch timed for input has a home of its own: the keys may change
+# TuxMath's saved state, which the other launches must not see.
+tux_launch() {
+    mkdir -p "$work/tuxhome-$round-$1"
+    echo "env HOME=$work/tuxhome-$round-$1 $tuxmath --windowed --nosound"
+}
 mkdir -p "$work/tuxhome"
 load_before=$(loadavg)
 
