@@ -1,18 +1,27 @@
 /* Times how soon a program's first scene reacts to input, from outside the
  * program, through the X server's test extension: from its own start it looks
  * every 10 ms for a viewable top-level window whose name contains PATTERN;
- * once that window shows something other than one flat colour that stays for
- * 30 ms, that picture is the reference, and from then on it sends the input
- * every 10 ms (a click at the given fraction of the window, or a key) and
- * compares the window with the reference. It prints the milliseconds from its start until at least FRACTION
- * of the window's pixels differ from the reference (or -1 after TIMEOUT_MS).
- * Started together with the program by the measuring script, so its start is
- * the program's launch. The name is matched without regard to case.
+ * once that window shows something other than one flat colour, and the
+ * picture holds for 30 ms (every look within a quarter of FRACTION of the
+ * first: a scene that animates a little, as marching figures behind a menu
+ * do, still holds, while a first frame replaced at once by the laid-out one
+ * does not), that picture is the reference. From then on it sends the input
+ * every 30 ms, each held for 20 ms (a click at the given fraction of the
+ * window, or a key), and
+ * compares the window with the reference. It prints the milliseconds from its
+ * start until at least FRACTION of the window's pixels differ from the
+ * reference (or -1 after TIMEOUT_MS; the reason goes to standard error: no
+ * window, no steady picture, or the largest change seen). Started together
+ * with the program by the measuring script, so its start is the program's
+ * launch. The name is matched without regard to case.
  *
  * With "none" it sends nothing: the time at which the picture changes on its
- * own, to tell a reaction from a scene that moves on by itself.
+ * own, to tell a reaction from a scene that moves on by itself. With FROM_MS
+ * the reference is a picture that holds from FROM_MS on: for a program whose
+ * first scene moves on by itself (a splash) before it takes input, the scene
+ * after it.
  *
- * Usage: input_probe PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS]
+ * Usage: input_probe PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS] [FROM_MS]
  * Only for the measuring script. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -92,7 +101,8 @@ static double differing(XImage *a, XImage *b) {
 int main(int argc, char **argv) {
     start_ms = now_ms();
     if (argc < 3) {
-        fprintf(stderr, "usage: %s PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS]\n",
+        fprintf(stderr,
+                "usage: %s PATTERN click:FX,FY|key:KEYSYM|none [FRACTION] [TIMEOUT_MS] [FROM_MS]\n",
                 argv[0]);
         return 2;
     }
@@ -108,6 +118,7 @@ int main(int argc, char **argv) {
     }
     const double fraction = argc > 3 ? atof(argv[3]) : 0.2;
     const double timeout = argc > 4 ? atof(argv[4]) : 30000.0;
+    const double from = argc > 5 ? atof(argv[5]) : 0.0;
     Display *d = NULL;
     while (!(d = XOpenDisplay(NULL)) && now_ms() - start_ms < timeout) sleep_until(now_ms() + 10);
     if (!d) {
@@ -123,7 +134,8 @@ int main(int argc, char **argv) {
     const KeyCode code = key != NoSymbol ? XKeysymToKeycode(d, key) : 0;
     Window win = 0;
     XImage *reference = NULL, *candidate = NULL;
-    int steady = 0;
+    double reference_ms = -1.0, largest = 0.0;
+    int steady = 0, presses = 0;
     int w = 0, h = 0;
     double tick = now_ms();
     while (now_ms() - start_ms < timeout) {
@@ -132,13 +144,14 @@ int main(int argc, char **argv) {
         if (win) {
             XImage *img = grab(d, win, &w, &h);
             if (img && !reference) {
-                // The first picture with content that holds for 30 ms: a
-                // first frame replaced at once by the laid-out one is not it.
-                if (flat(img)) {
+                if (flat(img) || now_ms() - start_ms < from) {
                     XDestroyImage(img);
-                } else if (candidate && differing(candidate, img) == 0.0) {
+                } else if (candidate && differing(candidate, img) < fraction / 4.0) {
                     XDestroyImage(img);
-                    if (++steady >= 3) reference = candidate;
+                    if (++steady >= 3) {
+                        reference = candidate;
+                        reference_ms = now_ms() - start_ms;
+                    }
                 } else {
                     if (candidate) XDestroyImage(candidate);
                     candidate = img;
@@ -147,30 +160,48 @@ int main(int argc, char **argv) {
             } else if (img) {
                 const double diff = differing(reference, img);
                 XDestroyImage(img);
+                if (diff > largest) largest = diff;
                 if (diff >= fraction) {
                     printf("%.0f\n", now_ms() - start_ms);
                     XCloseDisplay(d);
                     return 0;
                 }
             }
+            // A click or key held for two looks, as a finger or a key is held
+            // for a while: pressed and let go at once, both could reach the
+            // program in one frame, which a program may take for no press.
             if (reference && !none) {
-                if (code) {
-                    XTestFakeKeyEvent(d, code, True, CurrentTime);
-                    XTestFakeKeyEvent(d, code, False, CurrentTime);
-                } else {
-                    Window child;
-                    int rx = 0, ry = 0;
-                    XTranslateCoordinates(d, win, DefaultRootWindow(d), (int)(fx * w),
-                                          (int)(fy * h), &rx, &ry, &child);
-                    XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
-                    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-                    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+                const int phase = presses++ % 3;
+                if (phase != 1) {
+                    const Bool down = phase == 0;
+                    if (code) {
+                        // Keys go where the focus is: with no window manager
+                        // on the display, nobody gives it to the window.
+                        if (down) XSetInputFocus(d, win, RevertToParent, CurrentTime);
+                        XTestFakeKeyEvent(d, code, down, CurrentTime);
+                    } else {
+                        if (down) {
+                            Window child;
+                            int rx = 0, ry = 0;
+                            XTranslateCoordinates(d, win, DefaultRootWindow(d), (int)(fx * w),
+                                                  (int)(fy * h), &rx, &ry, &child);
+                            XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+                        }
+                        XTestFakeButtonEvent(d, 1, down, CurrentTime);
+                    }
+                    XFlush(d);
                 }
-                XFlush(d);
             }
         }
         sleep_until(tick);
     }
+    if (!win)
+        fprintf(stderr, "input_probe: no window named like %s\n", pattern);
+    else if (!reference)
+        fprintf(stderr, "input_probe: the picture never held for 30 ms\n");
+    else
+        fprintf(stderr, "input_probe: reference at %.0f ms; at most %.3f of the picture changed\n",
+                reference_ms, largest);
     printf("-1\n");
     XCloseDisplay(d);
     return 1;

@@ -2,8 +2,9 @@
 # Measures the windowed game beside the peer arithmetic game TuxMath (Debian
 # package tuxmath) under a virtual X display of its own, from outside both
 # programs: the window map, the first presented frame, the time until the first
-# scene reacts to input (an XTest prober clicking or pressing a key every 10 ms
-# from launch until the window's picture changes), frames per second and CPU of
+# scene reacts to input (an XTest prober clicking or pressing a key, each held
+# 20 ms, every 30 ms from the first steady picture until the window's picture
+# changes; bench/game/input_probe.c), frames per second and CPU of
 # the main menu (its mummies marching), of a still screen and of a battle (ours: the bot plays the first Adventure
 # level; TuxMath: its own demonstration game), and peak resident memory.
 # Every measurement is taken ROUNDS times (default 3), the programs
@@ -70,6 +71,8 @@ cleanup() {
 trap cleanup EXIT
 no_clients() {
     local others
+    kill -0 $xvfb 2>/dev/null && xdpyinfo >/dev/null 2>&1 ||
+        { echo "measure.sh: our display $DISPLAY is gone" >&2; return 1; }
     others=$(xlsclients 2>/dev/null)
     [ -z "$others" ] || { echo "measure.sh: other clients on $DISPLAY: $others" >&2; return 1; }
 }
@@ -121,28 +124,73 @@ sample() {
     rm -f "$log"
 }
 
-# react NAME PATTERN INPUT COMMAND...: launches the program with the prober
-# beside it; adds "NAME ms" (launch to the first reaction to input).
-react() {
-    local name=$1 pattern=$2 input=$3
-    shift 3
-    no_clients || return
+# stop PID: ends a program, forcibly when it ignores the polite signal (a
+# program in the middle of a game may ask before it quits).
+stop() {
+    kill "$1" 2>/dev/null
+    for _ in $(seq 20); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+# probe NAME PATTERN INPUT FROM COMMAND...: launches the program with the
+# prober beside it, its reference a picture from FROM ms on; prints the ms from
+# launch to the first change (-1: none).
+probe() {
+    local name=$1 pattern=$2 input=$3 from=$4
+    shift 4
+    no_clients || { echo -1; return; }
     local limit=20000
-    [ "$input" = none ] && limit=6000
-    "$work/input_probe" "$pattern" "$input" 0.2 $limit >"$work/$name.react" &
+    [ "$input" = none ] && limit=$((from + 6000))
+    "$work/input_probe" "$pattern" "$input" 0.2 $limit "$from" >"$work/$name.react" \
+        2>>"$work/$name.probe" &
     local probe=$!
     "$@" >>"$work/$name.out" 2>&1 &
     local pid=$!
     wait $probe
-    kill $pid 2>/dev/null
-    wait $pid 2>/dev/null
-    echo "$name $(cat "$work/$name.react")" >>"$work/reactions"
+    stop $pid
+    cat "$work/$name.react"
+}
+
+# react NAME PATTERN INPUT LAUNCHER: launch to the first reaction to input
+# ("NAME ms") and, in a launch of its own, to the first change with no input
+# ("NAME-alone ms"); LAUNCHER KEY prints the command of a launch. When the
+# picture moves on by itself no later than it reacts (a splash that takes no
+# input), both are measured again with the reference taken from that change
+# on, up to three times: the figure is then the reaction of the scene after
+# it, and "NAME-from ms" says from when.
+react() {
+    local name=$1 pattern=$2 input=$3 launcher=$4
+    local from=0 with alone pass
+    for pass in 1 2 3; do
+        # shellcheck disable=SC2046 # the launcher's words are the command
+        with=$(probe $name "$pattern" "$input" $from $($launcher $name$pass))
+        # shellcheck disable=SC2046
+        alone=$(probe $name-alone "$pattern" none $from $($launcher $name-alone$pass))
+        with=${with:--1} alone=${alone:--1}
+        if [ "$alone" -lt 0 ] || { [ "$with" -ge 0 ] && [ "$with" -lt "$alone" ]; }; then
+            break
+        fi
+        from=$alone
+    done
+    printf "%s %s\n%s-alone %s\n%s-from %s\n" $name "$with" $name "$alone" $name $from \
+        >>"$work/reactions"
 }
 
 # The programs are started directly (env execs them), so that the process
 # measured is the program itself.
 ours() { echo env CRYPTSUM_RENDERER="${renderer:-}" "$bin" --data "$work/data-$name-$1"; }
 tux="env HOME=$work/tuxhome $tuxmath --windowed --nosound"
+ours_launch() { echo "$(ours "react$round-$1") --after 20"; }
+# Each launch timed for input has a home of its own: the keys may change
+# TuxMath's saved state, which the other launches must not see.
+tux_launch() {
+    mkdir -p "$work/tuxhome-$round-$1"
+    echo "env HOME=$work/tuxhome-$round-$1 $tuxmath --windowed --nosound"
+}
 mkdir -p "$work/tuxhome"
 load_before=$(loadavg)
 
@@ -171,18 +219,15 @@ for round in $(seq "$rounds"); do
                 --demo --seed 3 --digit-delay 0.4 --after 22
         done
     fi
-    # Launch to the first reaction to input: ours a click on the Survival tab
-    # (the level list changes), TuxMath the Return key; and the control, when
-    # each picture first changes with no input at all.
+    # Launch to the first reaction to input: ours a click on "Show Menu" (the
+    # first menu opens on the marching mummies; the menu's buttons appear),
+    # TuxMath the Return key; and the control, when each picture first changes
+    # with no input at all (ours: the corridor's lights warming up).
     for v in $variants; do
         name=${v%%=*} bin=${v#*=}
-        react $name Cryptsum click:0.5,0.213 $(ours react$round) --after 20
-        react $name-alone Cryptsum none $(ours alone$round) --after 8
+        react $name Cryptsum click:0.5,0.954 ours_launch
     done
-    if [ $have_tux = 1 ]; then
-        react tuxmath tux key:Return $tux
-        react tuxmath-alone tux none $tux
-    fi
+    [ $have_tux = 1 ] && react tuxmath tux key:Return tux_launch
 done
 load_after=$(loadavg)
 
@@ -208,11 +253,20 @@ if [ "$gl" != 0 ]; then
 fi
 echo
 echo "ms from launch until a fifth of the window changes from its first steady picture,"
-echo "with input sent every 10 ms (XTest), and with none (-1: not within 6 s):"
-for v in $variants; do
-    echo "  ${v%%=*} $(react_ms ${v%%=*}) with clicks, $(react_ms ${v%%=*}-alone) alone"
-done
-[ $have_tux = 1 ] && echo "  tuxmath $(react_ms tuxmath) with Return keys, $(react_ms tuxmath-alone) alone"
+echo "with input sent every 30 ms, each held 20 ms (XTest), and with none (-1: none seen)."
+echo "Where a program's picture moved on by itself first (a splash taking no input),"
+echo "both are timed again from that change on: the reaction of the scene after it."
+reaction() { # reaction NAME INPUT
+    local from
+    from=$(react_ms "$1-from")
+    printf "  %s %s with %s, %s alone" "$1" "$(react_ms "$1")" "$2" "$(react_ms "$1-alone")"
+    [ "$from" != - ] && [ "$from" -gt 0 ] &&
+        printf " (both from %s ms on, where its first scene moved on by itself)" "$from"
+    echo
+}
+for v in $variants; do reaction "${v%%=*}" clicks; done
+[ $have_tux = 1 ] && reaction tuxmath "Return keys"
+for f in "$work"/*.probe; do [ -s "$f" ] && sed "s|^input_probe|  $(basename "$f" .probe)|" "$f"; done
 echo
 echo "mapped/first: ms from launch to the window map / the first presented frame;"
 echo "ms/frame: CPU per presented frame; ms/60Hz: CPU per 1/60 s; core: share of one core."

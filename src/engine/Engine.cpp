@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -98,9 +99,49 @@ void Engine::MarkPrimaryPointers() {
     }
 }
 
-void Engine::Step(double realDeltaSeconds) {
-    clock_.Advance(realDeltaSeconds);
+namespace {
+
+std::atomic<bool> frameRequested{false};
+std::atomic<void (*)()> wakeHook{nullptr};
+
+}  // namespace
+
+void Engine::RequestFrame() {
+    frameRequested.store(true);
+    if (void (*hook)() = wakeHook.load()) hook();
+}
+
+void Engine::SetWakeHook(void (*hook)()) {
+    wakeHook.store(hook);
+}
+
+void Engine::RequestFrameIn(double realSeconds) {
+    frameDueAt_ = std::min(frameDueAt_, clock_.realtime + std::max(0.0, realSeconds));
+}
+
+bool Engine::PeekWaits(double realElapsed) {
+    if (frameRequested.load()) return true;
+    if (!routines_->waitsOnConditions()) return false;
+    // The conditions see the clock as the next frame would.
+    const Time::State kept = clock_;
+    clock_.Advance(realElapsed, realElapsed);
+    --clock_.frameCount;
+    routines_->SetNow(kept.frameCount, clock_.time, clock_.realtime);
+    const bool held = routines_->PeekConditions();
+    clock_ = kept;
     routines_->SetNow(clock_.frameCount, clock_.time, clock_.realtime);
+    return held;
+}
+
+void Engine::Step(double realDeltaSeconds, double idleSeconds) {
+    clock_.Advance(realDeltaSeconds, idleSeconds);
+    routines_->SetNow(clock_.frameCount, clock_.time, clock_.realtime);
+    const uint64_t resumes = routines_->resumes();
+    const bool due = clock_.realtime >= frameDueAt_;
+    if (due) frameDueAt_ = std::numeric_limits<double>::infinity();
+    bool busy = due || frameRequested.exchange(false) || input_.hasQueued() ||
+                !queuedPointers_.empty() || !startQueue_.empty() || !destroyQueue_.empty() ||
+                pendingLoad_.has_value() || tweens_->TotalActive() > 0;
 
     input_.BeginFrame();
     framePointers_.swap(queuedPointers_);
@@ -121,11 +162,14 @@ void Engine::Step(double realDeltaSeconds) {
     for (size_t i = 0; i < lateCount; ++i)
         if (Behaviour* b = updateList_[i]) b->LateUpdate();
 
+    busy = busy || tweens_->TotalActive() > 0 || !startQueue_.empty();
     onRender_.Invoke();
     routines_->RunEndOfFrame(clock_.frameCount);
+    busy = busy || !destroyQueue_.empty() || pendingLoad_.has_value();
     ProcessDestroyQueue();
     CompactUpdateList();
     FlushSceneLoad();
+    busy_ = busy || routines_->resumes() != resumes;
 }
 
 bool Engine::FlushSceneLoad() {

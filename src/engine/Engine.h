@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,7 +60,34 @@ class Engine {
     // The current engine; aborts with a log line when none exists.
     static Engine& Get();
 
-    void Step(double realDeltaSeconds);
+    // `idleSeconds`: the part of the real time the platform slept on purpose
+    // while nothing was due (see Time::State::Advance).
+    void Step(double realDeltaSeconds, double idleSeconds = 0.0);
+    // True when the last Step ran anything beyond the behaviours' updates:
+    // input, a behaviour's Start, a routine, a tween, a destroy, a scene load,
+    // or a RequestFrame. A frame after it may show what it changed, so a
+    // platform that sleeps while the picture stands still runs another frame.
+    bool frameWasBusy() const { return busy_; }
+    // Asks for a frame soon: for code whose change the engine cannot see (a
+    // behaviour's update that will act on something from outside, a reply
+    // handed over by another thread). Callable from any thread; it wakes a
+    // sleeping platform loop through the wake hook.
+    static void RequestFrame();
+    // Asks for a frame within `realSeconds` of real time from the last frame
+    // (from the game's thread): for code that acts at a time of its own in a
+    // behaviour's update or a frame hook rather than in a routine.
+    void RequestFrameIn(double realSeconds);
+    // Real seconds from the last frame until a requested frame is due;
+    // infinity when none is.
+    double secondsUntilRequestedFrame() const { return frameDueAt_ - clock_.realtime; }
+    // The platform's way to be woken (thread-safe, as SDL's event push);
+    // null for none.
+    static void SetWakeHook(void (*hook)());
+    // Between frames, while the platform sleeps: true when a frame is due
+    // without input, because a routine's condition holds with the clock
+    // `realElapsed` seconds on, or a frame was requested. Runs no game code
+    // but the conditions.
+    bool PeekWaits(double realElapsed);
     // Applies a pending scene load now (used at start-up, before the first frame).
     bool FlushSceneLoad();
 
@@ -162,6 +191,8 @@ class Engine {
     bool paused_ = false;
     bool focused_ = true;
     bool quitRequested_ = false;
+    bool busy_ = true;
+    double frameDueAt_ = std::numeric_limits<double>::infinity();
     AppInfo appInfo_{"0.1.0", "Linux", "desktop"};
 
     std::unique_ptr<RoutineScheduler> routines_;

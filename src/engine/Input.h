@@ -39,6 +39,10 @@ class Input {
 
     // Applied by the engine at the start of a frame.
     void BeginFrame();
+    // True when keys, text or scrolling wait for the next frame.
+    bool hasQueued() const {
+        return !queued_.empty() || !queuedText_.empty() || queuedScroll_ != glm::vec2(0.0f);
+    }
 
     bool keyDown(KeyCode key) const { return down_[Index(key)]; }
     bool keyHeld(KeyCode key) const { return held_[Index(key)]; }

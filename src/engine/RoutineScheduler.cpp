@@ -27,6 +27,7 @@ uint32_t RoutineScheduler::Allocate(Behaviour* owner) {
     s.running = false;
     s.finished = false;
     s.stopRequested = false;
+    s.conditionHeld = false;
     s.thunk = nullptr;
     s.context = nullptr;
     s.owner = owner;
@@ -75,6 +76,8 @@ Coroutine RoutineScheduler::Start(Behaviour* owner, Routine routine) {
 void RoutineScheduler::Resume(uint32_t index) {
     Slot& s = slots_[index];  // deque: stays valid while slots are added
     s.running = true;
+    s.conditionHeld = false;
+    ++resumes_;
     s.thunk = nullptr;
     s.context = nullptr;
     std::coroutine_handle<> h = s.current;
@@ -144,8 +147,9 @@ void RoutineScheduler::WaitReal(uint32_t slot, double seconds) {
     PushTimer(realTimers_, realNow_ + std::max(0.0, seconds), slot);
 }
 
-double RoutineScheduler::SecondsUntilDue(double timeScale) const {
-    if (!frameWaits_.empty() || !endOfFrameWaits_.empty() || !predicateWaits_.empty()) return 0.0;
+double RoutineScheduler::SecondsUntilDue(double timeScale, bool conditions) const {
+    if (!frameWaits_.empty() || !endOfFrameWaits_.empty()) return 0.0;
+    if (conditions && !predicateWaits_.empty()) return 0.0;
     double due = std::numeric_limits<double>::infinity();
     if (!realTimers_.empty()) due = std::max(0.0, realTimers_.front().due - realNow_);
     if (!scaledTimers_.empty() && timeScale > 0.0)
@@ -206,6 +210,10 @@ void RoutineScheduler::RunFrameWaits(uint64_t frame, double scaledTime, double r
     for (const Entry& e : scratch_) {
         if (!Valid(e)) continue;
         Slot& s = slots_[e.slot];
+        if (s.conditionHeld) {
+            Resume(e.slot);
+            continue;
+        }
         if (e.frame >= frame_ || !s.thunk) {
             predicateWaits_.push_back(e);
             continue;
@@ -217,6 +225,19 @@ void RoutineScheduler::RunFrameWaits(uint64_t frame, double scaledTime, double r
         }
     }
     scratch_.clear();
+}
+
+bool RoutineScheduler::PeekConditions() {
+    bool held = false;
+    const size_t count = predicateWaits_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Entry e = predicateWaits_[i];
+        if (!Valid(e)) continue;
+        Slot& s = slots_[e.slot];
+        if (!s.conditionHeld && s.thunk) s.conditionHeld = s.thunk(s.context);
+        held = held || s.conditionHeld;
+    }
+    return held;
 }
 
 void RoutineScheduler::RunEndOfFrame(uint64_t frame) {

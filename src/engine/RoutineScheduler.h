@@ -32,11 +32,22 @@ class RoutineScheduler {
     // Routines that have not ended.
     size_t count() const { return live_; }
     // Real seconds until some routine is due to run again: 0 when one waits
-    // for a frame, the end of a frame or a condition (those need every frame),
-    // the nearest timer otherwise (scaled timers at `timeScale`), infinity
-    // when none waits at all. A stopped routine's timer may still count: the
-    // answer is never later than the truth.
-    double SecondsUntilDue(double timeScale) const;
+    // for a frame, the end of a frame or (unless `conditions` is false) a
+    // condition (those need every frame), the nearest timer otherwise (scaled
+    // timers at `timeScale`), infinity when none waits at all. A stopped
+    // routine's timer may still count: the answer is never later than the
+    // truth.
+    double SecondsUntilDue(double timeScale, bool conditions = true) const;
+    // True when some routine waits for a condition.
+    bool waitsOnConditions() const { return !predicateWaits_.empty(); }
+    // Tests the conditions routines wait for between frames (a window that
+    // sleeps while nothing changes looks whether one holds, so as to wake for
+    // it). A condition found to hold is not tested again: its routine resumes
+    // at the next frame's routine phase. True when one holds.
+    bool PeekConditions();
+    // Routine resumptions so far (starts included): a frame in which this
+    // changed ran game code beyond the behaviours' updates.
+    uint64_t resumes() const { return resumes_; }
 
     // Frame phases.
     void RunFrameWaits(uint64_t frame, double scaledTime, double realTime);
@@ -71,6 +82,7 @@ class RoutineScheduler {
         bool running = false;
         bool finished = false;
         bool stopRequested = false;
+        bool conditionHeld = false;  // found to hold by PeekConditions
         detail::PredicateThunk thunk = nullptr;
         void* context = nullptr;
     };
@@ -109,6 +121,7 @@ class RoutineScheduler {
     std::vector<Entry> endOfFrameScratch_;
     std::vector<Timer> timerScratch_;
     size_t staleTimers_ = 0;
+    uint64_t resumes_ = 0;
 
     uint64_t frame_ = 0;
     double scaledNow_ = 0.0;

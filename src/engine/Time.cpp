@@ -7,11 +7,15 @@
 
 namespace engine {
 
-void Time::State::Advance(double realDeltaSeconds) {
+void Time::State::Advance(double realDeltaSeconds, double idleSeconds) {
     if (!std::isfinite(realDeltaSeconds) || realDeltaSeconds < 0.0) realDeltaSeconds = 0.0;
+    if (!std::isfinite(idleSeconds) || idleSeconds < 0.0) idleSeconds = 0.0;
+    idleSeconds = std::min(idleSeconds, realDeltaSeconds);
     ++frameCount;
     realtime += realDeltaSeconds;
-    const double clamped = std::min(realDeltaSeconds, static_cast<double>(maximumDeltaTime));
+    const double clamped =
+        std::min(realDeltaSeconds - idleSeconds, static_cast<double>(maximumDeltaTime)) +
+        idleSeconds;
     unscaledDeltaTime = static_cast<float>(clamped);
     const double scaled = clamped * static_cast<double>(timeScale);
     deltaTime = static_cast<float>(scaled);

@@ -40,7 +40,10 @@ class Time {
         float maximumDeltaTime = 1.0f / 3.0f;
         uint64_t frameCount = 0;
 
-        void Advance(double realDeltaSeconds);
+        // Advances by the real seconds that passed, of which `idleSeconds`
+        // were slept on purpose while nothing was due (not clamped: nothing
+        // ran that the clamp would protect).
+        void Advance(double realDeltaSeconds, double idleSeconds = 0.0);
     };
 };
 

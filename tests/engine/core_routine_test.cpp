@@ -1,6 +1,7 @@
 // Routines: each kind of wait against scaled and real time, nesting, stopping,
 // and owners that are deactivated or destroyed while a routine waits.
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Behaviour.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/RoutineScheduler.h"
@@ -205,3 +207,95 @@ TEST_F(CoreRoutineTest, OwnerDestroyedMidWaitIsNeverCalledBack) {
 }
 
 }  // namespace
+
+// A window asleep on a still picture steps the engine once by all the time it
+// slept: the clock takes that time whole, not clamped as a hitch would be, so
+// a timer that came due meanwhile runs in that very frame.
+TEST_F(CoreRoutineTest, AnIdleSleepAdvancesTheClockUnclamped) {
+    runner->StartCoroutine(runner->Scaled(5.0f));
+    const double before = h.engine().clock().time;
+    h.engine().Step(5.05, 5.0);
+    EXPECT_NEAR(h.engine().clock().time - before, 5.05, 1e-9);
+    EXPECT_THAT(journal, ::testing::Contains("scaled"));
+    h.engine().Step(5.0);  // a hitch, not a sleep: clamped
+    EXPECT_NEAR(h.engine().clock().time - before, 5.05 + Time::maximumDeltaTime(), 1e-6);
+}
+
+// Between frames a sleeping window tests the conditions routines wait for, on
+// the clock as the next frame would have it; one found to hold is not tested
+// again (a condition may take what it tests for, as a poll of a reply does)
+// and its routine resumes in the next frame. Peeking changes neither the
+// clock nor what is still waiting.
+TEST_F(CoreRoutineTest, PeekedConditionsSeeTheNextClockAndAreTestedOnce) {
+    struct Probe : engine::Behaviour {
+        int tests = 0;
+        double deadline = 0.0;
+        Routine Deadline() {
+            co_await engine::WaitUntil([this] {
+                ++tests;
+                return Time::realtimeSinceStartup() >= deadline;
+            });
+            journal.push_back("deadline");
+        }
+    };
+    auto* probe = runner->gameObject()->AddComponent<Probe>();
+    h.StepFrames(1);
+    engine::Engine& engine = h.engine();
+    probe->deadline = engine.clock().realtime + 1.0;
+    probe->StartCoroutine(probe->Deadline());
+    const engine::Time::State clock = engine.clock();
+    EXPECT_TRUE(engine.routines().waitsOnConditions());
+    EXPECT_FALSE(engine.PeekWaits(0.5));
+    EXPECT_TRUE(engine.PeekWaits(1.0));
+    EXPECT_TRUE(engine.PeekWaits(1.0));
+    EXPECT_EQ(probe->tests, 2);  // the second peek that holds does not test again
+    EXPECT_EQ(engine.clock().realtime, clock.realtime);
+    EXPECT_EQ(engine.clock().frameCount, clock.frameCount);
+    journal.clear();
+    engine.Step(1.0, 1.0);
+    EXPECT_THAT(journal, ElementsAre("deadline", "late"));
+    EXPECT_EQ(probe->tests, 2);
+    EXPECT_FALSE(engine.routines().waitsOnConditions());
+}
+
+// What makes a frame busy (it ran more than the behaviours' updates, so the
+// next one may show it) and what a sleeping window wakes for.
+TEST_F(CoreRoutineTest, FramesAreBusyWhenTheyRunMoreThanUpdates) {
+    engine::Engine& engine = h.engine();
+    h.StepFrames(2);
+    EXPECT_FALSE(engine.frameWasBusy());
+
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+    };
+    const Case cases[] = {
+        {"a key", [&] { engine.input().QueueKeyPress(engine::KeyCode::Space); }},
+        {"a routine", [&] { runner->StartCoroutine(runner->Frames(1)); }},
+        {"a frame asked for", [] { engine::Engine::RequestFrame(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.cause();
+        h.StepFrames(1);
+        EXPECT_TRUE(engine.frameWasBusy());
+        h.StepFrames(2);
+        EXPECT_FALSE(engine.frameWasBusy());
+    }
+
+    engine::Engine::RequestFrame();
+    EXPECT_TRUE(engine.PeekWaits(0.0));  // wakes a sleeping window at once
+    h.StepFrames(1);
+    EXPECT_FALSE(engine.PeekWaits(0.0));
+
+    // A frame asked for at a time: due then, and busy when it comes.
+    EXPECT_EQ(engine.secondsUntilRequestedFrame(), std::numeric_limits<double>::infinity());
+    engine.RequestFrameIn(0.25);
+    engine.RequestFrameIn(5.0);
+    EXPECT_NEAR(engine.secondsUntilRequestedFrame(), 0.25, 1e-9);
+    h.StepFrames(2);
+    EXPECT_FALSE(engine.frameWasBusy());
+    h.StepFrames(1);
+    EXPECT_TRUE(engine.frameWasBusy());
+    EXPECT_EQ(engine.secondsUntilRequestedFrame(), std::numeric_limits<double>::infinity());
+}

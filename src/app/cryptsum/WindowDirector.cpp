@@ -106,6 +106,9 @@ void WindowDirector::FrameEnd() {
             }
         }
         engine_.RequestQuit();
+    } else if (options_.afterSeconds > 0.0) {
+        // A window that sleeps while its picture stands still wakes for it.
+        engine_.RequestFrameIn(options_.afterSeconds - Elapsed());
     }
 }
 

@@ -56,6 +56,20 @@ bool RendersGlInSoftware(SDL_Renderer* renderer) {
 // The open window's app, for CurrentRenderer.
 SdlApp* openApp = nullptr;
 
+// The event that wakes the loop when the engine asks for a frame (from any
+// thread); 0 until registered.
+Uint32 wakeEvent = 0;
+
+void PushWake() {
+    SDL_Event e{};
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
+}
+
+// How often a sleeping loop tests the conditions routines wait for (a reply
+// polled from the network, a deadline): as often as frames would.
+constexpr double kConditionPeek = 1.0 / 60.0;
+
 }  // namespace
 
 struct SdlApp::Impl {
@@ -193,6 +207,7 @@ struct SdlApp::Impl {
                     exposed = true;
                     break;
                 default:
+                    if (wakeEvent != 0 && e.type == wakeEvent) break;  // only to wake
                     QueueInputEvent(e, engine, Geometry());
                     break;
             }
@@ -221,15 +236,41 @@ struct SdlApp::Impl {
     }
 
     // How long the picture can stay as it is without input: until the next
-    // routine is due or the caret blinks, nothing while a tween runs, and at
-    // most kLongestIdle (a behaviour's update may change the scene on its own
-    // after a while, as when a reply from the server arrives).
+    // routine's timer is due, the caret blinks or a frame asked for is due;
+    // nothing while a tween runs or a routine waits for a frame (the
+    // conditions routines wait for are tested meanwhile, see Sleep). A run
+    // limited to a number of frames (tools, tests) keeps its frames coming at
+    // least every kCountedIdle.
     double IdleSeconds(engine::Engine& engine) const {
-        constexpr double kLongestIdle = 0.1;
+        constexpr double kCountedIdle = 0.1;
         if (!scene || engine.tweens().TotalActive() > 0) return 0.0;
-        const double due = std::min(engine.routines().SecondsUntilDue(engine.clock().timeScale),
-                                    scene->secondsUntilChange());
-        return std::min(due, kLongestIdle);
+        const double due =
+            std::min({engine.routines().SecondsUntilDue(engine.clock().timeScale, false),
+                      scene->secondsUntilChange(), engine.secondsUntilRequestedFrame()});
+        return options.maxFrames > 0 ? std::min(due, kCountedIdle) : due;
+    }
+
+    // Sleeps while the picture stands still: until input or a wake arrives,
+    // the next change is due (IdleSeconds, counted from the last step at
+    // `stepped`), or a condition a routine waits for holds. Returns the
+    // seconds slept.
+    double Sleep(engine::Engine& engine, Uint64 stepped) {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const Uint64 begin = SDL_GetPerformanceCounter();
+        const auto since = [&](Uint64 from) {
+            return static_cast<double>(SDL_GetPerformanceCounter() - from) / frequency;
+        };
+        const double until = IdleSeconds(engine);
+        const bool peek = engine.routines().waitsOnConditions();
+        for (;;) {
+            const double left = until - since(stepped);
+            if (left < 0.002) break;
+            const double wait = peek ? std::min(left, kConditionPeek) : left;
+            const int ms = wait > 86400.0 ? -1 : static_cast<int>(wait * 1000.0);
+            if (SDL_WaitEventTimeout(nullptr, ms) == 1) break;  // input, or a wake
+            if (engine.PeekWaits(since(stepped))) break;
+        }
+        return since(begin);
     }
 
     // Draws the frame where it changed and presents it; false when nothing
@@ -316,19 +357,27 @@ int SdlApp::Run(engine::Engine& engine) {
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     int frames = 0;
-    int still = 0;  // frames in a row that changed nothing on screen
+    int still = 0;       // frames in a row that changed nothing on screen
+    double slept = 0.0;  // seconds slept on purpose since the last step
+    if (wakeEvent == 0) {
+        wakeEvent = SDL_RegisterEvents(1);
+        if (wakeEvent == Uint32(-1)) wakeEvent = 0;
+    }
+    if (wakeEvent != 0) engine::Engine::SetWakeHook(&PushWake);
     while (!engine.quitRequested()) {
         if (!s.PumpEvents(engine)) break;
         if (s.minimised) {
             // Nothing to show; wait for the window to come back without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
             last = SDL_GetPerformanceCounter();
+            slept = 0.0;
             continue;
         }
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = static_cast<double>(now - last) / frequency;
         last = now;
-        engine.Step(dt);
+        engine.Step(dt, slept);
+        slept = 0.0;
         if (engine::Screen::fullScreen() != s.fullScreen) {
             s.fullScreen = engine::Screen::fullScreen();
             SDL_SetWindowFullscreen(s.window, s.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -336,6 +385,9 @@ int SdlApp::Run(engine::Engine& engine) {
         s.TrackTextInput();
         const bool last = s.options.maxFrames > 0 && ++frames >= s.options.maxFrames;
         still = s.Render(last && !s.options.screenshotPath.empty()) ? 0 : still + 1;
+        // A frame that ran more than the behaviours' updates may show its
+        // changes only in the next one.
+        if (engine.frameWasBusy()) still = 0;
         if (last) break;
         // Without vsync, keep to the scene's frame rate (60 unless it asks
         // for fewer); input arriving meanwhile ends the wait.
@@ -349,12 +401,11 @@ int SdlApp::Run(engine::Engine& engine) {
         }
         // A still picture with nothing scheduled: sleep until input arrives or
         // the next change is due. The next frame steps the engine by the real
-        // time that passed, so the game's clock stays exact.
-        if (still >= 2) {
-            const double idle = s.IdleSeconds(engine);
-            if (idle >= 0.002) SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000.0));
-        }
+        // time that passed, the sleep unclamped, so the game's clock stays
+        // exact.
+        if (still >= 2) slept = s.Sleep(engine, now);
     }
+    engine::Engine::SetWakeHook(nullptr);
     return 0;
 }
 

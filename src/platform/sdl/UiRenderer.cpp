@@ -268,22 +268,35 @@ void UiRenderer::DrawVignette(const ImageFrame& frame, const engine::Color& colo
     const int w = right - left, h = bottom - top;
     const int depth = std::min(int(std::lround(float(std::min(w, h)) * 0.2f)), std::min(w, h) / 2);
     if (depth <= 0) return;
-    // Ring i is the one pixel wide rectangle i pixels in from the edges, drawn as
-    // four strips that tile it exactly, so no pixel is blended twice; its
-    // strength falls with the square of the distance, without a step.
-    for (int i = 0; i < depth; ++i) {
+    // Ring i is the one pixel wide rectangle i pixels in from the edges; its
+    // strength falls with the square of the distance, without a step. Rings
+    // of one strength next to each other (their alphas round alike) are one
+    // frame of them, drawn as four strips that tile it exactly, so no pixel
+    // is blended twice: the same pixels as ring by ring, in fewer commands.
+    auto strength = [&](int i) {
         const float t = 1.0f - (float(i) + 0.5f) / float(depth);
         engine::Color ring = color;
         ring.a = color.a * t * t;
-        const SDL_Color sc = ToSdlColor(ring);
-        if (sc.a == 0) continue;
-        const float x0 = float(left + i), x1 = float(right - i), y0 = float(top + i),
-                    y1 = float(bottom - i);
-        const SDL_FRect strips[4] = {{x0, y0, x1 - x0, 1.0f},
-                                     {x0, y1 - 1.0f, x1 - x0, 1.0f},
-                                     {x0, y0 + 1.0f, 1.0f, y1 - y0 - 2.0f},
-                                     {x1 - 1.0f, y0 + 1.0f, 1.0f, y1 - y0 - 2.0f}};
-        for (const SDL_FRect& strip : strips) out_->Rect(strip, sc, SDL_BLENDMODE_BLEND);
+        return ToSdlColor(ring);
+    };
+    for (int i = 0; i < depth;) {
+        const SDL_Color sc = strength(i);
+        int k = 1;
+        for (; i + k < depth; ++k) {
+            const SDL_Color next = strength(i + k);
+            if (next.r != sc.r || next.g != sc.g || next.b != sc.b || next.a != sc.a) break;
+        }
+        if (sc.a != 0) {
+            const float x0 = float(left + i), x1 = float(right - i), y0 = float(top + i),
+                        y1 = float(bottom - i), fk = float(k);
+            const SDL_FRect strips[4] = {{x0, y0, x1 - x0, fk},
+                                         {x0, y1 - fk, x1 - x0, fk},
+                                         {x0, y0 + fk, fk, y1 - y0 - 2.0f * fk},
+                                         {x1 - fk, y0 + fk, fk, y1 - y0 - 2.0f * fk}};
+            for (const SDL_FRect& strip : strips)
+                if (strip.w > 0.0f && strip.h > 0.0f) out_->Rect(strip, sc, SDL_BLENDMODE_BLEND);
+        }
+        i += k;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "framework/core/PlayerController.h"
@@ -59,6 +60,7 @@ void NotificationMessagesFirebase::Awake() {
                     std::lock_guard lock(shared->mutex);
                     if (shared->live) shared->toShow.push_back(message);
                 }
+                engine::Engine::RequestFrame();  // shown by the next update
             });
             client->GetToken([](bool ok, const std::string& token) {
                 if (ok) UserToken.Set(token);

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -25,17 +27,18 @@ using glm::vec2;
 
 class VignetteTest : public ::testing::TestWithParam<bool> {
   protected:
-    void Draw(int width, int height) {
+    void Draw(int width, int height, Color tint = Color(1, 0, 0, 1),
+              Color background = Color(0, 0, 0, 1)) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (GetParam()) platform::sdl::SetDirectTarget(renderer_, surface_);
         harness_ = std::make_unique<engine::testing::SceneHarness>(
             1.0 / 60.0, vec2(float(width), float(height)));
         scene_ = std::make_unique<platform::sdl::SceneRenderer>(renderer_);
-        harness_->Load("Vignette", [](engine::Scene&) {
+        harness_->Load("Vignette", [tint, background](engine::Scene&) {
             engine::GameObject* camera = engine::GameObject::Create("Main Camera");
             camera->setTag("MainCamera");
-            camera->AddComponent<engine::Camera>()->setBackgroundColor(Color(0, 0, 0, 1));
+            camera->AddComponent<engine::Camera>()->setBackgroundColor(background);
             engine::GameObject* canvas = engine::RectTransform::CreateObject("Canvas");
             canvas->AddComponent<engine::Canvas>();
             auto* rt = engine::RectTransform::CreateObject("Tint", canvas->transform())
@@ -44,7 +47,7 @@ class VignetteTest : public ::testing::TestWithParam<bool> {
             rt->setSizeDelta({0, 0});
             auto* image = rt->gameObject()->AddComponent<engine::Image>();
             image->setSprite("ui/vignette");
-            image->setColor(Color(1, 0, 0, 1));
+            image->setColor(tint);
         });
         harness_->StepFrames(2);
         scene_->Draw(width, height);
@@ -108,6 +111,42 @@ TEST_P(VignetteTest, ClearInTheMiddleStrongestAtTheEdgesAndFadingWithoutAStep) {
         EXPECT_EQ(Red(w / 2, 5), Red(20, 5));
         Release();
     }
+}
+
+// Every pixel of the band blended once, with the strength of its own ring
+// (the one-pixel frame it lies on, counted from the edge): what SDL gives
+// blending the rings one by one, in a faint tint over a grey (faint enough
+// that neighbouring rings round to one strength).
+TEST_P(VignetteTest, EachRingIsBlendedOnceWithItsOwnStrength) {
+    const int w = 300, h = 200;
+    const Color tint(0.4f, 0.1f, 0.0f, 0.15f);
+    Draw(w, h, tint, Color(0.2f, 0.3f, 0.4f, 1.0f));
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(expected);
+    const Uint32 clear = static_cast<const Uint32*>(surface_->pixels)[(h / 2) * w + w / 2];
+    SDL_FillRect(expected, nullptr, clear);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    const int depth = std::min(int(std::lround(float(std::min(w, h)) * 0.2f)), std::min(w, h) / 2);
+    auto byte = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (int i = 0; i < depth; ++i) {
+        const float t = 1.0f - (float(i) + 0.5f) / float(depth);
+        SDL_SetRenderDrawColor(sdl, byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a * t * t));
+        const SDL_Rect strips[4] = {{i, i, w - 2 * i, 1},
+                                    {i, h - 1 - i, w - 2 * i, 1},
+                                    {i, i + 1, 1, h - 2 * i - 2},
+                                    {w - 1 - i, i + 1, 1, h - 2 * i - 2}};
+        SDL_RenderFillRects(sdl, strips, 4);
+    }
+    SDL_RenderFlush(sdl);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (static_cast<const Uint32*>(surface_->pixels)[y * w + x] !=
+                static_cast<const Uint32*>(expected->pixels)[y * w + x])
+                ++wrong;
+    EXPECT_EQ(wrong, 0);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, VignetteTest, ::testing::Values(false, true),
