@@ -597,27 +597,23 @@ struct PgStorage::Stores {
 
 std::unique_ptr<PgStorage> PgStorage::Open(const std::string& url, int poolSize, bool migrate,
                                            std::string& error) {
-    PgDatabase::Options options;
-    options.poolSize = std::max(1, poolSize);
-    options.migrate = migrate;
-    std::unique_ptr<PgDatabase> db = PgDatabase::Open(url, options, error);
-    if (db == nullptr) {
+    const auto open = [&](int connections, bool applyMigrations) {
+        PgDatabase::Options options;
+        options.poolSize = connections;
+        options.migrate = applyMigrations;
+        std::unique_ptr<PgDatabase> opened = PgDatabase::Open(url, options, error);
         // The connection library's message may quote the URL.
-        for (std::size_t at = error.find(url); at != std::string::npos; at = error.find(url))
-            error.replace(at, url.size(), MaskPassword(url));
-        return nullptr;
-    }
+        if (opened == nullptr)
+            for (std::size_t at = error.find(url); at != std::string::npos; at = error.find(url))
+                error.replace(at, url.size(), MaskPassword(url));
+        return opened;
+    };
+    std::unique_ptr<PgDatabase> db = open(std::max(1, poolSize), migrate);
+    if (db == nullptr) return nullptr;
     std::unique_ptr<PgStorage> storage(new PgStorage());
     // The record writer's own connection; the migrations are done.
-    PgDatabase::Options writerOptions;
-    writerOptions.poolSize = 1;
-    writerOptions.migrate = false;
-    std::unique_ptr<PgDatabase> writer = PgDatabase::Open(url, writerOptions, error);
-    if (writer == nullptr) {
-        for (std::size_t at = error.find(url); at != std::string::npos; at = error.find(url))
-            error.replace(at, url.size(), MaskPassword(url));
-        return nullptr;
-    }
+    std::unique_ptr<PgDatabase> writer = open(1, false);
+    if (writer == nullptr) return nullptr;
     storage->db_ = std::move(db);
     storage->writerDb_ = std::move(writer);
     storage->url_ = url;
