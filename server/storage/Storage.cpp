@@ -39,6 +39,17 @@ std::string MaskPassword(const std::string& database) {
     return masked;
 }
 
+std::string MaskPasswordIn(std::string text, const std::string& database) {
+    if (database.empty()) return text;
+    const std::string masked = MaskPassword(database);
+    // The search goes on after each replacement: a URL with no password masks
+    // to itself.
+    for (std::size_t at = text.find(database); at != std::string::npos;
+         at = text.find(database, at + masked.size()))
+        text.replace(at, database.size(), masked);
+    return text;
+}
+
 const std::vector<std::string>& SchemaTables() {
     static const std::vector<std::string> tables = {
         "app_accounts",       "app_users",    "sessions",      "boards",   "records",

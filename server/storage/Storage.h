@@ -249,6 +249,9 @@ class Storage {
 bool IsPostgresUrl(const std::string& database);
 /// The setting with any password in it replaced by "***", for the logs.
 std::string MaskPassword(const std::string& database);
+/// `text` with every quote of `database` in it masked (a connection library's
+/// message may quote the URL it was given).
+std::string MaskPasswordIn(std::string text, const std::string& database);
 
 /// Opens the database the settings name (a SQLite path or a PostgreSQL URL)
 /// with a connection per worker thread, applying the pending migrations

@@ -306,5 +306,22 @@ TEST(ClientAddressTest, PasswordsInDatabaseUrlsAreMasked) {
     for (const auto& [url, masked] : cases) EXPECT_EQ(MaskPassword(url), masked) << url;
 }
 
+TEST(ClientAddressTest, EveryQuoteOfTheUrlInAMessageIsMasked) {
+    struct Case {
+        const char* url;
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"postgresql://game:pw@db/c", "bad postgresql://game:pw@db/c, postgresql://game:pw@db/c",
+         "bad postgresql://game:***@db/c, postgresql://game:***@db/c"},
+        // Masks to itself: the search must still end.
+        {"postgresql://game@db/c", "bad postgresql://game@db/c, postgresql://game@db/c",
+         "bad postgresql://game@db/c, postgresql://game@db/c"},
+        {"postgresql://game:pw@db/c", "no such host", "no such host"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MaskPasswordIn(c.message, c.url), c.expected) << c.url;
+}
+
 }  // namespace
 }  // namespace Korvane::Cryptsum::Server::Testing

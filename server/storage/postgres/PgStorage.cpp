@@ -602,10 +602,7 @@ std::unique_ptr<PgStorage> PgStorage::Open(const std::string& url, int poolSize,
         options.poolSize = connections;
         options.migrate = applyMigrations;
         std::unique_ptr<PgDatabase> opened = PgDatabase::Open(url, options, error);
-        // The connection library's message may quote the URL.
-        if (opened == nullptr)
-            for (std::size_t at = error.find(url); at != std::string::npos; at = error.find(url))
-                error.replace(at, url.size(), MaskPassword(url));
+        if (opened == nullptr) error = MaskPasswordIn(error, url);
         return opened;
     };
     std::unique_ptr<PgDatabase> db = open(std::max(1, poolSize), migrate);
