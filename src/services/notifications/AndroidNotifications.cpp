@@ -1,5 +1,8 @@
 #include "services/notifications/AndroidNotifications.h"
 
+#include <cmath>
+
+#include "engine/Engine.h"
 #include "engine/Time.h"
 
 double AndroidNotifications::SecondsAhead(TimeType timeType, float time) {
@@ -57,9 +60,16 @@ void AndroidNotifications::SendNotification(const std::string& text, TimeType ti
 }
 
 void AndroidNotifications::Update() {
+    NotificationService& service = NotificationService::Current();
     const float now = engine::Time::realtimeSinceStartup();
     if (lastRealtime_ >= 0.0f && now > lastRealtime_) {
-        NotificationService::Current().Advance(static_cast<double>(now - lastRealtime_));
+        service.Advance(static_cast<double>(now - lastRealtime_));
     }
     lastRealtime_ = now;
+    // A loop that sleeps while nothing moves would otherwise deliver a reminder
+    // only at the next input.
+    const double due = service.SecondsUntilNextDue();
+    if (std::isfinite(due)) {
+        if (engine::Engine* current = engine::Engine::current()) current->RequestFrameIn(due);
+    }
 }

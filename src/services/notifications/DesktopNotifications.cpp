@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,12 @@ void DesktopNotifications::Advance(double realSeconds) {
         const unsigned serverId = Show(pending.notification);
         if (serverId != 0) shown_.push_back({pending.id, serverId});
     }
+}
+
+double DesktopNotifications::SecondsUntilNextDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const Pending& pending : pending_) soonest = std::min(soonest, pending.remaining);
+    return std::max(0.0, soonest);
 }
 
 bool DesktopNotifications::StartTimer(const Pending& pending) {

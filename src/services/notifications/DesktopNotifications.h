@@ -39,6 +39,7 @@ class DesktopNotifications final : public NotificationService {
     int Send(const LocalNotification& notification) override;
     NotificationStatus Status(int id) override;
     void Advance(double realSeconds) override;
+    double SecondsUntilNextDue() const override;
     void HandOver() override;
 
   private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,10 @@ class NotificationService {
     // Real seconds passed since the last call: a service that keeps the clock on
     // the game's side delivers what fell due. The game calls it every frame.
     virtual void Advance(double /*realSeconds*/) {}
+    // Real seconds until Advance has something to deliver; infinity when nothing
+    // waits on the game's side. The frame loop asks for a frame at that time, so
+    // a reminder falls due on time while the screen stands still.
+    virtual double SecondsUntilNextDue() const { return std::numeric_limits<double>::infinity(); }
     // The game is quitting: what is still pending is handed to the system when it
     // can keep it, or left as it is.
     virtual void HandOver() {}

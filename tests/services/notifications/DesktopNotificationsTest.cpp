@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -344,8 +345,14 @@ TEST_F(DesktopNotificationsTest, TheFrameLoopDeliversWhatFallsDue) {
     Install();
     AndroidNotifications* android = Android();
     android->SendNotification("soon", AndroidNotifications::TimeType::Seconds, 0.5f);
+    EXPECT_DOUBLE_EQ(desktop->SecondsUntilNextDue(), 0.5);
+    // A loop that sleeps on a still screen is asked for a frame by the due time.
+    harness.StepFrames(1);
+    EXPECT_GT(harness.engine().secondsUntilRequestedFrame(), 0.0);
+    EXPECT_LE(harness.engine().secondsUntilRequestedFrame(), 0.5);
     EXPECT_TRUE(harness.StepUntil([&] { return !server->notified().empty(); }, 600));
     EXPECT_EQ(server->notified().at(0).body, "soon");
+    EXPECT_TRUE(std::isinf(desktop->SecondsUntilNextDue()));
 }
 
 TEST_F(DesktopNotificationsTest, StatusesFollowSchedulingDeliveryAndCancelling) {
