@@ -126,6 +126,20 @@ void TaskDispatcher::Handle(const TaskRequest& request, RecordService::Reply rep
     }
 }
 
+Queued TaskDispatcher::HandleInWriter(const TaskRequest& request, RecordService::Reply reply) {
+    if (request.task != "AppRecord" || !AuthService::PlausibleToken(request.sessionToken))
+        return Queued::No;
+    try {
+        // A file lost under the server is refused the ordinary way.
+        if (!storage_.Intact()) return Queued::No;
+        return services_.records.AppRecordInSession(request, services_.auth.Rules(),
+                                                    std::move(reply));
+    } catch (const std::exception& e) {
+        logger_->error("task {} failed: {}", request.task, e.what());
+        return Queued::No;
+    }
+}
+
 TaskResult TaskDispatcher::Route(const TaskRequest& request) {
     const auto entry = std::find_if(kTasks.begin(), kTasks.end(),
                                     [&](const TaskEntry& e) { return e.name == request.task; });
