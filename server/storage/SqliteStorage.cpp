@@ -186,7 +186,13 @@ class SqliteRecordStore final : public RecordStore {
         pending->write = std::move(write);
         pending->session.emplace(SessionCheck{tokenHash, rules});
         const bool queued = db_.Writer().TryPost(
-            [pending](sqlite3* db) { WriteInSession(db, *pending); },
+            [this, pending](sqlite3* db) {
+                // Checked here rather than by the caller, whose thread is
+                // the network's: what a lost file is told is an error.
+                if (!db_.FileIntact())
+                    throw StorageError("the database file was removed or replaced");
+                WriteInSession(db, *pending);
+            },
             [this, pending, done = std::move(done)](sqlite3* writerDb, std::string failure) {
                 Finish(*pending, writerDb, std::move(failure), done);
             },

@@ -168,7 +168,9 @@ class RecordStore {
     /// moved) and written with the record in the writer's transaction, so
     /// that the request needs no other thread. `write`'s player and app come
     /// from the session; an unknown or expired session is refused with
-    /// "Not Authorized", one without a player with "No App User". By
+    /// "Not Authorized", one without a player with "No App User". A store
+    /// that can lose its file (Intact) checks it with the write and fails
+    /// the write when it is gone. By
     /// default the store does not take it (No): the caller goes the
     /// ordinary way.
     virtual Queued KeepHigherInSession(const std::vector<unsigned char>& tokenHash,

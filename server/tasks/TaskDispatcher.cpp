@@ -92,16 +92,18 @@ std::string TaskDispatcher::Health() {
     }
 }
 
+TaskResult TaskDispatcher::Lost() {
+    if (!reportedLost_.exchange(true))
+        logger_->critical(
+            "the database file was removed or replaced while serving: every request is "
+            "refused from now on; restart the server on the right file");
+    TaskResult refused = TaskResult::Fail(ErrorTexts::kServerError);
+    refused.httpStatus = 503;
+    return refused;
+}
+
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
-    if (!storage_.Intact()) {
-        if (!reportedLost_.exchange(true))
-            logger_->critical(
-                "the database file was removed or replaced while serving: every request is "
-                "refused from now on; restart the server on the right file");
-        TaskResult refused = TaskResult::Fail(ErrorTexts::kServerError);
-        refused.httpStatus = 503;
-        return refused;
-    }
+    if (!storage_.Intact()) return Lost();
     try {
         return Route(request);
     } catch (const std::exception& e) {
@@ -130,10 +132,14 @@ Queued TaskDispatcher::HandleInWriter(const TaskRequest& request, RecordService:
     if (request.task != "AppRecord" || !AuthService::PlausibleToken(request.sessionToken))
         return Queued::No;
     try {
-        // A file lost under the server is refused the ordinary way.
-        if (!storage_.Intact()) return Queued::No;
-        return services_.records.AppRecordInSession(request, services_.auth.Rules(),
-                                                    std::move(reply));
+        // The store checks that its file is still there with the write (off
+        // this thread); a failed write is refused as every request is once
+        // the file is gone.
+        return services_.records.AppRecordInSession(
+            request, services_.auth.Rules(), [this, reply = std::move(reply)](TaskResult result) {
+                if (!result.success && !storage_.Intact()) return reply(Lost());
+                reply(std::move(result));
+            });
     } catch (const std::exception& e) {
         logger_->error("task {} failed: {}", request.task, e.what());
         return Queued::No;

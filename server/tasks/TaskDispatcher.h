@@ -64,6 +64,8 @@ class TaskDispatcher {
 
   private:
     TaskResult Route(const TaskRequest& request);
+    // The answer once the storage is no longer intact; logs it the first time.
+    TaskResult Lost();
 
     Storage& storage_;
     std::shared_ptr<spdlog::logger> logger_;
