@@ -10,6 +10,7 @@ value, and with a value that was sent. Repeated --runs times.
 
 Usage: kill_check.py SERVER_BINARY [--runs N] [--seconds S] [--writers N]
                      [--wrk] [--cpus LIST] [--wrk-cpus LIST] [--threads N]
+                     [--network-threads N]
 Exit code 0 when every run kept everything acknowledged.
 """
 import argparse
@@ -30,8 +31,9 @@ PASSWORD = "kill-check-password-0123456789abcdef"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def start(binary, db, cpus, threads):
+def start(binary, db, cpus, threads, network_threads):
     command = [binary, "--db", db, "--port", "0", "--rate-limit", "0", "--threads", str(threads),
+               "--network-threads", str(network_threads),
                "--log-level", "warn"]
     if cpus:
         command = ["taskset", "-c", cpus] + command
@@ -95,7 +97,7 @@ def writer(port, board, sent, acked, counts, stop):
 
 
 def one_run(binary, db, args, number):
-    server, port = start(binary, db, args.cpus, args.threads)
+    server, port = start(binary, db, args.cpus, args.threads, args.network_threads)
     sent, acked, counts = {}, {}, {}
     stop = threading.Event()
     threads = [threading.Thread(target=writer,
@@ -127,7 +129,7 @@ def one_run(binary, db, args, number):
         load.kill()
         load.wait()
 
-    server, port = start(binary, db, args.cpus, args.threads)
+    server, port = start(binary, db, args.cpus, args.threads, args.network_threads)
     lost = []
     try:
         client = Client(port)
@@ -159,6 +161,8 @@ def main():
     parser.add_argument("--cpus", default="", help="taskset CPU list for the server")
     parser.add_argument("--wrk-cpus", default="", help="taskset CPU list for wrk")
     parser.add_argument("--threads", type=int, default=16, help="the server's worker threads")
+    parser.add_argument("--network-threads", type=int, default=1,
+                        help="the server's network threads (1, as the load test runs)")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         db = os.path.join(tmp, "server.db")

@@ -9,7 +9,9 @@
 # not hold a worker while its group commits, so two workers keep two cores
 # busy beside the two network threads; with 4, ranks took twice the thread
 # switches a request and about a fifth more CPU; 4 on PostgreSQL, whose
-# queries wait on the database), NETWORK_THREADS (default 2),
+# queries wait on the database), NETWORK_THREADS (default 1: on two cores
+# one network thread beside the record writer answered more rising writes
+# and ranks than two, which spent the difference waking each other),
 # SERVER_CPUS and WRK_CPUS (taskset CPU lists, e.g. SERVER_CPUS=0,1
 # WRK_CPUS=2-5 for a two-core server), BENCH_DB, and DATABASE: a
 # postgresql:// URL of a database to run on instead of the SQLite file
@@ -52,7 +54,7 @@ SERVER_PIN=""; WRK_PIN=""
 [ -n "${SERVER_CPUS:-}" ] && SERVER_PIN="taskset -c $SERVER_CPUS"
 [ -n "${WRK_CPUS:-}" ] && WRK_PIN="taskset -c $WRK_CPUS"
 $SERVER_PIN "$SERVER" "$DB_FLAG" "$DB" --port 0 --rate-limit 0 --threads "${THREADS:-$DEFAULT_THREADS}" \
-  --network-threads "${NETWORK_THREADS:-2}" --log-level info \
+  --network-threads "${NETWORK_THREADS:-1}" --log-level info \
   > "$WORK/port" 2> "$WORK/log" &
 PID=$!
 while [ ! -s "$WORK/port" ]; do sleep 0.1; done

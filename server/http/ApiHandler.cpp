@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <charconv>
+
 #include "server/http/Envelope.h"
 #include "server/http/Form.h"
 #include "server/tasks/ErrorTexts.h"
@@ -146,8 +148,42 @@ void ApiHandler::Serve(const HttpRequest& request, std::function<void(HttpAnswer
     task.task = task.Param("task");
     task.sessionToken = SessionToken(request.cookie);
     task.remoteAddress = request.remoteAddress;
-    dispatcher_.Handle(task, [this, name = task.task.substr(0, 32), remote = request.remoteAddress,
-                              reply = std::move(reply)](TaskResult result) {
+    dispatcher_.Handle(task, Answering(task, std::move(reply)));
+}
+
+Queued ApiHandler::ServeInWriter(const HttpRequest& request, RecordHint& hint,
+                                 std::function<void(HttpAnswer)> reply) {
+    constexpr std::string_view kRecordTask = "AppRecord";
+    if (!IsApi(request) || (request.query.find(kRecordTask) == std::string::npos &&
+                            request.body.find(kRecordTask) == std::string::npos))
+        return Queued::No;
+    TaskRequest task;
+    Form::Parse(request.query, task.params);
+    if (request.method == "POST" && MediaType(request.contentType) == kFormType)
+        Form::Parse(request.body, task.params);
+    task.task = task.Param("task");
+    if (task.task != kRecordTask) return Queued::No;
+    const std::string board = task.Param("Name");
+    const std::string valueText = task.Param("Value");
+    std::int64_t value = 0;
+    const auto [end, ec] =
+        std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
+    if (ec != std::errc() || end != valueText.data() + valueText.size()) return Queued::No;
+    const bool same = hint.set && hint.cookie == request.cookie && hint.board == board;
+    if (same && value <= hint.value) return Queued::No;
+    hint.cookie = request.cookie;
+    hint.board = board;
+    hint.value = value;
+    hint.set = true;
+    task.sessionToken = SessionToken(request.cookie);
+    task.remoteAddress = request.remoteAddress;
+    return dispatcher_.HandleInWriter(task, Answering(task, std::move(reply)));
+}
+
+RecordService::Reply ApiHandler::Answering(const TaskRequest& task,
+                                           std::function<void(HttpAnswer)> reply) {
+    return [this, name = task.task.substr(0, 32), remote = task.remoteAddress,
+            reply = std::move(reply)](TaskResult result) {
         // Only the task name and the outcome: parameters carry credentials.
         logger_->debug("task {} from {}: {}", name, remote, result.success ? "ok" : result.error);
         HttpAnswer answer = EnvelopeAnswer(result);
@@ -159,7 +195,7 @@ void ApiHandler::Serve(const HttpRequest& request, std::function<void(HttpAnswer
                                                           "; Path=/; HttpOnly; SameSite=Strict");
         }
         reply(std::move(answer));
-    });
+    };
 }
 
 }  // namespace Korvane::Cryptsum::Server

@@ -38,6 +38,17 @@ struct HttpAnswer {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+/// What a connection last asked to store: a value no higher than it, on the
+/// same board under the same session, most likely changes nothing and is
+/// answered by the work pool; any other goes straight to the record writer.
+/// Only the route depends on it, never an answer.
+struct RecordHint {
+    std::string cookie;
+    std::string board;
+    std::int64_t value = 0;
+    bool set = false;
+};
+
 /// The HTTP side's meaning, free of the transport: the API endpoint "/api"
 /// (GET or POST, the task in the "task" parameter, form fields and query
 /// parameters read alike), the session cookie, the events page, the rate
@@ -65,6 +76,13 @@ class ApiHandler {
     /// for a record write, from the record writer's thread after the write's
     /// group commit, so that the calling thread is free meanwhile.
     void Serve(const HttpRequest& request, std::function<void(HttpAnswer)> reply);
+    /// For the network thread, after Screen: a record write that may raise a
+    /// record (see RecordHint) is handed to the record writer, which checks
+    /// its session with the write, and `reply` is called from there once it
+    /// is durable (Yes). No, and `reply` not called, for every other request
+    /// (it goes to Serve on the pool); Busy when the writer's queue is full.
+    Queued ServeInWriter(const HttpRequest& request, RecordHint& hint,
+                         std::function<void(HttpAnswer)> reply);
 
     /// A refusal with its error text: an envelope on the API path, for a
     /// request too malformed to have a path, and for the malformed, size, busy
@@ -81,6 +99,9 @@ class ApiHandler {
     static std::string SessionToken(const std::string& cookieHeader);
 
   private:
+    // Turns a task's result into the HTTP answer given to `reply`.
+    RecordService::Reply Answering(const TaskRequest& task, std::function<void(HttpAnswer)> reply);
+
     TaskDispatcher& dispatcher_;
     EventsPage& page_;
     std::shared_ptr<spdlog::logger> logger_;

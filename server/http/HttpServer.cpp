@@ -217,22 +217,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
         stream_.expires_never();
         answered_ = false;
         server_.Started();
+        // A record write that may raise a record goes straight to the record
+        // writer, which checks its session itself: no worker between.
+        Queued direct = Queued::No;
+        try {
+            direct = server_.api.ServeInWriter(request, hint_, Replier(shared_from_this()));
+        } catch (const std::exception& e) {
+            server_.logger->error("request failed: {}", e.what());
+        }
+        if (direct == Queued::Yes) return;
+        if (direct == Queued::Busy) return Busy();
         auto job = [self = shared_from_this(), request = std::move(request)] {
             HttpServer::Impl& server = self->server_;
-            // Called once, from this job or from the record writer after the
-            // write's group commit; the guard keeps a late failure from
-            // answering twice. The posted answer takes this copy's hold on
-            // the connection, so that what the writer keeps of it after Stop
-            // refers to no connection.
-            auto reply = [self](HttpAnswer answer) mutable {
-                if (self == nullptr || self->answered_.exchange(true)) return;
-                HttpServer::Impl& owner = self->server_;
-                auto executor = self->stream_.get_executor();
-                net::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
-                    self->Write(std::move(answer));
-                });
-                owner.Finished();
-            };
+            auto reply = Replier(self);
             try {
                 server.api.Serve(request, reply);
             } catch (const std::exception& e) {
@@ -240,12 +237,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 reply(ApiHandler::Refusal(500, ErrorTexts::kServerError, request.path));
             }
         };
-        if (!server_.pool.TryPost(std::move(job))) {
-            server_.Finished();
-            HttpAnswer busy = ApiHandler::Refusal(503, ErrorTexts::kServerBusy, path_);
-            busy.headers.emplace_back("Retry-After", "1");
-            Write(std::move(busy));
-        }
+        if (!server_.pool.TryPost(std::move(job))) Busy();
+    }
+
+    // Called once, from the pool's job or from the record writer after the
+    // write's group commit; the guard keeps a late failure from answering
+    // twice. The posted answer takes this copy's hold on the connection, so
+    // that what the writer keeps of it after Stop refers to no connection.
+    static std::function<void(HttpAnswer)> Replier(std::shared_ptr<Connection> connection) {
+        return [self = std::move(connection)](HttpAnswer answer) mutable {
+            if (self == nullptr || self->answered_.exchange(true)) return;
+            HttpServer::Impl& owner = self->server_;
+            auto executor = self->stream_.get_executor();
+            net::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+                self->Write(std::move(answer));
+            });
+            owner.Finished();
+        };
+    }
+
+    void Busy() {
+        server_.Finished();
+        HttpAnswer busy = ApiHandler::Refusal(503, ErrorTexts::kServerBusy, path_);
+        busy.headers.emplace_back("Retry-After", "1");
+        Write(std::move(busy));
     }
 
     void Write(HttpAnswer answer, bool close = false) {
@@ -306,6 +321,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::size_t drained_ = 0;
     std::array<char, 16384> drain_{};
     std::atomic<bool> answered_{false};
+    RecordHint hint_;
 };
 
 }  // namespace

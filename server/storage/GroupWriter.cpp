@@ -51,6 +51,20 @@ void GroupWriter::Post(Job job, Done done) {
     done(nullptr, "the record writer has stopped");
 }
 
+bool GroupWriter::TryPost(Job job, Done done, std::size_t limit) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            if (queue_.size() >= limit) return false;
+            queue_.push_back(Waiter{std::move(job), std::move(done), {}});
+            work_.notify_one();
+            return true;
+        }
+    }
+    done(nullptr, "the record writer has stopped");
+    return true;
+}
+
 void GroupWriter::Stop() {
     {
         std::lock_guard lock(mutex_);

@@ -55,6 +55,10 @@ class GroupWriter {
     /// outcome, as Run would return it, once the group is committed. After
     /// Stop, `done` is told at once that the writer has stopped.
     void Post(Job job, Done done);
+    /// Post, unless `limit` jobs are already waiting: then false, and
+    /// neither `job` nor `done` is called, so that a caller on a thread that
+    /// must not wait can answer "busy" at once.
+    bool TryPost(Job job, Done done, std::size_t limit);
 
     /// Finishes the queued jobs and ends the thread; later Runs fail. Safe to
     /// call twice.

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -16,6 +18,7 @@
 #include "server/storage/Migrations.h"
 #include "server/storage/Statement.h"
 #include "server/storage/Transaction.h"
+#include "server/tasks/ErrorTexts.h"
 #include "server/tasks/EventService.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -173,17 +176,33 @@ class SqliteRecordStore final : public RecordStore {
         db_.Writer().Post(
             [pending](sqlite3* db) { Write(db, *pending); },
             [this, pending, done = std::move(done)](sqlite3* writerDb, std::string failure) {
-                RecordOutcome outcome = std::move(pending->outcome);
-                outcome.failure = std::move(failure);
-                try {
-                    if (outcome.failure.empty() && outcome.refusal.empty() && outcome.row)
-                        outcome.rank = Rank(*pending, *outcome.row, writerDb);
-                } catch (const std::exception& e) {
-                    outcome.failure = e.what();
-                }
-                done(std::move(outcome));
+                Finish(*pending, writerDb, std::move(failure), done);
             });
     }
+
+    Queued KeepHigherInSession(const std::vector<unsigned char>& tokenHash,
+                               const SessionRules& rules, RecordWrite write, Done done) override {
+        auto pending = std::make_shared<Pending>();
+        pending->write = std::move(write);
+        pending->session.emplace(SessionCheck{tokenHash, rules});
+        const bool queued = db_.Writer().TryPost(
+            [this, pending](sqlite3* db) {
+                // Checked here rather than by the caller, whose thread is
+                // the network's: what a lost file is told is an error.
+                if (!db_.FileIntact())
+                    throw StorageError("the database file was removed or replaced");
+                WriteInSession(db, *pending);
+            },
+            [this, pending, done = std::move(done)](sqlite3* writerDb, std::string failure) {
+                Finish(*pending, writerDb, std::move(failure), done);
+            },
+            queueLimit_.load(std::memory_order_relaxed));
+        return queued ? Queued::Yes : Queued::Busy;
+    }
+
+    /// The most writes that wait for the writer's next group before a write
+    /// handed over by KeepHigherInSession is refused as busy.
+    void SetQueueLimit(std::size_t limit) { queueLimit_.store(limit, std::memory_order_relaxed); }
 
     std::vector<RecordRow> Board(const std::string& board, int limit) override {
         Database::Lease lease = db_.Acquire();
@@ -260,12 +279,56 @@ class SqliteRecordStore final : public RecordStore {
         return caches_[db];
     }
 
+    // The session a write was handed over with, for the writer to check.
+    struct SessionCheck {
+        std::vector<unsigned char> tokenHash;
+        SessionRules rules;
+    };
+
     // A higher value on its way through the writer.
     struct Pending {
         RecordWrite write;
-        std::int64_t boardId = 0;  // 0: the board is new, the writer makes it
-        RecordOutcome outcome;     // filled in by the write
+        std::int64_t boardId = 0;             // 0: the board is new, the writer makes it
+        RecordOutcome outcome;                // filled in by the write
+        std::optional<SessionCheck> session;  // unchecked yet: the writer reads it
     };
+
+    // After the group's commit: the rank of what was stored, then the answer.
+    void Finish(Pending& pending, sqlite3* writerDb, std::string failure, const Done& done) {
+        RecordOutcome outcome = std::move(pending.outcome);
+        outcome.failure = std::move(failure);
+        try {
+            if (outcome.failure.empty() && outcome.refusal.empty() && outcome.row)
+                outcome.rank = Rank(pending, *outcome.row, writerDb);
+        } catch (const std::exception& e) {
+            outcome.failure = e.what();
+        }
+        done(std::move(outcome));
+    }
+
+    // The session's checks, as a request's are before its task, then the
+    // write, all in the writer's transaction: the session's removal when it
+    // expired and its last-seen time are kept with the group.
+    static void WriteInSession(sqlite3* db, Pending& pending) {
+        const SessionCheck& check = *pending.session;
+        RecordWrite& write = pending.write;
+        SessionRepository sessions(db);
+        const std::optional<SessionRow> session = sessions.FindByTokenHash(check.tokenHash);
+        if (session && check.rules.Expired(*session, write.now)) sessions.Delete(session->id);
+        if (!session || check.rules.Expired(*session, write.now)) {
+            pending.outcome.refusal = ErrorTexts::kNotAuthorized;
+            return;
+        }
+        if (check.rules.NeedsTouch(*session, write.now)) sessions.Touch(session->id, write.now);
+        if (session->appUserId == 0) {
+            pending.outcome.refusal = ErrorTexts::kNoAppUser;
+            return;
+        }
+        write.appUserId = session->appUserId;
+        write.appId = session->appId;
+        pending.boardId = RecordRepository(db).BoardId(write.board, false);
+        Write(db, pending);
+    }
 
     static void Write(sqlite3* db, Pending& pending) {
         const RecordWrite& write = pending.write;
@@ -290,6 +353,7 @@ class SqliteRecordStore final : public RecordStore {
     }
 
     Database& db_;
+    std::atomic<std::size_t> queueLimit_{std::numeric_limits<std::size_t>::max()};
     std::mutex cachesMutex_;
     std::unordered_map<sqlite3*, BoardCache> caches_;
 };
@@ -505,6 +569,7 @@ std::vector<TableRows> SqliteStorage::CountRows(std::string& error) {
 std::string SqliteStorage::BeginServing(const ServerSettings& settings) {
     if (std::string error = db_->LockForServing(); !error.empty()) return error;
     db_->StartCheckpoints(settings.walCheckpointBytes);
+    stores_->records.SetQueueLimit(settings.queueLimit);
     return {};
 }
 

@@ -123,6 +123,27 @@ struct RecordOutcome {
     std::int64_t rank = 0;         // its position on the board
 };
 
+/// When a session lapses and when its last-seen time is moved, the same for
+/// every reader of sessions.
+struct SessionRules {
+    std::int64_t expirySeconds = 3600;  // idle longer than this: removed, refused
+    std::int64_t touchStep = 60;        // last-seen time older than this: moved to now
+
+    bool Expired(const SessionRow& row, std::int64_t now) const {
+        return now - row.timeSeen > expirySeconds;
+    }
+    bool NeedsTouch(const SessionRow& row, std::int64_t now) const {
+        return now - row.timeSeen >= touchStep;
+    }
+};
+
+/// What became of a write handed over with its session unchecked.
+enum class Queued {
+    No,    // this store cannot take it so: the caller checks the session and calls KeepHigher
+    Busy,  // the writer's queue is full; nothing was done and `done` is not called
+    Yes,   // `done` will be told the outcome
+};
+
 /// A record with its position on its board (0: not asked for).
 struct RankedRecord {
     RecordRow row;
@@ -141,6 +162,25 @@ class RecordStore {
     /// answered before this returns; a write may be answered later from
     /// another thread, once it is durable.
     virtual void KeepHigher(const RecordWrite& write, Done done) = 0;
+    /// KeepHigher for the session whose token hash is given, without
+    /// blocking the caller: where the store has one writer, the session is
+    /// read, checked by `rules` (an expired one removed, its last-seen time
+    /// moved) and written with the record in the writer's transaction, so
+    /// that the request needs no other thread. `write`'s player and app come
+    /// from the session; an unknown or expired session is refused with
+    /// "Not Authorized", one without a player with "No App User". A store
+    /// that can lose its file (Intact) checks it with the write and fails
+    /// the write when it is gone. By
+    /// default the store does not take it (No): the caller goes the
+    /// ordinary way.
+    virtual Queued KeepHigherInSession(const std::vector<unsigned char>& tokenHash,
+                                       const SessionRules& rules, RecordWrite write, Done done) {
+        (void)tokenHash;
+        (void)rules;
+        (void)write;
+        (void)done;
+        return Queued::No;
+    }
     /// The first `limit` records of a board in rank order; none when there is
     /// no such board.
     virtual std::vector<RecordRow> Board(const std::string& board, int limit) = 0;

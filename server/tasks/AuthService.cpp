@@ -143,19 +143,27 @@ TaskResult AuthService::Authorize(const TaskRequest& request) {
 std::optional<SessionContext> AuthService::ResolveSession(const std::string& token,
                                                           const std::string& board,
                                                           KnownRecord* known) {
-    if (token.empty() || token.size() > kCredentialMax) return std::nullopt;
+    if (!PlausibleToken(token)) return std::nullopt;
     std::optional<SessionRow> row =
         known != nullptr ? store_.FindSessionWithRecord(Secrets::Hash(token), board, *known)
                          : store_.FindSession(Secrets::Hash(token));
     if (!row) return std::nullopt;
     const std::int64_t now = clock_.NowSeconds();
-    if (now - row->timeSeen > settings_.sessionExpirySeconds) {
+    const SessionRules rules = Rules();
+    if (rules.Expired(*row, now)) {
         store_.DeleteSession(row->id);
         return std::nullopt;
     }
-    if (now - row->timeSeen >= TouchStep(settings_.sessionExpirySeconds))
-        store_.TouchSession(row->id, now);
+    if (rules.NeedsTouch(*row, now)) store_.TouchSession(row->id, now);
     return SessionContext{row->id, row->appId, row->appUserId};
+}
+
+SessionRules AuthService::Rules() const {
+    return SessionRules{settings_.sessionExpirySeconds, TouchStep(settings_.sessionExpirySeconds)};
+}
+
+bool AuthService::PlausibleToken(const std::string& token) {
+    return !token.empty() && token.size() <= kCredentialMax;
 }
 
 bool AuthService::AllowNewUser(std::int64_t sessionId, int& retryAfter) {

@@ -20,6 +20,7 @@ namespace Korvane::Cryptsum::Server {
 class Storage;
 class AuthStore;
 struct KnownRecord;
+struct SessionRules;
 
 /// App accounts, sessions and app users: Authorize, CreateAppUser,
 /// ChangeUsername and GenerateNames, and the session check every other task
@@ -37,6 +38,12 @@ class AuthService {
     std::optional<SessionContext> ResolveSession(const std::string& token,
                                                  const std::string& board = {},
                                                  KnownRecord* known = nullptr);
+    /// When a session lapses and when its last-seen time is moved, for a
+    /// store that checks a session itself (RecordStore::KeepHigherInSession).
+    SessionRules Rules() const;
+    /// Whether a cookie's token can name a session at all (else the request
+    /// is not authorized, without a lookup).
+    static bool PlausibleToken(const std::string& token);
     TaskResult CreateAppUser(const SessionContext& session);
     TaskResult ChangeUsername(const SessionContext& session, const TaskRequest& request);
     TaskResult GenerateNames(const TaskRequest& request);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "server/security/Secrets.h"
 #include "server/tasks/Clock.h"
 #include "server/tasks/ErrorTexts.h"
 #include "server/tasks/EventService.h"
@@ -158,6 +159,14 @@ std::optional<TaskResult> RecordService::PrepareWrite(const SessionContext& sess
                                                       const TaskRequest& request,
                                                       RecordWrite& write) {
     if (session.appUserId == 0) return TaskResult::Fail(ErrorTexts::kNoAppUser);
+    if (std::optional<TaskResult> refused = CheckRequest(request, write)) return refused;
+    write.appUserId = session.appUserId;
+    write.appId = session.appId;
+    return std::nullopt;
+}
+
+std::optional<TaskResult> RecordService::CheckRequest(const TaskRequest& request,
+                                                      RecordWrite& write) {
     const std::string name = request.Param("Name");
     if (!ValidName(name)) return TaskResult::Fail(ErrorTexts::kInvalidName);
     const std::string valueText = request.Param("Value");
@@ -174,8 +183,6 @@ std::optional<TaskResult> RecordService::PrepareWrite(const SessionContext& sess
         if (!eventId) return TaskResult::Fail(ErrorTexts::kUnknownEvent);
         write.eventId = *eventId;
     }
-    write.appUserId = session.appUserId;
-    write.appId = session.appId;
     write.board = name;
     write.value = value;
     write.data = std::move(data);
@@ -218,6 +225,17 @@ void RecordService::AppRecord(const SessionContext& session, const TaskRequest& 
     write.known = std::move(known);
     store_.KeepHigher(
         write, [this, reply = std::move(reply)](RecordOutcome outcome) { reply(Answer(outcome)); });
+}
+
+Queued RecordService::AppRecordInSession(const TaskRequest& request, const SessionRules& rules,
+                                         Reply reply) {
+    RecordWrite write;
+    // A refusal that does not depend on the session is left to the ordinary
+    // way, which checks the session first and so answers in the same order.
+    if (CheckRequest(request, write)) return Queued::No;
+    return store_.KeepHigherInSession(
+        Secrets::Hash(request.sessionToken), rules, std::move(write),
+        [this, reply = std::move(reply)](RecordOutcome outcome) { reply(Answer(outcome)); });
 }
 
 TaskResult RecordService::FetchRecords(const TaskRequest& request) {

@@ -39,6 +39,14 @@ class RecordService {
     /// `known`: the record as read with the session, if it was.
     void AppRecord(const SessionContext& session, const TaskRequest& request, Reply reply,
                    KnownRecord known = {});
+    /// AppRecord without the session resolved, for a thread that must not
+    /// block: the store checks the session with the write (see
+    /// RecordStore::KeepHigherInSession) and `reply` is called once the
+    /// write is durable. No when the store cannot, or the request would be
+    /// refused before any storage (then the ordinary way answers it, in the
+    /// same order of checks); Busy when the writer's queue is full. In both
+    /// cases `reply` is not called.
+    Queued AppRecordInSession(const TaskRequest& request, const SessionRules& rules, Reply reply);
     TaskResult FetchRecords(const TaskRequest& request);
     /// The first `limit` rows of a board, for the events page.
     std::vector<RecordRow> TopOfBoard(const std::string& name, int limit);
@@ -54,6 +62,8 @@ class RecordService {
     // else nullopt with `write` filled in.
     std::optional<TaskResult> PrepareWrite(const SessionContext& session,
                                            const TaskRequest& request, RecordWrite& write);
+    // The checks of the request alone (name, value, data, event board).
+    std::optional<TaskResult> CheckRequest(const TaskRequest& request, RecordWrite& write);
     TaskResult Answer(const RecordOutcome& outcome);
 
     int ClampLimit(const std::string& text) const;

@@ -92,16 +92,18 @@ std::string TaskDispatcher::Health() {
     }
 }
 
+TaskResult TaskDispatcher::Lost() {
+    if (!reportedLost_.exchange(true))
+        logger_->critical(
+            "the database file was removed or replaced while serving: every request is "
+            "refused from now on; restart the server on the right file");
+    TaskResult refused = TaskResult::Fail(ErrorTexts::kServerError);
+    refused.httpStatus = 503;
+    return refused;
+}
+
 TaskResult TaskDispatcher::Handle(const TaskRequest& request) {
-    if (!storage_.Intact()) {
-        if (!reportedLost_.exchange(true))
-            logger_->critical(
-                "the database file was removed or replaced while serving: every request is "
-                "refused from now on; restart the server on the right file");
-        TaskResult refused = TaskResult::Fail(ErrorTexts::kServerError);
-        refused.httpStatus = 503;
-        return refused;
-    }
+    if (!storage_.Intact()) return Lost();
     try {
         return Route(request);
     } catch (const std::exception& e) {
@@ -123,6 +125,24 @@ void TaskDispatcher::Handle(const TaskRequest& request, RecordService::Reply rep
     } catch (const std::exception& e) {
         logger_->error("task {} failed: {}", request.task, e.what());
         reply(TaskResult::Fail(ErrorTexts::kServerError));
+    }
+}
+
+Queued TaskDispatcher::HandleInWriter(const TaskRequest& request, RecordService::Reply reply) {
+    if (request.task != "AppRecord" || !AuthService::PlausibleToken(request.sessionToken))
+        return Queued::No;
+    try {
+        // The store checks that its file is still there with the write (off
+        // this thread); a failed write is refused as every request is once
+        // the file is gone.
+        return services_.records.AppRecordInSession(
+            request, services_.auth.Rules(), [this, reply = std::move(reply)](TaskResult result) {
+                if (!result.success && !storage_.Intact()) return reply(Lost());
+                reply(std::move(result));
+            });
+    } catch (const std::exception& e) {
+        logger_->error("task {} failed: {}", request.task, e.what());
+        return Queued::No;
     }
 }
 

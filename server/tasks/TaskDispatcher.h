@@ -50,6 +50,13 @@ class TaskDispatcher {
     /// answered before this returns.
     void Handle(const TaskRequest& request, RecordService::Reply reply);
 
+    /// For a thread that must not block: an AppRecord handed to the
+    /// storage with its session unchecked (RecordStore::KeepHigherInSession),
+    /// answered through `reply` once durable. No (and `reply` not called)
+    /// for every other task, or when the storage cannot take it so: then
+    /// Handle answers it as ever. Busy when the writer's queue is full.
+    Queued HandleInWriter(const TaskRequest& request, RecordService::Reply reply);
+
     AuthService& Auth() { return services_.auth; }
     EventService& Events() { return services_.events; }
     RecordService& Records() { return services_.records; }
@@ -57,6 +64,8 @@ class TaskDispatcher {
 
   private:
     TaskResult Route(const TaskRequest& request);
+    // The answer once the storage is no longer intact; logs it the first time.
+    TaskResult Lost();
 
     Storage& storage_;
     std::shared_ptr<spdlog::logger> logger_;

@@ -138,6 +138,34 @@ TEST_F(GroupWriterTest, APostedJobIsToldOnlyOnceItsGroupIsCommitted) {
     EXPECT_FALSE(HasMark("late"));
 }
 
+TEST_F(GroupWriterTest, APostBeyondTheQueueLimitIsRefusedAndNeverRuns) {
+    GroupWriter& writer = db_->Writer();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    writer.Post(
+        [&](sqlite3*) {
+            holding = true;
+            released.wait();
+        },
+        [](sqlite3*, std::string) {});
+    while (!holding) std::this_thread::yield();
+    std::atomic<int> told{0};
+    auto tell = [&](sqlite3*, std::string error) {
+        EXPECT_EQ(error, "");
+        ++told;
+    };
+    EXPECT_TRUE(writer.TryPost(Mark("q1"), tell, 2));
+    EXPECT_TRUE(writer.TryPost(Mark("q2"), tell, 2));
+    EXPECT_FALSE(writer.TryPost(Mark("refused"), tell, 2));
+    release.set_value();
+    writer.Run([](sqlite3*) {});  // after the two queued ones
+    EXPECT_EQ(told.load(), 2);
+    EXPECT_TRUE(HasMark("q1"));
+    EXPECT_TRUE(HasMark("q2"));
+    EXPECT_FALSE(HasMark("refused"));
+}
+
 TEST_F(GroupWriterTest, AFailingJobFailsAloneAndAFailedCommitFailsEveryone) {
     // The second job writes a mark, then fails on a duplicate of it: its
     // mark is undone, the others' stay (the group's order is the queue's).

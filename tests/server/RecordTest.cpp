@@ -75,6 +75,80 @@ TEST_F(RecordTest, LowerOrEqualValueChangesNothing) {
     EXPECT_EQ(raised["Time"], first["Time"]);
 }
 
+// A record write may reach the record writer before its session is checked
+// (the writer then checks it in its own transaction): the answers and the
+// session's fate must be those of any other task.
+TEST_F(RecordTest, TheSessionOfARecordWriteIsCheckedAsForAnyTask) {
+    const std::int64_t expiry = settings_.sessionExpirySeconds;
+    struct Case {
+        const char* what;
+        std::function<void(TestClient&)> prepare;
+        std::int64_t idle;  // seconds the clock moves before the write
+        const char* error;  // "" for a stored record
+        std::int64_t sessionsLeft;
+    };
+    const std::vector<Case> cases = {
+        {"no cookie", [](TestClient& c) { c.cookie.clear(); }, 0, "Not Authorized", 1},
+        {"unknown session", [](TestClient& c) { c.cookie = "CryptsumSession=0123abcd"; }, 0,
+         "Not Authorized", 1},
+        {"session without a player", [](TestClient& c) { ASSERT_TRUE(c.Authorize().success); }, 0,
+         "No App User", 1},
+        {"expired session", [](TestClient&) {}, expiry + 1, "Not Authorized", 0},
+        {"idle a while", [](TestClient&) {}, expiry / 2, "", 1},
+    };
+    for (const Case& test : cases) {
+        Sql("DELETE FROM records");
+        Sql("DELETE FROM sessions");
+        TestClient client(port_);
+        client.NewUser();
+        test.prepare(client);
+        clock_->Advance(test.idle);
+        const Answer answer = client.Call("&task=AppRecord&Value=7&Name=All");
+        EXPECT_EQ(answer.error, test.error) << test.what;
+        EXPECT_EQ(answer.success, std::string(test.error).empty()) << test.what;
+        EXPECT_EQ(Sql("SELECT COUNT(*) FROM records"), answer.success ? 1 : 0) << test.what;
+        EXPECT_EQ(Sql("SELECT COUNT(*) FROM sessions"), test.sessionsLeft) << test.what;
+        if (answer.success) {
+            // The last-seen time moved with the write, so the session lives on.
+            EXPECT_EQ(Sql("SELECT MAX(time_seen) FROM sessions"), clock_->NowSeconds())
+                << test.what;
+            clock_->Advance(expiry / 2 + 2);
+            EXPECT_TRUE(client.Call("&task=FetchEvents").success) << test.what;
+        }
+    }
+}
+
+// On one kept-alive connection a value no higher than the last one sent is
+// answered by a worker, a higher one by the record writer; the answers must
+// not tell which, and each sees the writes answered before it.
+TEST_F(RecordTest, OneConnectionMixingRisingAndRepeatedValues) {
+    TestClient player(port_), rival(port_);
+    player.NewUser();
+    rival.NewUser();
+    player.KeepAlive();
+    struct Step {
+        TestClient* who;
+        int value;
+        bool updated;
+        int stored;
+        int rank;
+    };
+    const std::vector<Step> steps = {
+        {&player, 100, true, 100, 1}, {&player, 100, false, 100, 1}, {&rival, 120, true, 120, 1},
+        {&player, 90, false, 100, 2}, {&player, 130, true, 130, 1},  {&player, 130, false, 130, 1},
+        {&rival, 125, true, 125, 2},  {&player, 131, true, 131, 1},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const Answer answer =
+            step.who->Call("&task=AppRecord&Value=" + std::to_string(step.value) + "&Name=All");
+        ASSERT_TRUE(answer.success) << "step " << i << ": " << answer.error;
+        EXPECT_EQ(answer.payload["Updated"], step.updated) << "step " << i;
+        EXPECT_EQ(answer.payload["Value"], std::to_string(step.stored)) << "step " << i;
+        EXPECT_EQ(answer.payload["Rank"], step.rank) << "step " << i;
+    }
+}
+
 TEST_F(RecordTest, DataTextsComeBackAsSentAndBrokenStoredDataAsEmpty) {
     TestClient client(port_);
     client.NewUser();

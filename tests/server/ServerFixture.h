@@ -41,6 +41,9 @@ class TestClient {
     /// POSTs a raw body with the given content type.
     Answer Raw(const std::string& query, const std::string& body, const std::string& type);
 
+    /// Keeps one connection for every call, as the game's client does,
+    /// instead of one a call.
+    void KeepAlive() { http_.set_keep_alive(true); }
     /// Authorize with the test app account and the given app user.
     Answer Authorize(const std::string& appUser = "", const std::string& passcode = "");
     /// Authorize, then CreateAppUser; keeps the new name and passcode.
