@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "server/storage/postgres/PgMigrations.h"
+#include "server/storage/postgres/PgRecordRepository.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -105,6 +106,8 @@ void Configure(PgConnection& connection) {
     // of a board read with a bound LIMIT chose them (a Gather over a parallel
     // scan) and took 30 ms where one process takes 0.5 ms.
     setup.exec("SET max_parallel_workers_per_gather TO 0");
+    // The record writer's group statement, a function of this connection's.
+    setup.exec(PgRecordRepository::SessionSetupSql());
     setup.commit();
 }
 

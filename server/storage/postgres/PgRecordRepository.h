@@ -79,10 +79,24 @@ class PgRecordRepository {
         std::int64_t now = 0;
     };
     /// KeepHigher for each write, as if they ran one after another in the
-    /// order given, in a few statements for the whole group: the records are
-    /// locked in (board, player) order, then changed, then the counts moved
-    /// (AddToCounts). Whether each write changed its record.
+    /// order given, in one statement for the whole group: the records are
+    /// locked in (board, player) order, then changed, then the counts moved in
+    /// (board, level, bucket) order. Whether each write changed its record.
     std::vector<bool> KeepHigherAll(const std::vector<GroupWrite>& writes);
+    /// What one write of a group gives: whether it changed its record, and
+    /// the record as the group left it with its rank (empty: none).
+    struct GroupOutcome {
+        bool improved = false;
+        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+    };
+    /// KeepHigherAll and then each write's record with its rank, all in one
+    /// statement (one round trip; outside a transaction it commits by itself).
+    /// Needs the connection's function from SessionSetupSql. The ranks count
+    /// the group's writes and every write committed before the rank is read.
+    std::vector<GroupOutcome> KeepHigherRanked(const std::vector<GroupWrite>& writes);
+    /// SQL that every connection runs when it opens: the function that
+    /// KeepHigherRanked calls.
+    static std::string SessionSetupSql();
     /// The records of these (board, player) keys with their ranks, in one
     /// statement; a key without a record is left out.
     std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>

@@ -290,9 +290,18 @@ class PgRecordWriter {
             const RecordWrite& y = group[b].write;
             return std::tie(x.board, x.appUserId) < std::tie(y.board, y.appUserId);
         });
-        // Each applied write's index in the group and its (board, player).
-        std::vector<std::pair<std::size_t, std::pair<std::int64_t, std::int64_t>>> keys;
-        const PgStatus status = db_.Run(kRc, [&](PgTransaction& tx) {
+        // A group of writes to boards that exist and to no event is one
+        // statement that commits by itself: one round trip for the writes,
+        // the counts and the answers' ranks. An event's refusal, read under
+        // the event's share lock, and a board made on the way need a
+        // transaction around it.
+        bool plain = true;
+        for (const Job& job : group) {
+            const RecordWrite& write = job.write;
+            plain = plain && write.eventId == 0 && write.known.read &&
+                    write.known.board == write.board && write.known.boardId > 0;
+        }
+        const PgStatus status = db_.Run(plain ? kOne : kRc, [&](PgTransaction& tx) {
             for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
             for (std::size_t i : byEvent) {
                 const RecordWrite& write = group[i].write;
@@ -319,38 +328,16 @@ class PgRecordWriter {
                 writes.push_back({boards[write.board], write.appUserId, write.appId, write.value,
                                   write.data, write.now});
             }
-            const std::vector<bool> improved = records.KeepHigherAll(writes);
-            keys.clear();
+            std::vector<PgRecordRepository::GroupOutcome> done = records.KeepHigherRanked(writes);
             for (std::size_t w = 0; w < writes.size(); ++w) {
-                outcomes[applied[w]].improved = improved[w];
-                keys.emplace_back(applied[w],
-                                  std::make_pair(writes[w].boardId, writes[w].appUserId));
+                RecordOutcome& outcome = outcomes[applied[w]];
+                outcome.improved = done[w].improved;
+                if (done[w].ranked) {
+                    outcome.row = std::move(done[w].ranked->first);
+                    outcome.rank = done[w].ranked->second;
+                }
             }
         });
-        if (status.ok && !keys.empty()) {
-            // The ranks are read after the commit, in one statement (one
-            // snapshot): every write of the group and every one committed
-            // before is counted, and the count rows, which every writer on the
-            // board shares, are held only from their change to the commit.
-            std::vector<std::pair<std::int64_t, std::int64_t>> wanted;
-            for (const auto& [i, key] : keys) wanted.push_back(key);
-            std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
-                ranked;
-            const PgStatus read = db_.Run(kOne, [&](PgTransaction& tx) {
-                ranked = PgRecordRepository(tx).FindRankedAll(wanted);
-            });
-            for (const auto& [i, key] : keys) {
-                if (!read.ok) {
-                    outcomes[i] = RecordOutcome();
-                    outcomes[i].failure = read.error;
-                    continue;
-                }
-                const auto found = ranked.find(key);
-                if (found == ranked.end()) continue;
-                outcomes[i].row = found->second.first;
-                outcomes[i].rank = found->second.second;
-            }
-        }
         if (!status.ok) {
             for (RecordOutcome& outcome : outcomes) {
                 outcome = RecordOutcome();
