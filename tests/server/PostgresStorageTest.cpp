@@ -500,6 +500,25 @@ TEST_F(PostgresStorageTest, AConnectionTheDatabaseClosedIsReplacedOnItsNextUse) 
     EXPECT_EQ(CountOf(*other, "SELECT COUNT(*) FROM boards"), 2);
 }
 
+TEST_F(PostgresStorageTest, AUnixSocketUrlReachesTheSameDatabase) {
+    // libpq's form for a database on this machine: no host before the path,
+    // the socket's folder as `host`. The server takes it as it takes TCP.
+    const std::string name = url.substr(url.rfind('/') + 1);
+    const std::string socketUrl = cluster_->SocketUrl(name);
+    if (socketUrl.empty()) GTEST_SKIP() << "the temporary folder's path is too long for a socket";
+    auto tcp = Open();
+    ASSERT_NE(tcp, nullptr);
+    std::string error;
+    auto local = PgDatabase::Open(socketUrl, {.poolSize = 1}, error);
+    ASSERT_NE(local, nullptr) << error;
+    // A connection over a unix socket has no server address.
+    Must(*local,
+         [](PgTransaction& tx) { EXPECT_TRUE(tx.Exec("SELECT inet_server_addr()").IsNull(0, 0)); });
+    EXPECT_EQ(local->SchemaVersion(), Migrations().back().version);
+    Must(*tcp, [](PgTransaction& tx) { tx.Exec("INSERT INTO boards (name) VALUES ('shared')"); });
+    EXPECT_EQ(CountOf(*local, "SELECT COUNT(*) FROM boards WHERE name = 'shared'"), 1);
+}
+
 TEST(PostgresConnectTest, AnUnreachableDatabaseIsAnErrorText) {
     std::string error;
     auto db = PgDatabase::Open("postgresql://cryptsum@127.0.0.1:1/none", {}, error);
