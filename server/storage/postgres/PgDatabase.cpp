@@ -253,6 +253,7 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
                     RunOnce<pqxx::transaction<pqxx::serializable>>(connection, body);
                     break;
                 case PgIsolation::SingleStatement:
+                case PgIsolation::SingleWrite:
                     RunOnce<pqxx::nontransaction>(connection, body);
                     break;
             }
@@ -271,6 +272,12 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
             Discard(loan.connection);
             return status;
         } catch (const pqxx::broken_connection& e) {
+            if (isolation == PgIsolation::SingleWrite) {
+                // The statement commits by itself: it may have.
+                status.error = fmt::format("the statement's outcome is unknown: {}", e.what());
+                Discard(loan.connection);
+                return status;
+            }
             // The database closed the connection (a restart, a fail-over, an
             // idle timeout) before the commit: nothing of this try was kept,
             // so it runs again on a new connection.

@@ -62,8 +62,18 @@ class PgResult {
 /// transaction of its own: each statement commits by itself, as at read
 /// committed, without the round trips of BEGIN and COMMIT. Only for a body of
 /// one statement, a read or a write that may run twice (a lost connection
-/// runs it again, and a write may have been kept already).
-enum class PgIsolation { ReadCommitted, RepeatableRead, Serializable, SingleStatement };
+/// runs it again, and a write may have been kept already). SingleWrite is the
+/// same for one statement that must not run twice: a connection lost while it
+/// runs leaves its outcome unknown, which comes back as an error, as a lost
+/// commit does (a deadlock or a serialization failure, which undid it, still
+/// runs it again).
+enum class PgIsolation {
+    ReadCommitted,
+    RepeatableRead,
+    Serializable,
+    SingleStatement,
+    SingleWrite
+};
 
 /// How a transaction ended. Errors cross out of the storage layer as this
 /// text, never as exceptions.

@@ -188,19 +188,21 @@ std::string EventRefusal(PgTransaction& tx, std::int64_t eventId, std::int64_t a
 }
 
 // The one record writer of an instance: a thread with its own connection
-// that applies, in one transaction and one commit, every write that arrived
-// while the previous group was committing, and answers each caller after
-// that commit with its record and rank.
+// that applies, in one commit, every write that arrived while the previous
+// group was committing, and answers each caller after that commit with its
+// record and rank. The writes, the count moves and the ranks are one
+// statement (PgRecordRepository::KeepHigherRanked), which for a group to
+// existing boards and to no event is the whole transaction.
 //
 // Locks are taken in one order by every group on every instance, so that two
 // groups never wait for each other in a circle: the events' share locks by
-// event id, then the boards made on the way by name, then the records, all in
-// one statement, by (board, player), then all the count rows in one statement
-// by (board, level, bucket). Each record is compared under its lock with the
-// value committed before, so "a lower or equal value leaves the record alone"
-// holds across instances as for a single write; two writes of one player in
-// one group are compared in the order they arrived, and both are answered
-// with the record and rank as the group committed them.
+// event id, then the boards made on the way by name, then the records by
+// (board, player), then the count rows by (board, level, bucket). Each record
+// is compared under its lock with the value committed before, so "a lower or
+// equal value leaves the record alone" holds across instances as for a single
+// write; two writes of one player in one group are compared in the order they
+// arrived, and both are answered with the record and rank as the group left
+// them.
 class PgRecordWriter {
   public:
     PgRecordWriter(PgDatabase& db, std::size_t maxGroup) : db_(db), maxGroup_(maxGroup) {}
@@ -301,7 +303,10 @@ class PgRecordWriter {
             plain = plain && write.eventId == 0 && write.known.read &&
                     write.known.board == write.board && write.known.boardId > 0;
         }
-        const PgStatus status = db_.Run(plain ? kOne : kRc, [&](PgTransaction& tx) {
+        // Not run twice after a lost connection: the second run would find
+        // the first's values stored and answer "not updated".
+        const PgIsolation level = plain ? PgIsolation::SingleWrite : kRc;
+        const PgStatus status = db_.Run(level, [&](PgTransaction& tx) {
             for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
             for (std::size_t i : byEvent) {
                 const RecordWrite& write = group[i].write;
