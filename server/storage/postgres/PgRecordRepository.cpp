@@ -208,26 +208,34 @@ namespace {
 // index plus, for each level, the counts of the later buckets within the
 // value's parent range (the top level: every later bucket). No value is
 // bound but the keys of the records, so one generic plan serves every value.
-// The levels are the rows of one subquery that probes the count index once a
-// level: the executor sets up one small plan, where a subquery for each
-// level cost more to set up (about 16 plans a row) than its index lookups.
+// The levels are the rows of one subquery: for each, a lateral sum over one
+// range of the count index. The executor sets up one small plan, where a
+// subquery for each level cost more to set up (about 16 plans a row) than
+// its index lookups; and being lateral, each level's sum can only be an
+// index probe (joined plainly, a generic plan turned to a hash join over all
+// the board's count rows once the table grew: 175 ms a rank). The records
+// are read in a subquery that the planner keeps whole (OFFSET 0), so that
+// their keys stay conditions of that read and the rank is computed for the
+// rows it gives, never for a player's records on other boards.
 // `name` is the board name's column, `from` the rows (records r, app_users u).
 std::string RankedSelect(int levels, const std::string& name, const std::string& from) {
     const std::string top = std::to_string(levels - 1);
-    return "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, " + name +
-           ", r.value, u.username, u.country, r.data, 1 + (SELECT COUNT(*) FROM records e"
-           " WHERE e.board_id = r.board_id AND e.value = r.value"
-           " AND (e.time_updated, e.id) < (r.time_updated, r.id))"
-           " + (SELECT COALESCE(SUM(c.count), 0) FROM generate_series(0, " +
+    return "SELECT k.id, k.app_user_id, k.app_id, k.time_created, k.time_updated, k.name,"
+           " k.value, k.username, k.country, k.data, 1 + (SELECT COUNT(*) FROM records e"
+           " WHERE e.board_id = k.board_id AND e.value = k.value"
+           " AND (e.time_updated, e.id) < (k.time_updated, k.id))"
+           " + (SELECT COALESCE(SUM(s.n), 0) FROM generate_series(0, " +
            top +
-           ") AS g(level)"
-           " JOIN board_counts c ON c.board_id = r.board_id AND c.level = g.level"
-           " AND c.bucket > (r.value >> (4 * g.level))"
+           ") AS g(level) CROSS JOIN LATERAL (SELECT SUM(c.count) AS n FROM board_counts c"
+           " WHERE c.board_id = k.board_id AND c.level = g.level"
+           " AND c.bucket > (k.value >> (4 * g.level))"
            " AND c.bucket <= CASE WHEN g.level < " +
            top +
-           " THEN (r.value >> (4 * g.level)) | 15"
-           " ELSE 9223372036854775807 END)::bigint AS rank, r.board_id " +
-           from;
+           " THEN (k.value >> (4 * g.level)) | 15"
+           " ELSE 9223372036854775807 END) AS s)::bigint AS rank, k.board_id"
+           " FROM (SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, " +
+           name + " AS name, r.value, u.username, u.country, r.data, r.board_id " + from +
+           " OFFSET 0) AS k";
 }
 
 }  // namespace
