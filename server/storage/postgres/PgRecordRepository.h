@@ -3,10 +3,10 @@
 // Boards and records on PostgreSQL, where several server instances write to
 // the same boards at once.
 //
-// Isolation: the writes (BoardId with `create`, KeepHigher, KeepHigherAll)
-// run at read committed and take row locks; the reads run alone (one
-// statement reads one snapshot) or, when an answer joins several statements,
-// at repeatable read.
+// Isolation: the writes (BoardId with `create`, KeepHigher, KeepHigherAll,
+// KeepHigherRanked) run at read committed and take row locks; the reads run
+// alone (one statement reads one snapshot) or, when an answer joins several
+// statements, at repeatable read.
 //
 // - KeepHigher locks the player's record (SELECT ... FOR UPDATE) before it
 //   compares. Two instances storing for the same player and board take turns,
@@ -23,8 +23,10 @@
 //   record on a board touches, come last and are held the shortest.
 // - A rank is one statement: one snapshot, in which the records and the counts
 //   of every committed write agree, since each write changes both in one
-//   transaction. The rank answered after a write is read once the write has
-//   committed, and counts it and every write committed before.
+//   transaction. The rank answered after a grouped write is read by the
+//   group's last statement, after its changes: it counts them and every write
+//   committed before, and the count rows the group changed stay locked until
+//   its commit.
 // - Ties go to the earlier time_updated, the time the writing instance gave;
 //   instances on one database should keep their clocks in step.
 //
