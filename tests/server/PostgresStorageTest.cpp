@@ -548,6 +548,7 @@ TEST_F(PostgresStorageTest, AStatementCutOffByALostConnectionRunsAgainOnlyWhenIt
         });
         writer.join();
         EXPECT_EQ(status.ok, c.ok) << where << ": " << status.error;
+        EXPECT_EQ(status.outcomeUnknown, !c.ok) << where;
         EXPECT_EQ(calls, c.calls) << where;
         if (!c.ok) {
             EXPECT_NE(status.error.find("outcome is unknown"), std::string::npos) << where;

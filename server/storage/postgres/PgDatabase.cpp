@@ -269,12 +269,14 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
             // The connection broke during the commit: it may have happened.
             // Running the body again could apply it twice.
             status.error = fmt::format("the commit's outcome is unknown: {}", e.what());
+            status.outcomeUnknown = true;
             Discard(loan.connection);
             return status;
         } catch (const pqxx::broken_connection& e) {
             if (isolation == PgIsolation::SingleWrite) {
                 // The statement commits by itself: it may have.
                 status.error = fmt::format("the statement's outcome is unknown: {}", e.what());
+                status.outcomeUnknown = true;
                 Discard(loan.connection);
                 return status;
             }

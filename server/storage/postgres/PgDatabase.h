@@ -85,6 +85,9 @@ struct PgStatus {
     std::string sqlState;
     /// How many times the transaction ran (more than once after a retry).
     int attempts = 0;
+    /// The connection broke while the commit (or a statement that commits by
+    /// itself) was under way: it may have been kept.
+    bool outcomeUnknown = false;
 
     /// A UNIQUE or PRIMARY KEY constraint refused the write.
     bool UniqueViolation() const { return sqlState == "23505"; }

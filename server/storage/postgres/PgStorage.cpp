@@ -261,12 +261,15 @@ class PgRecordWriter {
                     queue_.pop_front();
                 }
             }
-            std::vector<RecordOutcome> outcomes = Apply(group);
-            if (group.size() > 1 && !outcomes.front().failure.empty()) {
+            bool unknown = false;
+            std::vector<RecordOutcome> outcomes = Apply(group, unknown);
+            if (group.size() > 1 && !outcomes.front().failure.empty() && !unknown) {
                 // One write that the database refuses fails its group: the
                 // others are stored one at a time, so that only it fails.
+                // (Not a group whose commit may have happened: storing its
+                // writes again would answer them "not updated".)
                 for (std::size_t i = 0; i < group.size(); ++i)
-                    outcomes[i] = std::move(Apply({group[i]}).front());
+                    outcomes[i] = std::move(Apply({group[i]}, unknown).front());
             }
             {
                 std::lock_guard lock(mutex_);
@@ -277,7 +280,9 @@ class PgRecordWriter {
         }
     }
 
-    std::vector<RecordOutcome> Apply(const std::vector<Job>& group) {
+    // The group's outcomes; `unknown` tells whether a failed group may have
+    // been committed all the same.
+    std::vector<RecordOutcome> Apply(const std::vector<Job>& group, bool& unknown) {
         std::vector<RecordOutcome> outcomes(group.size());
         // The lock order (see above); the sort is stable, so one player's
         // writes keep their order of arrival.
@@ -343,6 +348,7 @@ class PgRecordWriter {
                 }
             }
         });
+        unknown = status.outcomeUnknown;
         if (!status.ok) {
             for (RecordOutcome& outcome : outcomes) {
                 outcome = RecordOutcome();
