@@ -5,6 +5,9 @@
 # for every row (the database's own processes belong on two other cores,
 # e.g. 6,7).
 # Usage: DATABASE=postgresql://... bench/server/pg_figures.sh BUILD_DIR [SECONDS]
+# SOCKET_DATABASE, when set, is the same database by its unix socket
+# (postgresql://user@/db?host=SOCKET_FOLDER&port=N): the two PostgreSQL runs
+# are then repeated over it.
 set -eu
 HERE="$(cd "$(dirname "$0")" && pwd)"
 : "${DATABASE:?a postgresql:// URL}"
@@ -15,3 +18,10 @@ echo "== PostgreSQL, one instance"
 DATABASE="$PG" INSTANCES=1 SERVER_CPUS=0,1 WRK_CPUS=4,5 "$HERE/pg_bench.sh" "$@"
 echo "== PostgreSQL, two instances"
 DATABASE="$PG" INSTANCES=2 SERVER_CPUS=0,1 SECOND_CPUS=2,3 WRK_CPUS=4,5 "$HERE/pg_bench.sh" "$@"
+if [ -n "${SOCKET_DATABASE:-}" ]; then
+  echo "== PostgreSQL, one instance, unix socket"
+  DATABASE="$SOCKET_DATABASE" INSTANCES=1 SERVER_CPUS=0,1 WRK_CPUS=4,5 "$HERE/pg_bench.sh" "$@"
+  echo "== PostgreSQL, two instances, unix socket"
+  DATABASE="$SOCKET_DATABASE" INSTANCES=2 SERVER_CPUS=0,1 SECOND_CPUS=2,3 WRK_CPUS=4,5 \
+    "$HERE/pg_bench.sh" "$@"
+fi

@@ -250,11 +250,15 @@ TEST_F(PostgresRepositoryTest, AGroupOfWritesActsAsTheWritesOneAfterAnother) {
     };
     std::vector<PgRecordRepository::GroupWrite> group;
     for (const Write& w : writes) group.push_back({w.board, w.user, app, w.value, w.data, w.now});
-    const std::vector<bool> improved =
-        Do(*db, [&](PgTransaction& tx) { return PgRecordRepository(tx).KeepHigherAll(group); });
-    ASSERT_EQ(improved.size(), std::size(writes));
+    // On its own, the group's one statement commits by itself.
+    std::vector<PgRecordRepository::GroupOutcome> outcomes;
+    const PgStatus status = db->Run(PgIsolation::SingleStatement, [&](PgTransaction& tx) {
+        outcomes = PgRecordRepository(tx).KeepHigherRanked(group);
+    });
+    ASSERT_TRUE(status.ok) << status.error;
+    ASSERT_EQ(outcomes.size(), std::size(writes));
     for (std::size_t i = 0; i < std::size(writes); ++i)
-        EXPECT_EQ(improved[i], writes[i].improved) << i;
+        EXPECT_EQ(outcomes[i].improved, writes[i].improved) << i;
     ExpectCountsMatchRecords();
 
     struct Stored {
@@ -268,6 +272,23 @@ TEST_F(PostgresRepositoryTest, AGroupOfWritesActsAsTheWritesOneAfterAnother) {
         {board, a, 60, 4, R"({"q":"say \"hi\""})", 3},
         {second, a, 1, 8, "NULL", 1},
     };
+    // Every write is answered with its player's record as the whole group
+    // left it, and that record's rank.
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        ASSERT_TRUE(outcomes[i].ranked.has_value()) << i;
+        const auto& [row, rank] = *outcomes[i].ranked;
+        const Stored* e =
+            std::find_if(std::begin(expected), std::end(expected), [&](const Stored& s) {
+                return s.board == writes[i].board && s.user == writes[i].user;
+            });
+        ASSERT_NE(e, std::end(expected)) << i;
+        EXPECT_EQ(row.value, e->value) << i;
+        EXPECT_EQ(row.timeUpdated, e->time) << i;
+        EXPECT_EQ(row.data, e->data) << i;
+        EXPECT_EQ(row.name, e->board == board ? "Group" : "Group_2") << i;
+        EXPECT_EQ(row.appUserId, e->user) << i;
+        EXPECT_EQ(rank, e->rank) << i;
+    }
     std::vector<std::pair<std::int64_t, std::int64_t>> keys;
     for (const Stored& e : expected) keys.emplace_back(e.board, e.user);
     const auto ranked =
@@ -412,12 +433,25 @@ TEST_F(PostgresRepositoryTest, AWriteThatMeetsAnotherInstancesUncommittedWriteCo
         {"a rise, then a value between", 10, 20, 15, false, 20},
         {"a rise, then a higher one", 10, 20, 300, true, 300},
     };
+    // The second write is a single one at each level, or a group's one
+    // statement (on its own, committing by itself, or inside a transaction):
+    // a first record that meets another's uncommitted one is compared with it
+    // once it is committed.
+    struct Second {
+        PgIsolation level;
+        bool grouped;
+    };
+    const Second seconds[] = {
+        {PgIsolation::ReadCommitted, false}, {PgIsolation::RepeatableRead, false},
+        {PgIsolation::Serializable, false},  {PgIsolation::SingleStatement, true},
+        {PgIsolation::ReadCommitted, true},
+    };
     int run = 0;
-    for (PgIsolation level :
-         {PgIsolation::ReadCommitted, PgIsolation::RepeatableRead, PgIsolation::Serializable}) {
+    for (const auto [level, grouped] : seconds) {
         for (const Case& c : cases) {
-            const std::string where =
-                std::string(c.what) + " (level " + std::to_string(static_cast<int>(level)) + ")";
+            const std::string where = std::string(c.what) + " (level " +
+                                      std::to_string(static_cast<int>(level)) +
+                                      (grouped ? ", grouped)" : ")");
             const std::int64_t user = AddUser("racer " + std::to_string(run++));
             const std::int64_t board = Do(*db, [](PgTransaction& tx) {
                 return PgRecordRepository(tx).BoardId("Race", true);
@@ -434,8 +468,17 @@ TEST_F(PostgresRepositoryTest, AWriteThatMeetsAnotherInstancesUncommittedWriteCo
                         PgRecordRepository(tx).KeepHigher(board, user, app, c.first, "{}", 2);
                 },
                 [&](PgTransaction& tx) {
-                    secondChanged =
-                        PgRecordRepository(tx).KeepHigher(board, user, app, c.second, "{}", 3);
+                    PgRecordRepository records(tx);
+                    if (!grouped) {
+                        secondChanged = records.KeepHigher(board, user, app, c.second, "{}", 3);
+                        return;
+                    }
+                    const auto outcomes =
+                        records.KeepHigherRanked({{board, user, app, c.second, "{}", 3}});
+                    ASSERT_EQ(outcomes.size(), 1u);
+                    secondChanged = outcomes[0].improved;
+                    ASSERT_TRUE(outcomes[0].ranked.has_value());
+                    EXPECT_EQ(outcomes[0].ranked->first.value, c.stored);
                 },
                 level);
             EXPECT_TRUE(firstChanged) << where;

@@ -500,6 +500,82 @@ TEST_F(PostgresStorageTest, AConnectionTheDatabaseClosedIsReplacedOnItsNextUse) 
     EXPECT_EQ(CountOf(*other, "SELECT COUNT(*) FROM boards"), 2);
 }
 
+TEST_F(PostgresStorageTest, AStatementCutOffByALostConnectionRunsAgainOnlyWhenItMay) {
+    // The statement waits for a lock that another instance holds when its
+    // connection is closed (as a restart of the database would): a statement
+    // that may run twice runs again on a new connection, one that must not
+    // comes back as an error whose outcome is unknown.
+    struct Case {
+        PgIsolation level;
+        bool ok;
+        int calls;
+    };
+    const Case cases[] = {{PgIsolation::SingleStatement, true, 2},
+                          {PgIsolation::SingleWrite, false, 1}};
+    for (const Case& c : cases) {
+        const std::string where = "level " + std::to_string(static_cast<int>(c.level));
+        auto db = Open({.poolSize = 1});
+        auto holder = Open({.poolSize = 1});
+        auto closer = Open({.poolSize = 1});
+        ASSERT_NE(db, nullptr);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(closer, nullptr);
+        Must(*closer, [](PgTransaction& tx) { tx.Exec("DELETE FROM boards"); });
+        int calls = 0;
+        PgStatus status;
+        std::thread writer;
+        Must(*holder, [&](PgTransaction& tx) {
+            tx.Exec("LOCK TABLE boards IN EXCLUSIVE MODE");
+            writer = std::thread([&] {
+                status = db->Run(c.level, [&](PgTransaction& w) {
+                    ++calls;
+                    w.Exec("INSERT INTO boards (name) VALUES ('cut off')");
+                });
+            });
+            std::int64_t closed = 0;
+            for (int i = 0; i < 4000 && closed == 0; ++i) {
+                Must(*closer, [&](PgTransaction& other) {
+                    closed = other
+                                 .Exec(
+                                     "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                     " WHERE datname = current_database()"
+                                     " AND wait_event_type = 'Lock'")
+                                 .Int(0, 0);
+                });
+                if (closed == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_EQ(closed, 1) << where;
+        });
+        writer.join();
+        EXPECT_EQ(status.ok, c.ok) << where << ": " << status.error;
+        EXPECT_EQ(status.outcomeUnknown, !c.ok) << where;
+        EXPECT_EQ(calls, c.calls) << where;
+        if (!c.ok) {
+            EXPECT_NE(status.error.find("outcome is unknown"), std::string::npos) << where;
+        }
+        EXPECT_EQ(CountOf(*closer, "SELECT COUNT(*) FROM boards"), c.ok ? 1 : 0) << where;
+    }
+}
+
+TEST_F(PostgresStorageTest, AUnixSocketUrlReachesTheSameDatabase) {
+    // libpq's form for a database on this machine: no host before the path,
+    // the socket's folder as `host`. The server takes it as it takes TCP.
+    const std::string name = url.substr(url.rfind('/') + 1);
+    const std::string socketUrl = cluster_->SocketUrl(name);
+    if (socketUrl.empty()) GTEST_SKIP() << "the temporary folder's path is too long for a socket";
+    auto tcp = Open();
+    ASSERT_NE(tcp, nullptr);
+    std::string error;
+    auto local = PgDatabase::Open(socketUrl, {.poolSize = 1}, error);
+    ASSERT_NE(local, nullptr) << error;
+    // A connection over a unix socket has no server address.
+    Must(*local,
+         [](PgTransaction& tx) { EXPECT_TRUE(tx.Exec("SELECT inet_server_addr()").IsNull(0, 0)); });
+    EXPECT_EQ(local->SchemaVersion(), Migrations().back().version);
+    Must(*tcp, [](PgTransaction& tx) { tx.Exec("INSERT INTO boards (name) VALUES ('shared')"); });
+    EXPECT_EQ(CountOf(*local, "SELECT COUNT(*) FROM boards WHERE name = 'shared'"), 1);
+}
+
 TEST(PostgresConnectTest, AnUnreachableDatabaseIsAnErrorText) {
     std::string error;
     auto db = PgDatabase::Open("postgresql://cryptsum@127.0.0.1:1/none", {}, error);

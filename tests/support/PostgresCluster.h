@@ -97,9 +97,12 @@ class PostgresCluster {
             port_ = FreePort();
             {
                 std::ofstream conf(root_ / "data" / "postgresql.conf", std::ios::app);
-                conf << "\nport = " << port_
-                     << "\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = ''"
-                        "\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off"
+                // The unix socket too, in the cluster's folder, when its path
+                // fits a socket address (about 100 bytes).
+                const bool socket = root_.string().size() < 80;
+                conf << "\nport = " << port_ << "\nlisten_addresses = '127.0.0.1'"
+                     << "\nunix_socket_directories = '" << (socket ? root_.string() : "") << "'"
+                     << "\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off"
                         "\nshared_buffers = 16MB\nmax_connections = 60\n";
             }
             if (Run(AsOwner({Program("pg_ctl"), "-D", data, "-l", (root_ / "server.log").string(),
@@ -158,6 +161,13 @@ class PostgresCluster {
     std::string Url(const std::string& database) const {
         return "postgresql://" + std::string(kUser) + "@127.0.0.1:" + std::to_string(port_) + "/" +
                database;
+    }
+    /// The same database through the unix socket in the cluster's folder,
+    /// in libpq's form (`host` a folder); empty when the cluster has none.
+    std::string SocketUrl(const std::string& database) const {
+        if (root_.string().size() >= 80) return {};
+        return "postgresql://" + std::string(kUser) + "@/" + database + "?host=" + root_.string() +
+               "&port=" + std::to_string(port_);
     }
     int Port() const { return port_; }
     bool Running() const { return running_; }

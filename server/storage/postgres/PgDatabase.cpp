@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "server/storage/postgres/PgMigrations.h"
+#include "server/storage/postgres/PgRecordRepository.h"
 
 namespace Korvane::Cryptsum::Server {
 
@@ -105,6 +106,8 @@ void Configure(PgConnection& connection) {
     // of a board read with a bound LIMIT chose them (a Gather over a parallel
     // scan) and took 30 ms where one process takes 0.5 ms.
     setup.exec("SET max_parallel_workers_per_gather TO 0");
+    // The record writer's group statement, a function of this connection's.
+    setup.exec(PgRecordRepository::SessionSetupSql());
     setup.commit();
 }
 
@@ -250,6 +253,7 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
                     RunOnce<pqxx::transaction<pqxx::serializable>>(connection, body);
                     break;
                 case PgIsolation::SingleStatement:
+                case PgIsolation::SingleWrite:
                     RunOnce<pqxx::nontransaction>(connection, body);
                     break;
             }
@@ -265,9 +269,17 @@ PgStatus PgDatabase::Run(PgIsolation isolation, const std::function<void(PgTrans
             // The connection broke during the commit: it may have happened.
             // Running the body again could apply it twice.
             status.error = fmt::format("the commit's outcome is unknown: {}", e.what());
+            status.outcomeUnknown = true;
             Discard(loan.connection);
             return status;
         } catch (const pqxx::broken_connection& e) {
+            if (isolation == PgIsolation::SingleWrite) {
+                // The statement commits by itself: it may have.
+                status.error = fmt::format("the statement's outcome is unknown: {}", e.what());
+                status.outcomeUnknown = true;
+                Discard(loan.connection);
+                return status;
+            }
             // The database closed the connection (a restart, a fail-over, an
             // idle timeout) before the commit: nothing of this try was kept,
             // so it runs again on a new connection.

@@ -62,8 +62,18 @@ class PgResult {
 /// transaction of its own: each statement commits by itself, as at read
 /// committed, without the round trips of BEGIN and COMMIT. Only for a body of
 /// one statement, a read or a write that may run twice (a lost connection
-/// runs it again, and a write may have been kept already).
-enum class PgIsolation { ReadCommitted, RepeatableRead, Serializable, SingleStatement };
+/// runs it again, and a write may have been kept already). SingleWrite is the
+/// same for one statement that must not run twice: a connection lost while it
+/// runs leaves its outcome unknown, which comes back as an error, as a lost
+/// commit does (a deadlock or a serialization failure, which undid it, still
+/// runs it again).
+enum class PgIsolation {
+    ReadCommitted,
+    RepeatableRead,
+    Serializable,
+    SingleStatement,
+    SingleWrite
+};
 
 /// How a transaction ended. Errors cross out of the storage layer as this
 /// text, never as exceptions.
@@ -75,6 +85,9 @@ struct PgStatus {
     std::string sqlState;
     /// How many times the transaction ran (more than once after a retry).
     int attempts = 0;
+    /// The connection broke while the commit (or a statement that commits by
+    /// itself) was under way: it may have been kept.
+    bool outcomeUnknown = false;
 
     /// A UNIQUE or PRIMARY KEY constraint refused the write.
     bool UniqueViolation() const { return sqlState == "23505"; }

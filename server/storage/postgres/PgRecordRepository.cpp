@@ -208,26 +208,34 @@ namespace {
 // index plus, for each level, the counts of the later buckets within the
 // value's parent range (the top level: every later bucket). No value is
 // bound but the keys of the records, so one generic plan serves every value.
-// The levels are the rows of one subquery that probes the count index once a
-// level: the executor sets up one small plan, where a subquery for each
-// level cost more to set up (about 16 plans a row) than its index lookups.
+// The levels are the rows of one subquery: for each, a lateral sum over one
+// range of the count index. The executor sets up one small plan, where a
+// subquery for each level cost more to set up (about 16 plans a row) than
+// its index lookups; and being lateral, each level's sum can only be an
+// index probe (joined plainly, a generic plan turned to a hash join over all
+// the board's count rows once the table grew: 175 ms a rank). The records
+// are read in a subquery that the planner keeps whole (OFFSET 0), so that
+// their keys stay conditions of that read and the rank is computed for the
+// rows it gives, never for a player's records on other boards.
 // `name` is the board name's column, `from` the rows (records r, app_users u).
 std::string RankedSelect(int levels, const std::string& name, const std::string& from) {
     const std::string top = std::to_string(levels - 1);
-    return "SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, " + name +
-           ", r.value, u.username, u.country, r.data, 1 + (SELECT COUNT(*) FROM records e"
-           " WHERE e.board_id = r.board_id AND e.value = r.value"
-           " AND (e.time_updated, e.id) < (r.time_updated, r.id))"
-           " + (SELECT COALESCE(SUM(c.count), 0) FROM generate_series(0, " +
+    return "SELECT k.id, k.app_user_id, k.app_id, k.time_created, k.time_updated, k.name,"
+           " k.value, k.username, k.country, k.data, 1 + (SELECT COUNT(*) FROM records e"
+           " WHERE e.board_id = k.board_id AND e.value = k.value"
+           " AND (e.time_updated, e.id) < (k.time_updated, k.id))"
+           " + (SELECT COALESCE(SUM(s.n), 0) FROM generate_series(0, " +
            top +
-           ") AS g(level)"
-           " JOIN board_counts c ON c.board_id = r.board_id AND c.level = g.level"
-           " AND c.bucket > (r.value >> (4 * g.level))"
+           ") AS g(level) CROSS JOIN LATERAL (SELECT SUM(c.count) AS n FROM board_counts c"
+           " WHERE c.board_id = k.board_id AND c.level = g.level"
+           " AND c.bucket > (k.value >> (4 * g.level))"
            " AND c.bucket <= CASE WHEN g.level < " +
            top +
-           " THEN (r.value >> (4 * g.level)) | 15"
-           " ELSE 9223372036854775807 END)::bigint, r.board_id " +
-           from;
+           " THEN (k.value >> (4 * g.level)) | 15"
+           " ELSE 9223372036854775807 END) AS s)::bigint AS rank, k.board_id"
+           " FROM (SELECT r.id, r.app_user_id, r.app_id, r.time_created, r.time_updated, " +
+           name + " AS name, r.value, u.username, u.country, r.data, r.board_id " + from +
+           " OFFSET 0) AS k";
 }
 
 }  // namespace
@@ -290,103 +298,163 @@ PgRecordRepository::FindRankedAll(const std::vector<std::pair<std::int64_t, std:
     return found;
 }
 
+std::string PgRecordRepository::SessionSetupSql() {
+    // A function of the connection's own (pg_temp), made when the connection
+    // opens: nothing in the shared schema changes, so instances of two server
+    // versions can run on one database side by side, each with its own.
+    // Its parameters are the group's writes in order of arrival, as arrays
+    // (p_board[i], p_user[i], ... are write i). Every pass is one statement at
+    // read committed: it locks the existing records of the writes still to do
+    // in (board, player) order, compares each write with the stored value and
+    // the earlier writes of the same player (a lower or equal value changes
+    // nothing), updates the raised records, inserts the new ones (ON CONFLICT
+    // DO NOTHING: a first record that another transaction stored meanwhile is
+    // left for the next pass, whose new snapshot finds it, and which locks
+    // and compares with it) and moves the count rows of every changed record
+    // in one upsert, in (board, level, bucket) order: only the levels below
+    // the range the old and new values share. The last statement reads each
+    // write's record as now stored with its rank; being a statement of its
+    // own, it sees the passes' changes and every write committed before it.
+    const std::string top = std::to_string(kCountLevels - 1);
+    return R"sql(CREATE OR REPLACE FUNCTION pg_temp.cryptsum_keep_higher_group(
+    p_board bigint[], p_user bigint[], p_app bigint[], p_value bigint[], p_data text[],
+    p_now bigint[])
+RETURNS TABLE (o_ord bigint, o_improved boolean, o_id bigint, o_app_user_id bigint,
+    o_app_id bigint, o_time_created bigint, o_time_updated bigint, o_board text, o_value bigint,
+    o_username text, o_country text, o_data text, o_rank bigint, o_board_id bigint)
+LANGUAGE plpgsql AS $cryptsum$
+DECLARE
+    todo bigint[] := ARRAY(SELECT generate_subscripts(p_board, 1)::bigint);
+    done_ord bigint[] := '{}';
+    done_improved boolean[] := '{}';
+    got_ord bigint[];
+    got_improved boolean[];
+BEGIN
+    FOR pass IN 1..3 LOOP
+        WITH w AS MATERIALIZED (
+            SELECT t.ord, p_board[t.ord] AS board_id, p_user[t.ord] AS app_user_id,
+                   p_app[t.ord] AS app_id, p_value[t.ord] AS value, p_data[t.ord] AS data,
+                   p_now[t.ord] AS now
+            FROM unnest(todo) AS t(ord)
+        ), locked AS MATERIALIZED (
+            SELECT r.board_id, r.app_user_id, r.value FROM records r
+            WHERE (r.board_id, r.app_user_id) IN (SELECT w.board_id, w.app_user_id FROM w)
+            ORDER BY r.board_id, r.app_user_id FOR UPDATE OF r
+        ), judged AS MATERIALIZED (
+            SELECT w.*, l.value AS stored,
+                   COALESCE(w.value > GREATEST(l.value, max(w.value) OVER (
+                       PARTITION BY w.board_id, w.app_user_id ORDER BY w.ord
+                       ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)), true) AS improved
+            FROM w LEFT JOIN locked l
+              ON l.board_id = w.board_id AND l.app_user_id = w.app_user_id
+        ), final AS MATERIALIZED (
+            SELECT DISTINCT ON (j.board_id, j.app_user_id) j.* FROM judged j WHERE j.improved
+            ORDER BY j.board_id, j.app_user_id, j.ord DESC
+        ), raised AS (
+            UPDATE records r SET value = f.value, data = f.data, time_updated = f.now
+            FROM final f
+            WHERE f.stored IS NOT NULL AND r.board_id = f.board_id
+              AND r.app_user_id = f.app_user_id
+            RETURNING r.id
+        ), added AS (
+            INSERT INTO records (board_id, app_user_id, app_id, value, data, time_created,
+                                 time_updated)
+            SELECT f.board_id, f.app_user_id, f.app_id, f.value, f.data, f.now, f.now
+            FROM final f WHERE f.stored IS NULL ORDER BY f.board_id, f.app_user_id
+            ON CONFLICT (board_id, app_user_id) DO NOTHING
+            RETURNING board_id, app_user_id, value
+        ), moves AS (
+            SELECT f.board_id, f.stored AS old_value, f.value AS new_value FROM final f
+            WHERE f.stored IS NOT NULL
+            UNION ALL
+            SELECT a.board_id, NULL::bigint, a.value FROM added a
+        ), deltas AS (
+            SELECT m.board_id, g.level, d.bucket, SUM(d.delta) AS delta
+            FROM moves m CROSS JOIN generate_series(0, )sql" +
+           top + R"sql() AS g(level)
+            CROSS JOIN LATERAL (VALUES (m.new_value >> (4 * g.level), 1),
+                                       (m.old_value >> (4 * g.level), -1)) AS d(bucket, delta)
+            WHERE d.bucket IS NOT NULL
+              AND (m.old_value IS NULL
+                   OR (m.old_value >> (4 * g.level)) <> (m.new_value >> (4 * g.level)))
+            GROUP BY m.board_id, g.level, d.bucket
+            HAVING SUM(d.delta) <> 0
+        ), counted AS (
+            INSERT INTO board_counts (board_id, level, bucket, count)
+            SELECT d.board_id, d.level, d.bucket, d.delta FROM deltas d
+            ORDER BY d.board_id, d.level, d.bucket
+            ON CONFLICT (board_id, level, bucket)
+            DO UPDATE SET count = board_counts.count + excluded.count
+        )
+        SELECT array_agg(j.ord) FILTER (WHERE j.stored IS NOT NULL OR a.value IS NOT NULL),
+               array_agg(j.improved) FILTER (WHERE j.stored IS NOT NULL OR a.value IS NOT NULL),
+               ARRAY(SELECT x.ord FROM judged x LEFT JOIN added y
+                       ON y.board_id = x.board_id AND y.app_user_id = x.app_user_id
+                     WHERE x.stored IS NULL AND y.value IS NULL ORDER BY x.ord)
+        INTO got_ord, got_improved, todo
+        FROM judged j LEFT JOIN added a
+          ON a.board_id = j.board_id AND a.app_user_id = j.app_user_id;
+        done_ord := done_ord || COALESCE(got_ord, '{}');
+        done_improved := done_improved || COALESCE(got_improved, '{}');
+        EXIT WHEN cardinality(todo) = 0;
+    END LOOP;
+    IF cardinality(todo) > 0 THEN
+        RAISE EXCEPTION 'the record was removed by another transaction while being stored';
+    END IF;
+    -- Each record's rank once, however many of the group's writes were
+    -- for it.
+    RETURN QUERY WITH d AS MATERIALIZED (
+        SELECT x.ord, x.improved, p_board[x.ord] AS board_id, p_user[x.ord] AS app_user_id
+        FROM unnest(done_ord, done_improved) AS x(ord, improved)
+    ), k AS MATERIALIZED ()sql" +
+           RankedSelect(kCountLevels, "b.name",
+                        "FROM (SELECT DISTINCT board_id, app_user_id FROM d) AS w"
+                        " JOIN records r ON r.board_id = w.board_id"
+                        " AND r.app_user_id = w.app_user_id"
+                        " JOIN boards b ON b.id = r.board_id"
+                        " JOIN app_users u ON u.id = r.app_user_id") +
+           R"sql()
+    SELECT d.ord, d.improved, k.id, k.app_user_id, k.app_id, k.time_created, k.time_updated,
+           k.name, k.value, k.username, k.country, k.data, k.rank, k.board_id
+    FROM d LEFT JOIN k ON k.board_id = d.board_id AND k.app_user_id = d.app_user_id;
+END
+$cryptsum$)sql";
+}
+
+std::vector<PgRecordRepository::GroupOutcome> PgRecordRepository::KeepHigherRanked(
+    const std::vector<GroupWrite>& writes) {
+    std::vector<GroupOutcome> outcomes(writes.size());
+    if (writes.empty()) return outcomes;
+    std::string boards = "{", users = "{", apps = "{", values = "{", data = "{", nows = "{";
+    for (const GroupWrite& write : writes) {
+        AppendElement(boards, write.boardId);
+        AppendElement(users, write.appUserId);
+        AppendElement(apps, write.appId);
+        AppendElement(values, write.value);
+        AppendText(data, write.data);
+        AppendElement(nows, write.now);
+    }
+    const PgResult rows = tx_.Exec(
+        "SELECT * FROM pg_temp.cryptsum_keep_higher_group($1::bigint[], $2::bigint[],"
+        " $3::bigint[], $4::bigint[], $5::text[], $6::bigint[])",
+        {boards + "}", users + "}", apps + "}", values + "}", data + "}", nows + "}"});
+    for (std::size_t r = 0; r < rows.Rows(); ++r) {
+        const std::int64_t ord = rows.Int(r, 0);
+        if (ord < 1 || ord > static_cast<std::int64_t>(writes.size()))
+            throw std::runtime_error("the group write answered for a write it was not given");
+        GroupOutcome& outcome = outcomes[static_cast<std::size_t>(ord - 1)];
+        outcome.improved = rows.Text(r, 1) == "t";
+        if (!rows.IsNull(r, 2))
+            outcome.ranked = std::make_pair(ReadRecord(rows, r, 2), rows.Int(r, 12));
+    }
+    return outcomes;
+}
+
 std::vector<bool> PgRecordRepository::KeepHigherAll(const std::vector<GroupWrite>& writes) {
-    using Key = std::pair<std::int64_t, std::int64_t>;
-    std::vector<bool> improved(writes.size(), false);
-    if (writes.empty()) return improved;
-    std::map<Key, std::optional<std::int64_t>> stored;  // ordered: the lock order
-    for (const GroupWrite& write : writes)
-        stored.emplace(Key{write.boardId, write.appUserId}, std::nullopt);
-    {
-        std::string boards = "{";
-        std::string users = "{";
-        for (const auto& [key, value] : stored) {
-            AppendElement(boards, key.first);
-            AppendElement(users, key.second);
-        }
-        // Locked in key order (the sort runs below the lock); each value read
-        // is the latest committed one, a concurrent writer's commit waited for.
-        const PgResult rows = tx_.Exec(
-            "SELECT r.board_id, r.app_user_id, r.value"
-            " FROM records r JOIN unnest($1::bigint[], $2::bigint[]) AS k(board_id, app_user_id)"
-            " ON r.board_id = k.board_id AND r.app_user_id = k.app_user_id"
-            " ORDER BY r.board_id, r.app_user_id FOR UPDATE OF r",
-            {boards + "}", users + "}"});
-        for (std::size_t r = 0; r < rows.Rows(); ++r)
-            stored[{rows.Int(r, 0), rows.Int(r, 1)}] = rows.Int(r, 2);
-    }
-    // The writes one after another: each compares with what the one before it
-    // left; the last that raised a record is the one stored.
-    std::map<Key, std::optional<std::int64_t>> current = stored;
-    std::map<Key, std::size_t> last;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const Key key{writes[i].boardId, writes[i].appUserId};
-        std::optional<std::int64_t>& value = current[key];
-        if (!value || writes[i].value > *value) {
-            value = writes[i].value;
-            improved[i] = true;
-            last[key] = i;
-        }
-    }
-    CountDeltas deltas;
-    std::string uBoards = "{", uUsers = "{", uValues = "{", uData = "{", uNow = "{";
-    std::string iBoards = "{", iUsers = "{", iApps = "{", iValues = "{", iData = "{", iNow = "{";
-    for (const auto& [key, i] : last) {
-        const GroupWrite& write = writes[i];
-        if (stored[key]) {
-            AppendElement(uBoards, key.first);
-            AppendElement(uUsers, key.second);
-            AppendElement(uValues, write.value);
-            AppendText(uData, write.data);
-            AppendElement(uNow, write.now);
-            GatherMove(deltas, key.first, stored[key], write.value);
-        } else {
-            AppendElement(iBoards, key.first);
-            AppendElement(iUsers, key.second);
-            AppendElement(iApps, write.appId);
-            AppendElement(iValues, write.value);
-            AppendText(iData, write.data);
-            AppendElement(iNow, write.now);
-        }
-    }
-    if (uBoards.size() > 1) {
-        tx_.Exec(
-            "UPDATE records r SET value = d.value, data = d.data, time_updated = d.now"
-            " FROM unnest($1::bigint[], $2::bigint[], $3::bigint[], $4::text[], $5::bigint[])"
-            " AS d(board_id, app_user_id, value, data, now)"
-            " WHERE r.board_id = d.board_id AND r.app_user_id = d.app_user_id",
-            {uBoards + "}", uUsers + "}", uValues + "}", uData + "}", uNow + "}"});
-    }
-    if (iBoards.size() > 1) {
-        const PgResult inserted = tx_.Exec(
-            "INSERT INTO records (board_id, app_user_id, app_id, value, data, time_created,"
-            " time_updated)"
-            " SELECT d.board_id, d.app_user_id, d.app_id, d.value, d.data, d.now, d.now"
-            " FROM unnest($1::bigint[], $2::bigint[], $3::bigint[], $4::bigint[], $5::text[],"
-            " $6::bigint[]) AS d(board_id, app_user_id, app_id, value, data, now)"
-            " ORDER BY d.board_id, d.app_user_id"
-            " ON CONFLICT (board_id, app_user_id) DO NOTHING RETURNING board_id, app_user_id",
-            {iBoards + "}", iUsers + "}", iApps + "}", iValues + "}", iData + "}", iNow + "}"});
-        std::set<Key> stored_now;
-        for (std::size_t r = 0; r < inserted.Rows(); ++r)
-            stored_now.insert({inserted.Int(r, 0), inserted.Int(r, 1)});
-        for (const auto& [key, i] : last) {
-            if (stored[key]) continue;
-            if (stored_now.count(key) > 0) {
-                GatherMove(deltas, key.first, std::nullopt, writes[i].value);
-                continue;
-            }
-            // Another instance stored this player's first record a moment
-            // ago (its commit was waited for): the player's writes compare
-            // with that one, one after another.
-            for (std::size_t w = 0; w < writes.size(); ++w) {
-                if (writes[w].boardId != key.first || writes[w].appUserId != key.second) continue;
-                improved[w] = KeepHigher(key.first, key.second, writes[w].appId, writes[w].value,
-                                         writes[w].data, writes[w].now, &deltas);
-            }
-        }
-    }
-    AddToCounts(deltas);
+    std::vector<bool> improved;
+    improved.reserve(writes.size());
+    for (const GroupOutcome& outcome : KeepHigherRanked(writes))
+        improved.push_back(outcome.improved);
     return improved;
 }
 

@@ -3,10 +3,10 @@
 // Boards and records on PostgreSQL, where several server instances write to
 // the same boards at once.
 //
-// Isolation: the writes (BoardId with `create`, KeepHigher, KeepHigherAll)
-// run at read committed and take row locks; the reads run alone (one
-// statement reads one snapshot) or, when an answer joins several statements,
-// at repeatable read.
+// Isolation: the writes (BoardId with `create`, KeepHigher, KeepHigherAll,
+// KeepHigherRanked) run at read committed and take row locks; the reads run
+// alone (one statement reads one snapshot) or, when an answer joins several
+// statements, at repeatable read.
 //
 // - KeepHigher locks the player's record (SELECT ... FOR UPDATE) before it
 //   compares. Two instances storing for the same player and board take turns,
@@ -23,8 +23,10 @@
 //   record on a board touches, come last and are held the shortest.
 // - A rank is one statement: one snapshot, in which the records and the counts
 //   of every committed write agree, since each write changes both in one
-//   transaction. The rank answered after a write is read once the write has
-//   committed, and counts it and every write committed before.
+//   transaction. The rank answered after a grouped write is read by the
+//   group's last statement, after its changes: it counts them and every write
+//   committed before, and the count rows the group changed stay locked until
+//   its commit.
 // - Ties go to the earlier time_updated, the time the writing instance gave;
 //   instances on one database should keep their clocks in step.
 //
@@ -79,10 +81,24 @@ class PgRecordRepository {
         std::int64_t now = 0;
     };
     /// KeepHigher for each write, as if they ran one after another in the
-    /// order given, in a few statements for the whole group: the records are
-    /// locked in (board, player) order, then changed, then the counts moved
-    /// (AddToCounts). Whether each write changed its record.
+    /// order given, in one statement for the whole group: the records are
+    /// locked in (board, player) order, then changed, then the counts moved in
+    /// (board, level, bucket) order. Whether each write changed its record.
     std::vector<bool> KeepHigherAll(const std::vector<GroupWrite>& writes);
+    /// What one write of a group gives: whether it changed its record, and
+    /// the record as the group left it with its rank (empty: none).
+    struct GroupOutcome {
+        bool improved = false;
+        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+    };
+    /// KeepHigherAll and then each write's record with its rank, all in one
+    /// statement (one round trip; outside a transaction it commits by itself).
+    /// Needs the connection's function from SessionSetupSql. The ranks count
+    /// the group's writes and every write committed before the rank is read.
+    std::vector<GroupOutcome> KeepHigherRanked(const std::vector<GroupWrite>& writes);
+    /// SQL that every connection runs when it opens: the function that
+    /// KeepHigherRanked calls.
+    static std::string SessionSetupSql();
     /// The records of these (board, player) keys with their ranks, in one
     /// statement; a key without a record is left out.
     std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>

@@ -188,19 +188,21 @@ std::string EventRefusal(PgTransaction& tx, std::int64_t eventId, std::int64_t a
 }
 
 // The one record writer of an instance: a thread with its own connection
-// that applies, in one transaction and one commit, every write that arrived
-// while the previous group was committing, and answers each caller after
-// that commit with its record and rank.
+// that applies, in one commit, every write that arrived while the previous
+// group was committing, and answers each caller after that commit with its
+// record and rank. The writes, the count moves and the ranks are one
+// statement (PgRecordRepository::KeepHigherRanked), which for a group to
+// existing boards and to no event is the whole transaction.
 //
 // Locks are taken in one order by every group on every instance, so that two
 // groups never wait for each other in a circle: the events' share locks by
-// event id, then the boards made on the way by name, then the records, all in
-// one statement, by (board, player), then all the count rows in one statement
-// by (board, level, bucket). Each record is compared under its lock with the
-// value committed before, so "a lower or equal value leaves the record alone"
-// holds across instances as for a single write; two writes of one player in
-// one group are compared in the order they arrived, and both are answered
-// with the record and rank as the group committed them.
+// event id, then the boards made on the way by name, then the records by
+// (board, player), then the count rows by (board, level, bucket). Each record
+// is compared under its lock with the value committed before, so "a lower or
+// equal value leaves the record alone" holds across instances as for a single
+// write; two writes of one player in one group are compared in the order they
+// arrived, and both are answered with the record and rank as the group left
+// them.
 class PgRecordWriter {
   public:
     PgRecordWriter(PgDatabase& db, std::size_t maxGroup) : db_(db), maxGroup_(maxGroup) {}
@@ -259,12 +261,15 @@ class PgRecordWriter {
                     queue_.pop_front();
                 }
             }
-            std::vector<RecordOutcome> outcomes = Apply(group);
-            if (group.size() > 1 && !outcomes.front().failure.empty()) {
+            bool unknown = false;
+            std::vector<RecordOutcome> outcomes = Apply(group, unknown);
+            if (group.size() > 1 && !outcomes.front().failure.empty() && !unknown) {
                 // One write that the database refuses fails its group: the
                 // others are stored one at a time, so that only it fails.
+                // (Not a group whose commit may have happened: storing its
+                // writes again would answer them "not updated".)
                 for (std::size_t i = 0; i < group.size(); ++i)
-                    outcomes[i] = std::move(Apply({group[i]}).front());
+                    outcomes[i] = std::move(Apply({group[i]}, unknown).front());
             }
             {
                 std::lock_guard lock(mutex_);
@@ -275,7 +280,9 @@ class PgRecordWriter {
         }
     }
 
-    std::vector<RecordOutcome> Apply(const std::vector<Job>& group) {
+    // The group's outcomes; `unknown` tells whether a failed group may have
+    // been committed all the same.
+    std::vector<RecordOutcome> Apply(const std::vector<Job>& group, bool& unknown) {
         std::vector<RecordOutcome> outcomes(group.size());
         // The lock order (see above); the sort is stable, so one player's
         // writes keep their order of arrival.
@@ -290,9 +297,21 @@ class PgRecordWriter {
             const RecordWrite& y = group[b].write;
             return std::tie(x.board, x.appUserId) < std::tie(y.board, y.appUserId);
         });
-        // Each applied write's index in the group and its (board, player).
-        std::vector<std::pair<std::size_t, std::pair<std::int64_t, std::int64_t>>> keys;
-        const PgStatus status = db_.Run(kRc, [&](PgTransaction& tx) {
+        // A group of writes to boards that exist and to no event is one
+        // statement that commits by itself: one round trip for the writes,
+        // the counts and the answers' ranks. An event's refusal, read under
+        // the event's share lock, and a board made on the way need a
+        // transaction around it.
+        bool plain = true;
+        for (const Job& job : group) {
+            const RecordWrite& write = job.write;
+            plain = plain && write.eventId == 0 && write.known.read &&
+                    write.known.board == write.board && write.known.boardId > 0;
+        }
+        // Not run twice after a lost connection: the second run would find
+        // the first's values stored and answer "not updated".
+        const PgIsolation level = plain ? PgIsolation::SingleWrite : kRc;
+        const PgStatus status = db_.Run(level, [&](PgTransaction& tx) {
             for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
             for (std::size_t i : byEvent) {
                 const RecordWrite& write = group[i].write;
@@ -319,38 +338,17 @@ class PgRecordWriter {
                 writes.push_back({boards[write.board], write.appUserId, write.appId, write.value,
                                   write.data, write.now});
             }
-            const std::vector<bool> improved = records.KeepHigherAll(writes);
-            keys.clear();
+            std::vector<PgRecordRepository::GroupOutcome> done = records.KeepHigherRanked(writes);
             for (std::size_t w = 0; w < writes.size(); ++w) {
-                outcomes[applied[w]].improved = improved[w];
-                keys.emplace_back(applied[w],
-                                  std::make_pair(writes[w].boardId, writes[w].appUserId));
+                RecordOutcome& outcome = outcomes[applied[w]];
+                outcome.improved = done[w].improved;
+                if (done[w].ranked) {
+                    outcome.row = std::move(done[w].ranked->first);
+                    outcome.rank = done[w].ranked->second;
+                }
             }
         });
-        if (status.ok && !keys.empty()) {
-            // The ranks are read after the commit, in one statement (one
-            // snapshot): every write of the group and every one committed
-            // before is counted, and the count rows, which every writer on the
-            // board shares, are held only from their change to the commit.
-            std::vector<std::pair<std::int64_t, std::int64_t>> wanted;
-            for (const auto& [i, key] : keys) wanted.push_back(key);
-            std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
-                ranked;
-            const PgStatus read = db_.Run(kOne, [&](PgTransaction& tx) {
-                ranked = PgRecordRepository(tx).FindRankedAll(wanted);
-            });
-            for (const auto& [i, key] : keys) {
-                if (!read.ok) {
-                    outcomes[i] = RecordOutcome();
-                    outcomes[i].failure = read.error;
-                    continue;
-                }
-                const auto found = ranked.find(key);
-                if (found == ranked.end()) continue;
-                outcomes[i].row = found->second.first;
-                outcomes[i].rank = found->second.second;
-            }
-        }
+        unknown = status.outcomeUnknown;
         if (!status.ok) {
             for (RecordOutcome& outcome : outcomes) {
                 outcome = RecordOutcome();
