@@ -124,9 +124,7 @@ struct EdgeStep {
     int64_t At(int row) const { return x0 + int64_t(row - firstRow) * step; }
     // The first column whose centre is at or after the crossing x:
     // ceil(x - 0.5).
-    static int Column(int64_t x) {
-        return int(std::clamp<int64_t>((x + 32767) >> 16, -(int64_t(1) << 30), int64_t(1) << 30));
-    }
+    static int64_t Column(int64_t x) { return (x + 32767) >> 16; }
 };
 
 // std::round (halves away from zero), inline: the library call is slow
@@ -449,10 +447,9 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         // Columns whose centre is in [left, right). The row's colours are
         // stepped from its first column within the target, whatever the clip
         // rectangle keeps, so that a clipped draw gives the same pixels.
-        const int left = EdgeStep::Column(std::min(xl, xs));
-        const int right = EdgeStep::Column(std::max(xl, xs));
-        const int rowFrom = std::max(0, left);
-        const int rowTo = std::min(surface->w, right);
+        const int64_t width = surface->w;
+        const int rowFrom = int(std::clamp<int64_t>(EdgeStep::Column(std::min(xl, xs)), 0, width));
+        const int rowTo = int(std::clamp<int64_t>(EdgeStep::Column(std::max(xl, xs)), 0, width));
         const int xFrom = std::max(clip.x, rowFrom);
         const int xTo = std::min(clip.x + clip.w, rowTo);
         const int n = xTo - xFrom, rowN = rowTo - rowFrom;
@@ -536,22 +533,25 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
     if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    const float mid = p[1]->y;
-    const auto Slope = [](const SDL_FPoint* s, const SDL_FPoint* t) {
-        return t->y > s->y ? (t->x - s->x) / (t->y - s->y) : 0.0f;
-    };
-    const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
-    const int yFrom = std::max(clip.y, FirstCentreFrom(p[0]->y));
+    const EdgeStep e02(*p[0], *p[2]), e01(*p[0], *p[1]), e12(*p[1], *p[2]);
+    const int yFrom = std::max(clip.y, e02.firstRow);
+    const int yMid = e12.firstRow;
     const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
     auto* base = static_cast<uint8_t*>(surface->pixels);
-    for (int y = yFrom; y < yTo; ++y) {
-        const float sy = float(y) + 0.5f;
-        const float xl = p[0]->x + (sy - p[0]->y) * k02;
-        const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
-        const int xFrom = std::max({clip.x, 0, FirstCentreFrom(std::min(xl, xs))});
-        const int xTo = std::min({clip.x + clip.w, surface->w, FirstCentreFrom(std::max(xl, xs))});
+    const int64_t clipLeft = clip.x, clipRight = clip.x + clip.w;
+    int64_t xl = e02.At(yFrom);
+    int64_t xs = yFrom < yMid ? e01.At(yFrom) : e12.At(yFrom);
+    int64_t ks = yFrom < yMid ? e01.step : e12.step;
+    for (int y = yFrom; y < yTo; ++y, xl += e02.step, xs += ks) {
+        if (y == yMid) {
+            xs = e12.At(y);
+            ks = e12.step;
+        }
+        const int xFrom = int(std::max(clipLeft, EdgeStep::Column(std::min(xl, xs))));
+        const int xTo = int(std::min(clipRight, EdgeStep::Column(std::max(xl, xs))));
         if (xTo <= xFrom) continue;
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+        const float sy = float(y) + 0.5f;
         if (sy < bandTop || sy > bandBottom) {
             // A row the edge's band does not reach.
             FillPixels(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
