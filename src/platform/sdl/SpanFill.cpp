@@ -76,17 +76,32 @@ void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
                                           _mm_set1_epi16(short(w)));
     const __m128i rest = _mm_set1_epi16(short(256 - w));
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    const auto Blend = [&](__m128i two) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(two, rest), share), 8);
+    };
     for (; i + 4 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), rest), share), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), rest), share), 8);
+        const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+        const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
                          _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
-#endif
+    // The last one to three (most of a short row) two and one at a time, by
+    // the same arithmetic.
+    if (i + 2 <= count) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, lo), opaque));
+        i += 2;
+    }
+    if (i < count) {
+        const __m128i lo = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
+        row[i] = uint32_t(_mm_cvtsi128_si32(_mm_or_si128(_mm_packus_epi16(lo, lo), opaque)));
+    }
+#else
     for (; i < count; ++i) row[i] = Over(row[i], color, alpha);
+#endif
 }
 
 // The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
