@@ -708,9 +708,6 @@ MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
 }
 
 void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
-    BuildMonsterFigure(LookOf(renderer), figure_);
-    if (figure_.empty()) return;
-
     const engine::Transform* transform = renderer.transform();
     const vec3 base = transform->position();
     const float scale = std::abs(transform->lossyScale().y);
@@ -730,6 +727,14 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     const vec3 camBase = vec3(worldToCamera_ * vec4(base, 1.0f));
     const vec3 camRight = vec3(worldToCamera_ * vec4(right * scale, 0.0f));
     const vec3 camUp = vec3(worldToCamera_ * vec4(up * scale, 0.0f));
+    MonsterLook look = LookOf(renderer);
+    // Its size on screen where it stands: the round parts of a figure far
+    // away take fewer pieces. Nearer than the near plane, all of them.
+    if (camBase.z > view_.nearClipPlane)
+        look.pixelsPerUnit = std::max(glm::length(camRight), glm::length(camUp)) * float(height_) /
+                             (2.0f * camBase.z * tanHalf_);
+    BuildMonsterFigure(look, figure_);
+    if (figure_.empty()) return;
     BeginGroup();
     for (const FigureTriangle& t : figure_) {
         vec3 p[3];
