@@ -440,7 +440,7 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
                 auto* row = reinterpret_cast<uint32_t*>(line) + l;
                 const int n = int(r - l);
                 if constexpr (Blend) {
-                    for (int i = 0; i < n; ++i) row[i] = Over(row[i], flat, flatAlpha);
+                    BlendRow(row, n, flat, uint8_t(flatAlpha));
                 } else {
                     FillPixels(row, n, pixel);
                 }
@@ -859,6 +859,24 @@ void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count
         SDL_RenderFlush(renderer);
         SDL_Rect clip;
         if (!ClipOf(renderer, surface, clip)) return;
+        if (count == 3) {
+            // A triangle (the world's translucent ones of one colour, a
+            // flame's halo) by the triangles' own row stepping: the same
+            // columns, those whose centre is inside, in less work a row.
+            const SDL_Vertex v[3] = {{points[0], color, {0.0f, 0.0f}},
+                                     {points[1], color, {0.0f, 0.0f}},
+                                     {points[2], color, {0.0f, 0.0f}}};
+            const SDL_PixelFormat& f = *surface->format;
+            const bool rgb = f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0;
+            if (color.a == 255) {
+                rgb ? ShadeTriangle<false, true, 16, 8, 0>(surface, clip, v)
+                    : ShadeTriangle<false, true, 0, 8, 16>(surface, clip, v);
+            } else {
+                rgb ? ShadeTriangle<true, true, 16, 8, 0>(surface, clip, v)
+                    : ShadeTriangle<true, true, 0, 8, 16>(surface, clip, v);
+            }
+            return;
+        }
         const uint32_t pixel = SDL_MapRGB(surface->format, color.r, color.g, color.b);
         auto* base = static_cast<uint8_t*>(surface->pixels);
         ScanRows(points, count, surface->h, [&](int y, float l, float r) {
