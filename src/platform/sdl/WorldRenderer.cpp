@@ -151,20 +151,43 @@ void WorldRenderer::Gather() {
         for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->rootAt(i));
 }
 
+WorldRenderer::Drawn WorldRenderer::DrawnAs(engine::Component* component) {
+    const std::type_info* type = &typeid(*component);
+    for (const auto& [known, drawn] : drawnAs_)
+        if (known == type) return drawn;
+    const Drawn drawn = engine::ComponentAs<engine::MeshRenderer>(component) ? Drawn::Mesh
+                        : engine::ComponentAs<engine::SkinnedMeshRenderer>(component)
+                            ? Drawn::Skinned
+                        : engine::ComponentAs<engine::Light>(component)          ? Drawn::Light
+                        : engine::ComponentAs<engine::ParticleSystem>(component) ? Drawn::Particles
+                        : engine::ComponentAs<engine::VisualEffect>(component)   ? Drawn::Effect
+                                                                                 : Drawn::None;
+    drawnAs_.emplace_back(type, drawn);
+    return drawn;
+}
+
 void WorldRenderer::Visit(engine::GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (const auto& component : object.components()) {
         engine::Component* c = component.get();
-        if (auto* mr = engine::ComponentAs<engine::MeshRenderer>(c)) {
-            found_.meshes.push_back(mr);
-        } else if (auto* sr = engine::ComponentAs<engine::SkinnedMeshRenderer>(c)) {
-            found_.skinned.push_back(sr);
-        } else if (auto* light = engine::ComponentAs<engine::Light>(c)) {
-            found_.lights.push_back(light);
-        } else if (auto* ps = engine::ComponentAs<engine::ParticleSystem>(c)) {
-            found_.particles.push_back(ps);
-        } else if (auto* ve = engine::ComponentAs<engine::VisualEffect>(c)) {
-            found_.effects.push_back(ve);
+        switch (DrawnAs(c)) {
+            case Drawn::Mesh:
+                found_.meshes.push_back(engine::ComponentAs<engine::MeshRenderer>(c));
+                break;
+            case Drawn::Skinned:
+                found_.skinned.push_back(engine::ComponentAs<engine::SkinnedMeshRenderer>(c));
+                break;
+            case Drawn::Light:
+                found_.lights.push_back(engine::ComponentAs<engine::Light>(c));
+                break;
+            case Drawn::Particles:
+                found_.particles.push_back(engine::ComponentAs<engine::ParticleSystem>(c));
+                break;
+            case Drawn::Effect:
+                found_.effects.push_back(engine::ComponentAs<engine::VisualEffect>(c));
+                break;
+            case Drawn::None:
+                break;
         }
     }
     for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i));
