@@ -759,6 +759,42 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     BuildMonsterFigure(look, figure_);
     if (figure_.empty()) return;
     BeginGroup();
+    // A figure wholly between the near and far planes needs no clipping:
+    // its triangles are projected straight, by CameraTriangle's own
+    // arithmetic (so the very same corners). Those beside the view are kept,
+    // and touch no pixel.
+    glm::vec2 lo = figure_.front().p[0], hi = lo;
+    for (const FigureTriangle& t : figure_)
+        for (const glm::vec2& q : t.p) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    float nearest = 1e30f, farthest = -1e30f;
+    for (const glm::vec2 corner : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
+        const float z = camBase.z + camRight.z * corner.x + camUp.z * corner.y;
+        nearest = std::min(nearest, z), farthest = std::max(farthest, z);
+    }
+    // A margin for the rounding of the corners' depths against the exact ones.
+    const float margin = 1e-3f * (1.0f + std::abs(farthest));
+    if (nearest - margin >= view_.nearClipPlane && farthest + margin <= view_.farClipPlane) {
+        const size_t start = staged_.size();
+        staged_.resize(start + 3 * figure_.size());
+        SDL_Vertex* out = staged_.data() + start;
+        const float kx = tanHalf_ * aspect_, ky = tanHalf_;
+        const float w = float(width_), h = float(height_);
+        for (const FigureTriangle& t : figure_) {
+            vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
+            const float f = t.emissive ? glowFog : fog;
+            rgb = fogColor_ + (rgb - fogColor_) * f;
+            const Uint8 r = Byte(rgb.r), g = Byte(rgb.g), b = Byte(rgb.b);
+            for (int i = 0; i < 3; ++i, ++out) {
+                const vec3 q = camBase + camRight * t.p[i].x + camUp * t.p[i].y;
+                out->position = SDL_FPoint{(q.x / (q.z * kx) * 0.5f + 0.5f) * w,
+                                           h - (q.y / (q.z * ky) * 0.5f + 0.5f) * h};
+                out->color = SDL_Color{r, g, b, Byte(t.color.a * t.fade[i])};
+                out->tex_coord = SDL_FPoint{0.0f, 0.0f};
+            }
+        }
+        EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
+        return;
+    }
     for (const FigureTriangle& t : figure_) {
         vec3 p[3];
         for (int i = 0; i < 3; ++i) p[i] = camBase + camRight * t.p[i].x + camUp * t.p[i].y;
