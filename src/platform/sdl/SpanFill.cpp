@@ -562,9 +562,10 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
             xs = e12.At(y);
             ks = e12.step;
         }
-        const int xFrom = int(std::max(clipLeft, EdgeStep::Column(std::min(xl, xs))));
-        const int xTo = int(std::min(clipRight, EdgeStep::Column(std::max(xl, xs))));
-        if (xTo <= xFrom) continue;
+        const int64_t l = std::max(clipLeft, EdgeStep::Column(std::min(xl, xs)));
+        const int64_t r = std::min(clipRight, EdgeStep::Column(std::max(xl, xs)));
+        if (r <= l) continue;
+        const int xFrom = int(l), xTo = int(r);
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
         const float sy = float(y) + 0.5f;
         if (sy < bandTop || sy > bandBottom) {
