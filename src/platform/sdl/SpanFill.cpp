@@ -712,6 +712,35 @@ void BlendFillRect(uint8_t* base, int pitch, const SDL_Rect& r, uint32_t add, ui
         return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(wide, invv), magic), 7),
                              addv);
     };
+    if (r.w < 4) {
+        // A strip narrower than four pixels (the vignette's sides are mostly
+        // one or two wide): each column four rows at a time, by the same
+        // arithmetic, instead of a row's setup for one pixel.
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            auto* at = base + std::ptrdiff_t(r.y) * pitch + std::ptrdiff_t(x) * 4;
+            int y = 0;
+            for (; y + 4 <= r.h; y += 4, at += 4 * std::ptrdiff_t(pitch)) {
+                auto* p0 = reinterpret_cast<uint32_t*>(at);
+                auto* p1 = reinterpret_cast<uint32_t*>(at + pitch);
+                auto* p2 = reinterpret_cast<uint32_t*>(at + 2 * std::ptrdiff_t(pitch));
+                auto* p3 = reinterpret_cast<uint32_t*>(at + 3 * std::ptrdiff_t(pitch));
+                const __m128i p = _mm_set_epi32(int(*p3), int(*p2), int(*p1), int(*p0));
+                const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+                const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
+                const __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), keepv);
+                *p0 = uint32_t(_mm_cvtsi128_si32(out));
+                *p1 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+                *p2 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+                *p3 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 12)));
+            }
+            for (; y < r.h; ++y, at += pitch) {
+                auto* px = reinterpret_cast<uint32_t*>(at);
+                const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*px)), zero));
+                *px = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
+            }
+        }
+        return;
+    }
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * pitch) + r.x;
         int i = 0;
@@ -722,7 +751,7 @@ void BlendFillRect(uint8_t* base, int pitch, const SDL_Rect& r, uint32_t add, ui
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
                              _mm_and_si128(_mm_packus_epi16(lo, hi), keepv));
         }
-        // The rest (a one pixel wide strip: all of it) one pixel at a time.
+        // The last one to three pixels one at a time.
         for (; i < r.w; ++i) {
             const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
             row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;

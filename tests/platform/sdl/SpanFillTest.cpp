@@ -189,7 +189,8 @@ TEST(SpanFillTest, DirectFillsKeepToTheClipRectangle) {
 
 TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
     // Off the pixel grid, partly outside, thinner than a pixel, opaque and
-    // translucent, with and without blending, under a clip rectangle.
+    // translucent, with and without blending, under a clip rectangle; then
+    // narrow strips.
     for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
         std::mt19937 random(5);
         std::uniform_real_distribution<float> place(-30.0f, kSize + 10.0f), size(0.3f, 70.0f);
@@ -205,6 +206,24 @@ TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
                 SDL_RenderSetClipRect(t->renderer, i % 5 == 0 ? &clip : nullptr);
                 if (!platform::sdl::FillRect(t->renderer, r, c, mode)) {
                     SDL_SetRenderDrawBlendMode(t->renderer, mode);
+                    SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
+                    SDL_RenderFillRectF(t->renderer, &r);
+                }
+                SDL_RenderFlush(t->renderer);
+            }
+        }
+        // Translucent strips one to three pixels wide (a vignette's sides),
+        // of heights that leave each remainder of four rows, some clipped.
+        for (int i = 0; i < 24; ++i) {
+            const SDL_FRect r{3.0f + 11.0f * float(i % 12), 0.5f + 7.0f * float(i),
+                              0.6f + float(i % 4), float(1 + i % 9) + 0.25f};
+            const SDL_Color c{Uint8(40 * (i % 6)), Uint8(200 - 7 * i), Uint8(90),
+                              Uint8(30 + 9 * i)};
+            const SDL_Rect clip{0, 30, kSize, 100};
+            for (Target* t : {&ours, &sdls}) {
+                SDL_RenderSetClipRect(t->renderer, i % 3 == 0 ? &clip : nullptr);
+                if (!platform::sdl::FillRect(t->renderer, r, c, SDL_BLENDMODE_BLEND)) {
+                    SDL_SetRenderDrawBlendMode(t->renderer, SDL_BLENDMODE_BLEND);
                     SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
                     SDL_RenderFillRectF(t->renderer, &r);
                 }
