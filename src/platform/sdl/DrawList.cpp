@@ -267,6 +267,19 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
     areas_.clear();
     constexpr size_t kLookAhead = 48;
     constexpr size_t kNone = ~size_t{0};
+    // A command that changed (a flickering halo's triangles, a figure's runs)
+    // mostly has a hash the other list does not hold at all: the bits say so
+    // before the look-ahead walks 48 commands to find nothing.
+    const auto Mark = [](std::vector<uint64_t>& seen, const std::vector<Command>& list) {
+        seen.assign(kSeenBits / 64, 0);
+        for (const Command& c : list)
+            seen[(c.hash % kSeenBits) / 64] |= uint64_t{1} << (c.hash % 64);
+    };
+    const auto Holds = [](const std::vector<uint64_t>& seen, uint64_t hash) {
+        return (seen[(hash % kSeenBits) / 64] >> (hash % 64) & 1u) != 0;
+    };
+    Mark(seenBefore_, a);
+    Mark(seenNow_, b);
     size_t i = 0, j = 0;
     while (i < b.size() || j < a.size()) {
         if (i < b.size() && j < a.size() && a[j].hash == b[i].hash) {
@@ -275,16 +288,18 @@ SDL_Rect DrawList::Damage(const DrawList& previous) const {
             continue;
         }
         size_t inA = kNone, inB = kNone;
-        for (size_t t = j + 1; i < b.size() && t < a.size() && t <= j + kLookAhead; ++t)
-            if (a[t].hash == b[i].hash) {
-                inA = t;
-                break;
-            }
-        for (size_t t = i + 1; j < a.size() && t < b.size() && t <= i + kLookAhead; ++t)
-            if (b[t].hash == a[j].hash) {
-                inB = t;
-                break;
-            }
+        if (i < b.size() && Holds(seenBefore_, b[i].hash))
+            for (size_t t = j + 1; t < a.size() && t <= j + kLookAhead; ++t)
+                if (a[t].hash == b[i].hash) {
+                    inA = t;
+                    break;
+                }
+        if (j < a.size() && Holds(seenNow_, a[j].hash))
+            for (size_t t = i + 1; t < b.size() && t <= i + kLookAhead; ++t)
+                if (b[t].hash == a[j].hash) {
+                    inB = t;
+                    break;
+                }
         if (inA != kNone && (inB == kNone || inA - j <= inB - i)) {
             for (; j < inA; ++j) changes_.push_back({a[j].box, 2 * i - 1});
         } else if (inB != kNone) {

@@ -119,6 +119,10 @@ class DrawList {
     mutable std::vector<size_t> covers_;
     mutable std::vector<SDL_Rect> areas_;
     mutable std::vector<SDL_Rect> pieces_, rest_;
+    // Which hashes each list holds, one bit per hash's low bits: a command
+    // whose hash the other list cannot hold is not looked for there.
+    static constexpr uint64_t kSeenBits = uint64_t{1} << 15;
+    mutable std::vector<uint64_t> seenBefore_, seenNow_;
     int width_ = 0, height_ = 0;
     bool clipped_ = false;
     SDL_Rect clip_{};

@@ -169,13 +169,34 @@ Skeleton Pose(const MonsterLook& look) {
 constexpr int kMaxPoints = 40;
 using Polygon = std::array<vec2, kMaxPoints>;
 
+// How many straight pieces a turn of `turn` radians round a circle of radius
+// `r` (figure units) is drawn with, at most `most`: as few as keep each piece
+// within kChordSag pixels of the circle at `pixels` pixels a figure unit (0:
+// always `most`). A figure far down the corridor is a few pixels wide, where
+// the full count only adds triangles to project and draw.
+constexpr float kChordSag = 0.2f;
+int PiecesFor(float turn, float r, float pixels, int most, int fewest) {
+    const float rp = r * pixels;
+    if (!(rp > kChordSag)) return pixels > 0.0f ? fewest : most;
+    // A chord spanning 2a radians strays r (1 - cos a) from its arc.
+    const float a = std::acos(1.0f - kChordSag / rp);
+    const float pieces = std::ceil(turn / (2.0f * a));
+    return pieces >= float(most) ? most : std::max(fewest, int(pieces));
+}
+
+// The figure's size on screen for PiecesFor; a dissolving figure keeps every
+// piece, so that its pattern of burnt-away triangles holds still.
+float PixelsOf(const MonsterLook& look) {
+    return look.dissolve > 0.0f ? 0.0f : look.pixelsPerUnit;
+}
+
 // A limb or trunk: two circles joined by their tangents.
-int Capsule(vec2 a, vec2 b, float ra, float rb, Polygon& out) {
+int Capsule(vec2 a, vec2 b, float ra, float rb, Polygon& out, float pixels) {
     vec2 axis = b - a;
     const float len = glm::length(axis);
     axis = len > 1e-5f ? axis / len : vec2(0.0f, 1.0f);
     const float base = std::atan2(axis.y, axis.x);
-    constexpr int half = 8;
+    const int half = PiecesFor(glm::pi<float>(), std::max(ra, rb), pixels, 8, 3);
     int n = 0;
     for (int i = 0; i <= half; ++i) {
         const float ang = base + glm::half_pi<float>() + glm::pi<float>() * float(i) / half;
@@ -188,7 +209,8 @@ int Capsule(vec2 a, vec2 b, float ra, float rb, Polygon& out) {
     return n;
 }
 
-int Ellipse(vec2 c, float rx, float ry, float tilt, Polygon& out, int segments = 18) {
+int Ellipse(vec2 c, float rx, float ry, float tilt, Polygon& out, float pixels, int most = 18) {
+    const int segments = PiecesFor(glm::two_pi<float>(), std::max(rx, ry), pixels, most, 6);
     const float cs = std::cos(tilt), sn = std::sin(tilt);
     for (int i = 0; i < segments; ++i) {
         const float ang = glm::two_pi<float>() * float(i) / float(segments);
@@ -342,38 +364,40 @@ void PaintCrown(Painter& painter, const Skeleton& s, float grow, vec4 colour, bo
 
 // Every part grown by the outline width, drawn behind the body.
 void PaintOutline(Painter& painter, const MonsterLook& look, const Skeleton& s, Polygon& poly) {
+    const float px = PixelsOf(look);
     if (!look.outlineVisible || look.outlineWidth <= 0.0f || look.dissolve >= 0.6f) return;
     const float o = look.outlineWidth;
     vec4 oc = look.outline;
     oc.a *= 1.0f - Clamp01(look.dissolve / 0.6f);
     for (int i = 0; i < 2; ++i) {
-        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg + o, kFoot + o, poly), oc, true);
-        painter.Fan(poly,
-                    Capsule(s.shoulder[i], s.hand[i], kArm + o, kHand * s.handScale[i] + o, poly),
-                    oc, true);
+        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg + o, kFoot + o, poly, px), oc, true);
+        painter.Fan(
+            poly, Capsule(s.shoulder[i], s.hand[i], kArm + o, kHand * s.handScale[i] + o, poly, px),
+            oc, true);
     }
-    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius + o, s.chestRadius + o, poly), oc,
-                true);
-    painter.Fan(poly, Ellipse(s.head, kHeadX + o, kHeadY + o, s.headTilt, poly), oc, true);
+    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius + o, s.chestRadius + o, poly, px),
+                oc, true);
+    painter.Fan(poly, Ellipse(s.head, kHeadX + o, kHeadY + o, s.headTilt, poly, px), oc, true);
     if (look.crown) PaintCrown(painter, s, o * 0.6f, oc, true);
 }
 
 // Legs, then the trunk with its wraps.
 void PaintLegsAndTrunk(Painter& painter, const MonsterLook& look, const FigureColours& c,
                        const Skeleton& s, Polygon& poly) {
+    const float px = PixelsOf(look);
     for (int i = 0; i < 2; ++i) {
-        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg, kFoot, poly), c.shadow,
+        painter.Fan(poly, Capsule(s.hip[i], s.foot[i], kLeg, kFoot, poly, px), c.shadow,
                     c.bodyEmissive);
         for (float t : {0.2f, 0.5f, 0.8f})
             Wrap(painter, s.hip[i], s.foot[i], kLeg, kFoot, t, i ? 0.03f : -0.03f, c.wrap);
     }
-    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, poly), c.body,
+    painter.Fan(poly, Capsule(s.pelvis, s.chest, s.pelvisRadius, s.chestRadius, poly, px), c.body,
                 c.bodyEmissive);
     // A lighter core gives the trunk some roundness; the wraps are wound
     // round it, all leaning the same way.
     painter.Fan(poly,
                 Capsule(s.pelvis + vec2(-0.05f, 0.03f), s.chest + vec2(-0.06f, -0.02f),
-                        s.pelvisRadius * 0.55f, s.chestRadius * 0.55f, poly),
+                        s.pelvisRadius * 0.55f, s.chestRadius * 0.55f, poly, px),
                 c.light, c.bodyEmissive);
     const WrapStyle& style = StyleOf(look.wraps);
     for (int k = 0; k < style.bands; ++k) {
@@ -388,13 +412,14 @@ void PaintLegsAndTrunk(Painter& painter, const MonsterLook& look, const FigureCo
 // Arms and hands, and a loose bandage end trailing from the left hand.
 void PaintArms(Painter& painter, const MonsterLook& look, const FigureColours& c, const Skeleton& s,
                Polygon& poly) {
+    const float px = PixelsOf(look);
     for (int i = 0; i < 2; ++i) {
         const float rh = kHand * s.handScale[i];
-        painter.Fan(poly, Capsule(s.shoulder[i], s.hand[i], kArm, rh, poly), c.body,
+        painter.Fan(poly, Capsule(s.shoulder[i], s.hand[i], kArm, rh, poly, px), c.body,
                     c.bodyEmissive);
         Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.3f, 0.02f, c.wrap);
         Wrap(painter, s.shoulder[i], s.hand[i], kArm, rh, 0.65f, -0.02f, c.wrap);
-        painter.Fan(poly, Ellipse(s.hand[i], rh * 1.05f, rh * 0.95f, 0.0f, poly, 12), c.shadow,
+        painter.Fan(poly, Ellipse(s.hand[i], rh * 1.05f, rh * 0.95f, 0.0f, poly, px, 12), c.shadow,
                     c.bodyEmissive);
     }
     // A loose bandage end trailing from the left hand; from both, and longer,
@@ -415,7 +440,9 @@ void PaintArms(Painter& painter, const MonsterLook& look, const FigureColours& c
 // the head.
 void PaintHead(Painter& painter, const MonsterLook& look, const FigureColours& c, const Skeleton& s,
                Polygon& poly) {
-    painter.Fan(poly, Ellipse(s.head, kHeadX, kHeadY, s.headTilt, poly), c.body, c.bodyEmissive);
+    const float px = PixelsOf(look);
+    painter.Fan(poly, Ellipse(s.head, kHeadX, kHeadY, s.headTilt, poly, px), c.body,
+                c.bodyEmissive);
     const float cs = std::cos(s.headTilt), sn = std::sin(s.headTilt);
     auto H = [&](float x, float y) { return s.head + vec2(x * cs - y * sn, x * sn + y * cs); };
     auto Chord = [&](float y) {
@@ -438,11 +465,11 @@ void PaintHead(Painter& painter, const MonsterLook& look, const FigureColours& c
     for (float x : {-0.08f, 0.08f}) {
         vec4 halo = look.eyes;
         halo.a *= 0.35f * (1.0f - look.dissolve);
-        painter.Fan(poly, Ellipse(H(x, eyeY), 0.085f, 0.06f, s.headTilt, poly, 12), halo, true,
+        painter.Fan(poly, Ellipse(H(x, eyeY), 0.085f, 0.06f, s.headTilt, poly, px, 12), halo, true,
                     false);
         vec4 core = glm::mix(look.eyes, vec4(1.0f), 0.35f);
         core.a = look.eyes.a * (1.0f - look.dissolve);
-        painter.Fan(poly, Ellipse(H(x, eyeY), 0.045f, 0.028f, s.headTilt, poly, 10), core, true,
+        painter.Fan(poly, Ellipse(H(x, eyeY), 0.045f, 0.028f, s.headTilt, poly, px, 10), core, true,
                     false);
     }
 }

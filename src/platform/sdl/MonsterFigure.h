@@ -28,6 +28,10 @@ struct MonsterLook {
     float poseTime = 0.0f;   // seconds in the pose
     float walkPhase = 0.0f;  // radians of the walk cycle
     uint32_t seed = 0;       // varies the dissolve pattern and sparks per monster
+    // How many pixels a figure unit spans on screen, for round parts drawn
+    // with no more straight pieces than keep them round there; 0 draws every
+    // part in full.
+    float pixelsPerUnit = 0.0f;
     // What kind of monster it is, drawn so that kinds tell apart at a glance:
     // the pattern and shade of its bandages (one of kWrapStyles), loose ends
     // trailing from its arms, and a crown for the strong ones.

@@ -27,15 +27,27 @@ bool Qualifies(const SDL_Surface* surface) {
 }
 
 // Sets `count` pixels from `row` to `pixel`: four at a time where SSE2 is
-// there (the world's rows are mostly short, where a plain loop spends more
-// on the loop than on the stores).
+// there, and without a loop for the last few (the world's rows are mostly
+// short, where a plain loop spends more on the loop than on the stores).
 inline void FillPixels(uint32_t* row, int count, uint32_t pixel) {
-    int i = 0;
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(int(pixel));
-    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+    if (count >= 4) {
+        // The last four end the run, overlapping the ones before if need be.
+        for (int i = 0; i + 4 < count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + count - 4), four);
+        return;
+    }
+    if (count <= 0) return;
+    if (count & 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), four);
+        row += 2;
+    }
+    if (count & 1) *row = pixel;
+#else
+    for (int i = 0; i < count; ++i) row[i] = pixel;
 #endif
-    for (; i < count; ++i) row[i] = pixel;
 }
 
 // `src` (a pixel in the target's channel order) at `alpha` (0-255) over
@@ -64,17 +76,32 @@ void BlendRow(uint32_t* row, int count, uint32_t color, uint8_t alpha) {
                                           _mm_set1_epi16(short(w)));
     const __m128i rest = _mm_set1_epi16(short(256 - w));
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    const auto Blend = [&](__m128i two) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(two, rest), share), 8);
+    };
     for (; i + 4 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), rest), share), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), rest), share), 8);
+        const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+        const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
                          _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
-#endif
+    // The last one to three (most of a short row) two and one at a time, by
+    // the same arithmetic.
+    if (i + 2 <= count) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, lo), opaque));
+        i += 2;
+    }
+    if (i < count) {
+        const __m128i lo = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
+        row[i] = uint32_t(_mm_cvtsi128_si32(_mm_or_si128(_mm_packus_epi16(lo, lo), opaque)));
+    }
+#else
     for (; i < count; ++i) row[i] = Over(row[i], color, alpha);
+#endif
 }
 
 // The first pixel whose centre lies at or after `v`: ceil(v - 0.5), without
@@ -85,6 +112,35 @@ inline int FirstCentreFrom(float v) {
     const int i = int(v);  // towards zero
     return i + (float(i) < v ? 1 : 0);
 }
+
+// A triangle's edge from `a` down to `b` (b no higher), where it crosses
+// each row's centre line, in 16.16 fixed point: worked out once for the
+// first row it reaches and stepped by a whole number per row, so that a row
+// gets the same crossing whichever row a (clipped) draw starts from, and
+// two triangles sharing the edge get the same one.
+struct EdgeStep {
+    int firstRow;  // the first row whose centre is at or below a
+    int64_t x0;    // the crossing at firstRow
+    int64_t step;  // per row
+
+    EdgeStep(SDL_FPoint a, SDL_FPoint b) : firstRow(FirstCentreFrom(a.y)) {
+        const double dy = double(b.y) - double(a.y);
+        // Held in range (an edge nearly level crosses one row at most;
+        // coordinates far off screen do not matter to the pixels on it).
+        const auto Held = [](double d, double limit) {
+            return d == d ? std::clamp(d, -limit, limit) : 0.0;
+        };
+        const double k = dy > 0.0 ? Held((double(b.x) - double(a.x)) / dy, 1e9) : 0.0;
+        const double x = Held(double(a.x) + (double(firstRow) + 0.5 - double(a.y)) * k, 1e8);
+        // Truncated: any rounding gives equal crossings to equal edges.
+        x0 = int64_t(x * 65536.0);
+        step = int64_t(k * 65536.0);
+    }
+    int64_t At(int row) const { return x0 + int64_t(row - firstRow) * step; }
+    // The first column whose centre is at or after the crossing x:
+    // ceil(x - 0.5).
+    static int64_t Column(int64_t x) { return (x + 32767) >> 16; }
+};
 
 // std::round (halves away from zero), inline: the library call is slow
 // without SSE4.1, and a row's ends are rounded for every row of every fill.
@@ -355,46 +411,65 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         step[i] = int32_t(dx[i] * 65536.0f);
     }
 
-    // Vertices from top to bottom, and the inverse slopes of the three edges.
+    // Vertices from top to bottom; the rows down to the middle vertex lie
+    // between the long edge and the upper short one, the rest between the
+    // long edge and the lower one.
     const SDL_FPoint* p[3] = {&v[0].position, &v[1].position, &v[2].position};
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
     if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    const float mid = p[1]->y;
-    const auto Slope = [](const SDL_FPoint* a, const SDL_FPoint* b) {
-        return b->y > a->y ? (b->x - a->x) / (b->y - a->y) : 0.0f;
-    };
-    const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
+    const EdgeStep e02(*p[0], *p[2]), e01(*p[0], *p[1]), e12(*p[1], *p[2]);
     // Rows whose centre is in [top, bottom).
-    const int yFrom = std::max(clip.y, FirstCentreFrom(p[0]->y));
+    const int yFrom = std::max(clip.y, e02.firstRow);
+    const int yMid = e12.firstRow;
     const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
     auto* base = static_cast<uint8_t*>(surface->pixels);
+    if constexpr (Flat) {
+        // One colour: each row is a run of equal pixels between the two
+        // edges, within the clip (which lies within the target).
+        const int64_t clipLeft = clip.x, clipRight = clip.x + clip.w;
+        const uint32_t pixel = 0xFF000000u | flat;
+        const auto Rows = [&](int from, int to, const EdgeStep& a, const EdgeStep& b) {
+            if (from >= to) return;
+            int64_t xa = a.At(from), xb = b.At(from);
+            uint8_t* line = base + std::ptrdiff_t(from) * surface->pitch;
+            for (int y = from; y < to; ++y, xa += a.step, xb += b.step, line += surface->pitch) {
+                const int64_t l = std::max(clipLeft, (std::min(xa, xb) + 32767) >> 16);
+                const int64_t r = std::min(clipRight, (std::max(xa, xb) + 32767) >> 16);
+                if (r <= l) continue;
+                auto* row = reinterpret_cast<uint32_t*>(line) + l;
+                const int n = int(r - l);
+                if constexpr (Blend) {
+                    BlendRow(row, n, flat, uint8_t(flatAlpha));
+                } else {
+                    FillPixels(row, n, pixel);
+                }
+            }
+        };
+        Rows(yFrom, std::min(yMid, yTo), e02, e01);
+        Rows(std::max(yFrom, yMid), yTo, e02, e12);
+        return;
+    }
     constexpr int32_t kTop = 255 * 65536 + 65535;
-    for (int y = yFrom; y < yTo; ++y) {
-        const float sy = float(y) + 0.5f;
-        const float xl = p[0]->x + (sy - p[0]->y) * k02;
-        const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
-        const float left = std::min(xl, xs), right = std::max(xl, xs);
+    int64_t xl = e02.At(yFrom);
+    int64_t xs = yFrom < yMid ? e01.At(yFrom) : e12.At(yFrom);
+    int64_t ks = yFrom < yMid ? e01.step : e12.step;
+    for (int y = yFrom; y < yTo; ++y, xl += e02.step, xs += ks) {
+        if (y == yMid) {
+            xs = e12.At(y);
+            ks = e12.step;
+        }
         // Columns whose centre is in [left, right). The row's colours are
         // stepped from its first column within the target, whatever the clip
         // rectangle keeps, so that a clipped draw gives the same pixels.
-        const int rowFrom = std::max(0, FirstCentreFrom(left));
-        const int rowTo = std::min(surface->w, FirstCentreFrom(right));
+        const int64_t width = surface->w;
+        const int rowFrom = int(std::clamp<int64_t>(EdgeStep::Column(std::min(xl, xs)), 0, width));
+        const int rowTo = int(std::clamp<int64_t>(EdgeStep::Column(std::max(xl, xs)), 0, width));
         const int xFrom = std::max(clip.x, rowFrom);
         const int xTo = std::min(clip.x + clip.w, rowTo);
         const int n = xTo - xFrom, rowN = rowTo - rowFrom;
         if (n <= 0) continue;
-        if constexpr (Flat) {
-            auto* row =
-                reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch) + xFrom;
-            if constexpr (Blend) {
-                for (int i = 0; i < n; ++i) row[i] = Over(row[i], flat, flatAlpha);
-            } else {
-                FillPixels(row, n, 0xFF000000u | flat);
-            }
-            continue;
-        }
-        const float ox = float(rowFrom) + 0.5f - x0, oy = sy - y0;
+        const float ox = float(rowFrom) + 0.5f - x0, oy = float(y) + 0.5f - y0;
         int32_t c[4], s[4];
         for (int i = kFirst; i < kChannels; ++i) {
             c[i] = std::clamp(int32_t((start[i] + dx[i] * ox + dy[i] * oy) * 65536.0f), 0, kTop);
@@ -473,22 +548,26 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
     if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
-    const float mid = p[1]->y;
-    const auto Slope = [](const SDL_FPoint* s, const SDL_FPoint* t) {
-        return t->y > s->y ? (t->x - s->x) / (t->y - s->y) : 0.0f;
-    };
-    const float k02 = Slope(p[0], p[2]), k01 = Slope(p[0], p[1]), k12 = Slope(p[1], p[2]);
-    const int yFrom = std::max(clip.y, FirstCentreFrom(p[0]->y));
+    const EdgeStep e02(*p[0], *p[2]), e01(*p[0], *p[1]), e12(*p[1], *p[2]);
+    const int yFrom = std::max(clip.y, e02.firstRow);
+    const int yMid = e12.firstRow;
     const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
     auto* base = static_cast<uint8_t*>(surface->pixels);
-    for (int y = yFrom; y < yTo; ++y) {
-        const float sy = float(y) + 0.5f;
-        const float xl = p[0]->x + (sy - p[0]->y) * k02;
-        const float xs = sy < mid ? p[0]->x + (sy - p[0]->y) * k01 : p[1]->x + (sy - mid) * k12;
-        const int xFrom = std::max({clip.x, 0, FirstCentreFrom(std::min(xl, xs))});
-        const int xTo = std::min({clip.x + clip.w, surface->w, FirstCentreFrom(std::max(xl, xs))});
-        if (xTo <= xFrom) continue;
+    const int64_t clipLeft = clip.x, clipRight = clip.x + clip.w;
+    int64_t xl = e02.At(yFrom);
+    int64_t xs = yFrom < yMid ? e01.At(yFrom) : e12.At(yFrom);
+    int64_t ks = yFrom < yMid ? e01.step : e12.step;
+    for (int y = yFrom; y < yTo; ++y, xl += e02.step, xs += ks) {
+        if (y == yMid) {
+            xs = e12.At(y);
+            ks = e12.step;
+        }
+        const int64_t l = std::max(clipLeft, EdgeStep::Column(std::min(xl, xs)));
+        const int64_t r = std::min(clipRight, EdgeStep::Column(std::max(xl, xs)));
+        if (r <= l) continue;
+        const int xFrom = int(l), xTo = int(r);
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+        const float sy = float(y) + 0.5f;
         if (sy < bandTop || sy > bandBottom) {
             // A row the edge's band does not reach.
             FillPixels(row + xFrom, xTo - xFrom, 0xFF000000u | colour);
@@ -633,6 +712,35 @@ void BlendFillRect(uint8_t* base, int pitch, const SDL_Rect& r, uint32_t add, ui
         return _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(wide, invv), magic), 7),
                              addv);
     };
+    if (r.w < 4) {
+        // A strip narrower than four pixels (the vignette's sides are mostly
+        // one or two wide): each column four rows at a time, by the same
+        // arithmetic, instead of a row's setup for one pixel.
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            auto* at = base + std::ptrdiff_t(r.y) * pitch + std::ptrdiff_t(x) * 4;
+            int y = 0;
+            for (; y + 4 <= r.h; y += 4, at += 4 * std::ptrdiff_t(pitch)) {
+                auto* p0 = reinterpret_cast<uint32_t*>(at);
+                auto* p1 = reinterpret_cast<uint32_t*>(at + pitch);
+                auto* p2 = reinterpret_cast<uint32_t*>(at + 2 * std::ptrdiff_t(pitch));
+                auto* p3 = reinterpret_cast<uint32_t*>(at + 3 * std::ptrdiff_t(pitch));
+                const __m128i p = _mm_set_epi32(int(*p3), int(*p2), int(*p1), int(*p0));
+                const __m128i lo = Blend(_mm_unpacklo_epi8(p, zero));
+                const __m128i hi = Blend(_mm_unpackhi_epi8(p, zero));
+                const __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), keepv);
+                *p0 = uint32_t(_mm_cvtsi128_si32(out));
+                *p1 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+                *p2 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+                *p3 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 12)));
+            }
+            for (; y < r.h; ++y, at += pitch) {
+                auto* px = reinterpret_cast<uint32_t*>(at);
+                const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*px)), zero));
+                *px = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
+            }
+        }
+        return;
+    }
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * pitch) + r.x;
         int i = 0;
@@ -643,7 +751,7 @@ void BlendFillRect(uint8_t* base, int pitch, const SDL_Rect& r, uint32_t add, ui
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
                              _mm_and_si128(_mm_packus_epi16(lo, hi), keepv));
         }
-        // The rest (a one pixel wide strip: all of it) one pixel at a time.
+        // The last one to three pixels one at a time.
         for (; i < r.w; ++i) {
             const __m128i p = Blend(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[i])), zero));
             row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero))) & keep;
@@ -781,6 +889,24 @@ void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count
         SDL_RenderFlush(renderer);
         SDL_Rect clip;
         if (!ClipOf(renderer, surface, clip)) return;
+        if (count == 3) {
+            // A triangle (the world's translucent ones of one colour, a
+            // flame's halo) by the triangles' own row stepping: the same
+            // columns, those whose centre is inside, in less work a row.
+            const SDL_Vertex v[3] = {{points[0], color, {0.0f, 0.0f}},
+                                     {points[1], color, {0.0f, 0.0f}},
+                                     {points[2], color, {0.0f, 0.0f}}};
+            const SDL_PixelFormat& f = *surface->format;
+            const bool rgb = f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0;
+            if (color.a == 255) {
+                rgb ? ShadeTriangle<false, true, 16, 8, 0>(surface, clip, v)
+                    : ShadeTriangle<false, true, 0, 8, 16>(surface, clip, v);
+            } else {
+                rgb ? ShadeTriangle<true, true, 16, 8, 0>(surface, clip, v)
+                    : ShadeTriangle<true, true, 0, 8, 16>(surface, clip, v);
+            }
+            return;
+        }
         const uint32_t pixel = SDL_MapRGB(surface->format, color.r, color.g, color.b);
         auto* base = static_cast<uint8_t*>(surface->pixels);
         ScanRows(points, count, surface->h, [&](int y, float l, float r) {

@@ -151,20 +151,43 @@ void WorldRenderer::Gather() {
         for (size_t i = 0; i < scene->rootCount(); ++i) Visit(*scene->rootAt(i));
 }
 
+WorldRenderer::Drawn WorldRenderer::DrawnAs(engine::Component* component) {
+    const std::type_info* type = &typeid(*component);
+    for (const auto& [known, drawn] : drawnAs_)
+        if (known == type) return drawn;
+    const Drawn drawn = engine::ComponentAs<engine::MeshRenderer>(component) ? Drawn::Mesh
+                        : engine::ComponentAs<engine::SkinnedMeshRenderer>(component)
+                            ? Drawn::Skinned
+                        : engine::ComponentAs<engine::Light>(component)          ? Drawn::Light
+                        : engine::ComponentAs<engine::ParticleSystem>(component) ? Drawn::Particles
+                        : engine::ComponentAs<engine::VisualEffect>(component)   ? Drawn::Effect
+                                                                                 : Drawn::None;
+    drawnAs_.emplace_back(type, drawn);
+    return drawn;
+}
+
 void WorldRenderer::Visit(engine::GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (const auto& component : object.components()) {
         engine::Component* c = component.get();
-        if (auto* mr = engine::ComponentAs<engine::MeshRenderer>(c)) {
-            found_.meshes.push_back(mr);
-        } else if (auto* sr = engine::ComponentAs<engine::SkinnedMeshRenderer>(c)) {
-            found_.skinned.push_back(sr);
-        } else if (auto* light = engine::ComponentAs<engine::Light>(c)) {
-            found_.lights.push_back(light);
-        } else if (auto* ps = engine::ComponentAs<engine::ParticleSystem>(c)) {
-            found_.particles.push_back(ps);
-        } else if (auto* ve = engine::ComponentAs<engine::VisualEffect>(c)) {
-            found_.effects.push_back(ve);
+        switch (DrawnAs(c)) {
+            case Drawn::Mesh:
+                found_.meshes.push_back(engine::ComponentAs<engine::MeshRenderer>(c));
+                break;
+            case Drawn::Skinned:
+                found_.skinned.push_back(engine::ComponentAs<engine::SkinnedMeshRenderer>(c));
+                break;
+            case Drawn::Light:
+                found_.lights.push_back(engine::ComponentAs<engine::Light>(c));
+                break;
+            case Drawn::Particles:
+                found_.particles.push_back(engine::ComponentAs<engine::ParticleSystem>(c));
+                break;
+            case Drawn::Effect:
+                found_.effects.push_back(engine::ComponentAs<engine::VisualEffect>(c));
+                break;
+            case Drawn::None:
+                break;
         }
     }
     for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i));
@@ -708,9 +731,6 @@ MonsterLook WorldRenderer::LookOf(engine::Renderer& renderer) const {
 }
 
 void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
-    BuildMonsterFigure(LookOf(renderer), figure_);
-    if (figure_.empty()) return;
-
     const engine::Transform* transform = renderer.transform();
     const vec3 base = transform->position();
     const float scale = std::abs(transform->lossyScale().y);
@@ -730,7 +750,51 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     const vec3 camBase = vec3(worldToCamera_ * vec4(base, 1.0f));
     const vec3 camRight = vec3(worldToCamera_ * vec4(right * scale, 0.0f));
     const vec3 camUp = vec3(worldToCamera_ * vec4(up * scale, 0.0f));
+    MonsterLook look = LookOf(renderer);
+    // Its size on screen where it stands: the round parts of a figure far
+    // away take fewer pieces. Nearer than the near plane, all of them.
+    if (camBase.z > view_.nearClipPlane)
+        look.pixelsPerUnit = std::max(glm::length(camRight), glm::length(camUp)) * float(height_) /
+                             (2.0f * camBase.z * tanHalf_);
+    BuildMonsterFigure(look, figure_);
+    if (figure_.empty()) return;
     BeginGroup();
+    // A figure wholly between the near and far planes needs no clipping:
+    // its triangles are projected straight, by CameraTriangle's own
+    // arithmetic (so the very same corners). Those beside the view are kept,
+    // and touch no pixel.
+    glm::vec2 lo = figure_.front().p[0], hi = lo;
+    for (const FigureTriangle& t : figure_)
+        for (const glm::vec2& q : t.p) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    float nearest = 1e30f, farthest = -1e30f;
+    for (const glm::vec2 corner : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
+        const float z = camBase.z + camRight.z * corner.x + camUp.z * corner.y;
+        nearest = std::min(nearest, z), farthest = std::max(farthest, z);
+    }
+    // A margin for the rounding of the corners' depths against the exact ones.
+    const float margin = 1e-3f * (1.0f + std::abs(farthest));
+    if (nearest - margin >= view_.nearClipPlane && farthest + margin <= view_.farClipPlane) {
+        const size_t start = staged_.size();
+        staged_.resize(start + 3 * figure_.size());
+        SDL_Vertex* out = staged_.data() + start;
+        const float kx = tanHalf_ * aspect_, ky = tanHalf_;
+        const float w = float(width_), h = float(height_);
+        for (const FigureTriangle& t : figure_) {
+            vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
+            const float f = t.emissive ? glowFog : fog;
+            rgb = fogColor_ + (rgb - fogColor_) * f;
+            const Uint8 r = Byte(rgb.r), g = Byte(rgb.g), b = Byte(rgb.b);
+            for (int i = 0; i < 3; ++i, ++out) {
+                const vec3 q = camBase + camRight * t.p[i].x + camUp * t.p[i].y;
+                out->position = SDL_FPoint{(q.x / (q.z * kx) * 0.5f + 0.5f) * w,
+                                           h - (q.y / (q.z * ky) * 0.5f + 0.5f) * h};
+                out->color = SDL_Color{r, g, b, Byte(t.color.a * t.fade[i])};
+                out->tex_coord = SDL_FPoint{0.0f, 0.0f};
+            }
+        }
+        EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
+        return;
+    }
     for (const FigureTriangle& t : figure_) {
         vec3 p[3];
         for (int i = 0; i < 3; ++i) p[i] = camBase + camRight * t.p[i].x + camUp * t.p[i].y;

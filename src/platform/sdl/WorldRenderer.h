@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -19,6 +21,7 @@
 #include "platform/sdl/MonsterFigure.h"
 
 namespace engine {
+class Component;
 class Camera;
 class Light;
 class MeshRenderer;
@@ -215,6 +218,11 @@ class WorldRenderer {
         std::vector<engine::ParticleSystem*> particles;
         std::vector<engine::VisualEffect*> effects;
     } found_;
+    // What each exact class of component the walk meets is drawn as (one of
+    // Found's lists, or none), found out once per class.
+    enum class Drawn : uint8_t { Mesh, Skinned, Light, Particles, Effect, None };
+    Drawn DrawnAs(engine::Component* component);
+    std::vector<std::pair<const std::type_info*, Drawn>> drawnAs_;
     std::unordered_map<uint64_t, Placed> placed_;
     std::unordered_map<uint64_t, EffectClock> effectClocks_;
     std::vector<SDL_Vertex> staged_;

@@ -27,6 +27,7 @@
 #include "engine/ScrollRect.h"
 #include "framework/api/APIController.h"
 #include "framework/core/PlayerController.h"
+#include "framework/util/UtilityController.h"
 #include "framework/web/ScriptedTransport.h"
 #include "framework/web/WebController.h"
 #include "levels/LevelManager.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
         Korvane::Selvo::APIController::ResetClassState();
         AppController::ResetClassState();
         GameRandom::Seed(7);
+        // Presentation's own draws (the menu's red glow flickering) too.
+        Korvane::Selvo::UtilityController::Seed(7);
 
         engine::testing::SceneHarness harness(1.0 / 60.0, {float(width), float(height)});
         platform::sdl::SceneRenderer scene(renderer);

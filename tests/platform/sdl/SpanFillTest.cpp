@@ -112,6 +112,60 @@ TEST(SpanFillTest, TranslucentQuadSplitInTwoBlendsEveryPixelOnce) {
             ASSERT_EQ(Difference(target.At(x, y), once), 0) << "at " << x << "," << y;
 }
 
+// A mesh of small triangles off the pixel grid, as the world's figures are
+// made of: where neighbours share an edge each pixel belongs to one of them,
+// and a draw clipped to any rectangle gives the pixels of the full draw there.
+TEST(SpanFillTest, SmallTrianglesSharingEdgesCoverEachPixelOnceWhateverTheClip) {
+    constexpr int kCells = 12;
+    constexpr float kCell = 11.3f;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> jitter(-3.0f, 3.0f);
+    SDL_FPoint grid[kCells + 1][kCells + 1];
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const bool inner = i > 0 && j > 0 && i < kCells && j < kCells;
+            grid[j][i] = {8.4f + float(i) * kCell + (inner ? jitter(random) : 0.0f),
+                          9.7f + float(j) * kCell + (inner ? jitter(random) : 0.0f)};
+        }
+    const SDL_Color c{255, 255, 255, 128};
+    std::vector<SDL_Vertex> mesh;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const SDL_FPoint a = grid[j][i], b = grid[j][i + 1], d = grid[j + 1][i],
+                             e = grid[j + 1][i + 1];
+            for (const SDL_FPoint& p : {a, b, e, a, e, d}) mesh.push_back(V(p.x, p.y, c));
+        }
+    Target full(true);
+    full.Triangles(mesh);
+    const SDL_Color once = full.At(70, 70);
+    EXPECT_NEAR(once.r, (255 + 20) / 2, 2);
+    // The pixels whose centres are inside the mesh's outer edges.
+    const int right = int(std::ceil(8.4f + kCells * kCell - 0.5f));
+    const int bottom = int(std::ceil(9.7f + kCells * kCell - 0.5f));
+    for (int y = 10; y < bottom; ++y)
+        for (int x = 8; x < right; ++x)
+            ASSERT_EQ(Difference(full.At(x, y), once), 0) << "at " << x << "," << y;
+
+    // The same mesh, and a shaded one, drawn through clip rectangles that
+    // cut rows and triangles anywhere.
+    std::vector<SDL_Vertex> shaded = mesh;
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (SDL_Vertex& v : shaded) v.color = {Uint8(byte(random)), Uint8(byte(random)), 90, 255};
+    for (const auto* triangles : {&mesh, &shaded}) {
+        Target whole(true), pieces(true);
+        whole.Triangles(*triangles);
+        for (const SDL_Rect clip :
+             {SDL_Rect{0, 0, 57, 83}, SDL_Rect{57, 0, kSize - 57, 83},
+              SDL_Rect{0, 83, 31, kSize - 83}, SDL_Rect{31, 83, kSize - 31, kSize - 83}}) {
+            SDL_RenderSetClipRect(pieces.renderer, &clip);
+            pieces.Triangles(*triangles);
+        }
+        ASSERT_EQ(std::memcmp(whole.surface->pixels, pieces.surface->pixels,
+                              std::size_t(whole.surface->pitch) * kSize),
+                  0);
+    }
+}
+
 TEST(SpanFillTest, DirectFillsKeepToTheClipRectangle) {
     Target target(true);
     const SDL_Rect clip{40, 50, 30, 20};
@@ -135,7 +189,8 @@ TEST(SpanFillTest, DirectFillsKeepToTheClipRectangle) {
 
 TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
     // Off the pixel grid, partly outside, thinner than a pixel, opaque and
-    // translucent, with and without blending, under a clip rectangle.
+    // translucent, with and without blending, under a clip rectangle; then
+    // narrow strips.
     for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
         std::mt19937 random(5);
         std::uniform_real_distribution<float> place(-30.0f, kSize + 10.0f), size(0.3f, 70.0f);
@@ -151,6 +206,24 @@ TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
                 SDL_RenderSetClipRect(t->renderer, i % 5 == 0 ? &clip : nullptr);
                 if (!platform::sdl::FillRect(t->renderer, r, c, mode)) {
                     SDL_SetRenderDrawBlendMode(t->renderer, mode);
+                    SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
+                    SDL_RenderFillRectF(t->renderer, &r);
+                }
+                SDL_RenderFlush(t->renderer);
+            }
+        }
+        // Translucent strips one to three pixels wide (a vignette's sides),
+        // of heights that leave each remainder of four rows, some clipped.
+        for (int i = 0; i < 24; ++i) {
+            const SDL_FRect r{3.0f + 11.0f * float(i % 12), 0.5f + 7.0f * float(i),
+                              0.6f + float(i % 4), float(1 + i % 9) + 0.25f};
+            const SDL_Color c{Uint8(40 * (i % 6)), Uint8(200 - 7 * i), Uint8(90),
+                              Uint8(30 + 9 * i)};
+            const SDL_Rect clip{0, 30, kSize, 100};
+            for (Target* t : {&ours, &sdls}) {
+                SDL_RenderSetClipRect(t->renderer, i % 3 == 0 ? &clip : nullptr);
+                if (!platform::sdl::FillRect(t->renderer, r, c, SDL_BLENDMODE_BLEND)) {
+                    SDL_SetRenderDrawBlendMode(t->renderer, SDL_BLENDMODE_BLEND);
                     SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
                     SDL_RenderFillRectF(t->renderer, &r);
                 }
