@@ -4,9 +4,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -294,7 +294,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void Drain() {
-        stream_.async_read_some(net::buffer(drain_),
+        // Made only for a connection that lingers: kept inline, it was 16 KiB
+        // of every idle connection's memory (80 MB for 5,000 of them).
+        if (drain_ == nullptr) drain_ = std::make_unique<char[]>(kDrainBytes);
+        stream_.async_read_some(net::buffer(drain_.get(), kDrainBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     self->drained_ += n;
                                     if (ec || self->drained_ > kLingerBytes) return self->Close();
@@ -319,7 +322,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     unsigned version_ = 11;
     bool keepAlive_ = true;
     std::size_t drained_ = 0;
-    std::array<char, 16384> drain_{};
+    static constexpr std::size_t kDrainBytes = 16384;
+    std::unique_ptr<char[]> drain_;
     std::atomic<bool> answered_{false};
     RecordHint hint_;
 };

@@ -1,6 +1,9 @@
 // The HTTP front under hostile clients: stalled connections, oversized and
 // malformed requests, pipelining, a chunked flood and a full work queue. Raw
 // sockets on loopback, so that every byte on the wire is the test's choice.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -180,6 +183,29 @@ TEST_F(HttpFrontTest, ChunkedFloodIsCutOffWithoutHoldingMemory) {
     EXPECT_LT(sentMost.load(), kFlood);  // the server stopped reading
     const std::size_t peak = MemoryKiB("VmHWM:");
     EXPECT_LT(peak, before + 32 * 1024) << "peak " << peak << " KiB, before " << before << " KiB";
+}
+
+// An idle connection costs the server only its socket and parser: thousands
+// of them must not add a buffer each of the size used to drain a closing one.
+TEST_F(HttpFrontTest, IdleConnectionsCostLittleMemory) {
+    constexpr int kIdle = 2000;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 3 * kIdle) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 3 * kIdle);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    if (files.rlim_cur < 3 * kIdle) GTEST_SKIP() << "too few file descriptors allowed";
+    const std::size_t before = MemoryKiB("VmRSS:");
+    std::vector<std::unique_ptr<Socket>> idle;
+    for (int i = 0; i < kIdle; ++i) idle.push_back(std::make_unique<Socket>(port_));
+    // Connections are accepted in order: once a later one is answered, every
+    // idle one before it has been taken in.
+    TestClient client(port_);
+    EXPECT_EQ(client.Call("&task=FetchEvents").error, "Not Authorized");
+    const std::size_t after = MemoryKiB("VmRSS:");
+    EXPECT_LT(after, before + kIdle * 6)
+        << "after " << after << " KiB, before " << before << " KiB";
 }
 
 TEST_F(HttpFrontTest, FullWorkQueueAnswersBusyAtOnce) {
