@@ -7,12 +7,15 @@ during 5,000 idle connections, during 500 slowloris sockets, and during a
 1,000-login burst from another address; and the server's peak memory during
 a 4 x 250 MB chunked flood (measured before the logins, whose password
 hashes leave memory resident). Prints medians and p99 in milliseconds.
+CLIENT_CPUS and BURST_CPUS (taskset lists) pin the measuring client and the
+login burst's process, e.g. SERVER_CPUS=8,9 CLIENT_CPUS=14 BURST_CPUS=10-13.
 
 usage: hostile_bench.py SERVER_BINARY [REQUESTS_PER_PHASE]
 """
 import base64
 import http.client
 import json
+import multiprocessing
 import os
 import resource
 import socket
@@ -26,6 +29,20 @@ import time
 BINARY = sys.argv[1]
 REQUESTS = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
 CPUS = os.environ.get("SERVER_CPUS", "2,3")
+
+
+def cpu_set(text):
+    cpus = set()
+    for part in filter(None, text.split(",")):
+        low, _, high = part.partition("-")
+        cpus.update(range(int(low), int(high or low) + 1))
+    return cpus
+
+
+# Where the measuring client and the login burst run (taskset lists; empty:
+# anywhere). Keep both off the server's cores.
+CLIENT_CPUS = cpu_set(os.environ.get("CLIENT_CPUS", ""))
+BURST_CPUS = cpu_set(os.environ.get("BURST_CPUS", ""))
 
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
@@ -88,6 +105,8 @@ def report(name, figures):
 
 
 def main():
+    if CLIENT_CPUS:
+        os.sched_setaffinity(0, CLIENT_CPUS)
     with tempfile.TemporaryDirectory() as tmp:
         db = os.path.join(tmp, "bench.db")
         subprocess.run([BINARY, "admin", "--db", db, "--create", "account", "add", "bench"],
@@ -181,13 +200,23 @@ def main():
                     s.recv(65536)
                     s.close()
 
-            # From another address than the player's (127.0.0.1).
-            burst_threads = [threading.Thread(target=burst) for _ in range(32)]
-            for t in burst_threads:
-                t.start()
+            # From another address than the player's (127.0.0.1), and from a
+            # process of its own: its 32 threads in this one would make the
+            # measuring client wait for the interpreter's lock, which read as
+            # 3-15 ms requests spread over the whole burst.
+            def run_burst():
+                if BURST_CPUS:
+                    os.sched_setaffinity(0, BURST_CPUS)
+                threads = [threading.Thread(target=burst) for _ in range(32)]
+                for t in threads:
+                    t.start()
+                for t in threads:
+                    t.join()
+
+            burster = multiprocessing.get_context("fork").Process(target=run_burst)
+            burster.start()
             report("during a 1,000-login burst", measure(player))
-            for t in burst_threads:
-                t.join()
+            burster.join()
 
         finally:
             server.terminate()

@@ -203,8 +203,10 @@ TEST_F(HttpFrontTest, IdleConnectionsCostLittleMemory) {
     // idle one before it has been taken in.
     TestClient client(port_);
     EXPECT_EQ(client.Call("&task=FetchEvents").error, "Not Authorized");
+    // About 3.5 KiB each (7 with the address sanitizer's redzones); a 16 KiB
+    // buffer in each made it 19.5.
     const std::size_t after = MemoryKiB("VmRSS:");
-    EXPECT_LT(after, before + kIdle * 6)
+    EXPECT_LT(after, before + kIdle * 12)
         << "after " << after << " KiB, before " << before << " KiB";
 }
 
