@@ -142,6 +142,37 @@ struct EdgeStep {
     static int64_t Column(int64_t x) { return (x + 32767) >> 16; }
 };
 
+// A triangle's two sides, stepped down its rows from `fromRow`: the long edge
+// (top corner to bottom corner) and the short side, which turns from the
+// upper edge to the lower one at the middle corner's row. Call Enter(row)
+// at the start of each row and Next() after it.
+struct TriangleSides {
+    const EdgeStep& lower;
+    int middleRow;
+    int64_t along, alongStep, across, acrossStep;
+
+    TriangleSides(const EdgeStep& longEdge, const EdgeStep& upper, const EdgeStep& lowerEdge,
+                  int middle, int fromRow)
+        : lower(lowerEdge),
+          middleRow(middle),
+          along(longEdge.At(fromRow)),
+          alongStep(longEdge.step),
+          across(fromRow < middle ? upper.At(fromRow) : lowerEdge.At(fromRow)),
+          acrossStep(fromRow < middle ? upper.step : lowerEdge.step) {}
+    void Enter(int row) {
+        if (row != middleRow) return;
+        across = lower.At(row);
+        acrossStep = lower.step;
+    }
+    void Next() {
+        along += alongStep;
+        across += acrossStep;
+    }
+    // The row's first column and the one after its last.
+    int64_t FirstColumn() const { return EdgeStep::Column(std::min(along, across)); }
+    int64_t EndColumn() const { return EdgeStep::Column(std::max(along, across)); }
+};
+
 // std::round (halves away from zero), inline: the library call is slow
 // without SSE4.1, and a row's ends are rounded for every row of every fill.
 // v less its truncation is exact below 2^23, above which v is whole.
@@ -451,20 +482,15 @@ void ShadeTriangle(const SDL_Surface* surface, const SDL_Rect& clip, const SDL_V
         return;
     }
     constexpr int32_t kTop = 255 * 65536 + 65535;
-    int64_t xl = e02.At(yFrom);
-    int64_t xs = yFrom < yMid ? e01.At(yFrom) : e12.At(yFrom);
-    int64_t ks = yFrom < yMid ? e01.step : e12.step;
-    for (int y = yFrom; y < yTo; ++y, xl += e02.step, xs += ks) {
-        if (y == yMid) {
-            xs = e12.At(y);
-            ks = e12.step;
-        }
+    TriangleSides sides(e02, e01, e12, yMid, yFrom);
+    for (int y = yFrom; y < yTo; ++y, sides.Next()) {
+        sides.Enter(y);
         // Columns whose centre is in [left, right). The row's colours are
         // stepped from its first column within the target, whatever the clip
         // rectangle keeps, so that a clipped draw gives the same pixels.
         const int64_t width = surface->w;
-        const int rowFrom = int(std::clamp<int64_t>(EdgeStep::Column(std::min(xl, xs)), 0, width));
-        const int rowTo = int(std::clamp<int64_t>(EdgeStep::Column(std::max(xl, xs)), 0, width));
+        const int rowFrom = int(std::clamp<int64_t>(sides.FirstColumn(), 0, width));
+        const int rowTo = int(std::clamp<int64_t>(sides.EndColumn(), 0, width));
         const int xFrom = std::max(clip.x, rowFrom);
         const int xTo = std::min(clip.x + clip.w, rowTo);
         const int n = xTo - xFrom, rowN = rowTo - rowFrom;
@@ -554,16 +580,11 @@ void ShadeSmoothEdge(const SDL_Surface* surface, const SDL_Rect& clip, const SDL
     const int yTo = std::min(clip.y + clip.h, FirstCentreFrom(p[2]->y));
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const int64_t clipLeft = clip.x, clipRight = clip.x + clip.w;
-    int64_t xl = e02.At(yFrom);
-    int64_t xs = yFrom < yMid ? e01.At(yFrom) : e12.At(yFrom);
-    int64_t ks = yFrom < yMid ? e01.step : e12.step;
-    for (int y = yFrom; y < yTo; ++y, xl += e02.step, xs += ks) {
-        if (y == yMid) {
-            xs = e12.At(y);
-            ks = e12.step;
-        }
-        const int64_t l = std::max(clipLeft, EdgeStep::Column(std::min(xl, xs)));
-        const int64_t r = std::min(clipRight, EdgeStep::Column(std::max(xl, xs)));
+    TriangleSides sides(e02, e01, e12, yMid, yFrom);
+    for (int y = yFrom; y < yTo; ++y, sides.Next()) {
+        sides.Enter(y);
+        const int64_t l = std::max(clipLeft, sides.FirstColumn());
+        const int64_t r = std::min(clipRight, sides.EndColumn());
         if (r <= l) continue;
         const int xFrom = int(l), xTo = int(r);
         auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);

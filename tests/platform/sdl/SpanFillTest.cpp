@@ -196,14 +196,12 @@ TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
         std::uniform_real_distribution<float> place(-30.0f, kSize + 10.0f), size(0.3f, 70.0f);
         std::uniform_int_distribution<int> byte(0, 255);
         Target ours(true, format), sdls(false, format);
-        for (int i = 0; i < 60; ++i) {
-            const SDL_FRect r{place(random), place(random), size(random), size(random)};
-            const SDL_Color c{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
-                              Uint8(i % 3 == 0 ? 255 : byte(random))};
-            const SDL_BlendMode mode = i % 4 == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-            const SDL_Rect clip{10, 20, 120, 110};
+        // Ours where it takes the rectangle, else SDL's own fill; SDL's alone
+        // on the other target.
+        const auto Both = [&](const SDL_FRect& r, SDL_Color c, SDL_BlendMode mode,
+                              const SDL_Rect* clip) {
             for (Target* t : {&ours, &sdls}) {
-                SDL_RenderSetClipRect(t->renderer, i % 5 == 0 ? &clip : nullptr);
+                SDL_RenderSetClipRect(t->renderer, clip);
                 if (!platform::sdl::FillRect(t->renderer, r, c, mode)) {
                     SDL_SetRenderDrawBlendMode(t->renderer, mode);
                     SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
@@ -211,6 +209,14 @@ TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
                 }
                 SDL_RenderFlush(t->renderer);
             }
+        };
+        for (int i = 0; i < 60; ++i) {
+            const SDL_FRect r{place(random), place(random), size(random), size(random)};
+            const SDL_Color c{Uint8(byte(random)), Uint8(byte(random)), Uint8(byte(random)),
+                              Uint8(i % 3 == 0 ? 255 : byte(random))};
+            const SDL_BlendMode mode = i % 4 == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+            const SDL_Rect clip{10, 20, 120, 110};
+            Both(r, c, mode, i % 5 == 0 ? &clip : nullptr);
         }
         // Translucent strips one to three pixels wide (a vignette's sides),
         // of heights that leave each remainder of four rows, some clipped.
@@ -220,15 +226,7 @@ TEST(SpanFillTest, RectanglesMatchSdlsFillsExactly) {
             const SDL_Color c{Uint8(40 * (i % 6)), Uint8(200 - 7 * i), Uint8(90),
                               Uint8(30 + 9 * i)};
             const SDL_Rect clip{0, 30, kSize, 100};
-            for (Target* t : {&ours, &sdls}) {
-                SDL_RenderSetClipRect(t->renderer, i % 3 == 0 ? &clip : nullptr);
-                if (!platform::sdl::FillRect(t->renderer, r, c, SDL_BLENDMODE_BLEND)) {
-                    SDL_SetRenderDrawBlendMode(t->renderer, SDL_BLENDMODE_BLEND);
-                    SDL_SetRenderDrawColor(t->renderer, c.r, c.g, c.b, c.a);
-                    SDL_RenderFillRectF(t->renderer, &r);
-                }
-                SDL_RenderFlush(t->renderer);
-            }
+            Both(r, c, SDL_BLENDMODE_BLEND, i % 3 == 0 ? &clip : nullptr);
         }
         const size_t bytes = size_t(ours.surface->pitch) * kSize;
         EXPECT_EQ(std::memcmp(ours.surface->pixels, sdls.surface->pixels, bytes), 0)
