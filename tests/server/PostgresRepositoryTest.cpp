@@ -447,7 +447,9 @@ TEST_F(PostgresRepositoryTest, AWriteThatMeetsAnotherInstancesUncommittedWriteCo
         {PgIsolation::ReadCommitted, true},
     };
     int run = 0;
-    for (const auto [level, grouped] : seconds) {
+    for (const Second& second : seconds) {
+        const PgIsolation level = second.level;
+        const bool grouped = second.grouped;
         for (const Case& c : cases) {
             const std::string where = std::string(c.what) + " (level " +
                                       std::to_string(static_cast<int>(level)) +
