@@ -4,72 +4,37 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <future>
+#include <limits>
+
+#include "server/http/WorkPool.h"
 
 namespace Korvane::Cryptsum::Server {
 
 namespace {
 
 // Password hashes run on two threads of their own at the lowest scheduling
-// priority. Two bound the memory a burst of logins can claim (each Argon2id
-// hash at the interactive limits takes 64 MiB), and the priority keeps a
-// burst's hashes from taking the cores from everyone else's requests while
-// they wait. The caller waits for its hash, as it did for a free slot.
-class HashThreads {
-  public:
-    static HashThreads& Get() {
-        // Never destroyed: a hash may still be asked for while statics end.
-        static HashThreads* threads = new HashThreads();
-        return *threads;
-    }
-
-    void Run(const std::function<void()>& work) {
-        std::mutex doneMutex;
-        std::condition_variable doneSignal;
-        bool done = false;
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back([&] {
-                work();
-                std::lock_guard doneLock(doneMutex);
-                done = true;
-                doneSignal.notify_one();
-            });
-        }
-        ready_.notify_one();
-        std::unique_lock doneLock(doneMutex);
-        doneSignal.wait(doneLock, [&] { return done; });
-    }
-
-  private:
-    HashThreads() {
-        for (int i = 0; i < 2; ++i) std::thread([this] { Loop(); }).detach();
-    }
-
-    void Loop() {
+// priority, and the caller waits for its hash. Two bound the memory a burst
+// of logins can claim (each Argon2id hash at the interactive limits takes
+// 64 MiB), and the priority keeps a burst's hashes from taking the cores
+// from everyone else's requests.
+void RunHash(const std::function<void()>& work) {
+    // Never destroyed: a hash may still be asked for while statics end.
+    static WorkPool* const pool = new WorkPool(2, std::numeric_limits<std::size_t>::max());
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    const bool posted = pool->TryPost([&] {
         // Raising one's own nice value needs no privilege; failing it only
         // costs the priority, never a hash.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !queue_.empty(); });
-                job = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> queue_;
-};
+        thread_local const int lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        (void)lowered;
+        work();
+        done.set_value();
+    });
+    if (!posted) return work();
+    finished.wait();
+}
 
 struct Limits {
     unsigned long long ops;
@@ -121,7 +86,7 @@ std::string Secrets::HashPassword(std::string_view password, PasswordCost cost) 
     char hash[crypto_pwhash_STRBYTES];
     const Limits limits = LimitsFor(cost);
     int rc = -1;
-    HashThreads::Get().Run([&] {
+    RunHash([&] {
         rc = crypto_pwhash_str(hash, password.data(), password.size(), limits.ops, limits.memory);
     });
     if (rc != 0) return {};
@@ -144,7 +109,7 @@ const std::string& Secrets::DecoyHash() {
 
 bool Secrets::VerifyPassword(const std::string& hash, std::string_view password) {
     bool ok = false;
-    HashThreads::Get().Run([&] {
+    RunHash([&] {
         ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
     });
     return ok;

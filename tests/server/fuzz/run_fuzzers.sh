@@ -46,7 +46,8 @@ RECORDS="framework/data/AppRecordData.cpp framework/data/LevelRecordData.cpp rec
 build FormFuzz "$ROOT/server/http/Form.cpp"
 build RequestFuzz "$ROOT/server/http/Form.cpp"
 # shellcheck disable=SC2086
-build EnvelopeFuzz "$ROOT/server/http/Envelope.cpp" "$ROOT/server/security/Secrets.cpp" $SODIUM
+build EnvelopeFuzz "$ROOT/server/http/Envelope.cpp" "$ROOT/server/security/Secrets.cpp" \
+  "$ROOT/server/http/WorkPool.cpp" $SODIUM
 # shellcheck disable=SC2086
 build UsernameFuzz "$ROOT/server/tasks/UsernameRules.cpp" $ICU
 # shellcheck disable=SC2046,SC2086
