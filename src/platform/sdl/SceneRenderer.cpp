@@ -45,26 +45,32 @@ void SceneRenderer::Draw(int outputWidth, int outputHeight) {
     previous_.Swap(current_);
 }
 
-SDL_Rect SceneRenderer::DrawChanges(int outputWidth, int outputHeight, bool whole) {
+SDL_Rect SceneRenderer::DrawChanges(int outputWidth, int outputHeight, Target target) {
     // A target that does not keep its pixels draws into a texture that does,
-    // only where the picture changed, and the texture is copied whole: one
-    // layer of pixels a frame instead of every layer of the picture.
-    const bool kept = whole && KeepPicture(outputWidth, outputHeight);
+    // only where the picture changed, and the texture is copied: one layer of
+    // pixels a frame (or only the changed areas of it) instead of every layer
+    // of the picture.
+    const bool copied = target != Target::Kept && KeepPicture(outputWidth, outputHeight);
     Record(outputWidth, outputHeight);
     const SDL_Rect damage = current_.Damage(previous_);
     const SDL_Rect all{0, 0, outputWidth, outputHeight};
     areas_ = current_.damageAreas();
     const bool changed = damage.w > 0 && damage.h > 0;
-    if (kept) {
+    if (copied) {
         if (changed) {
             SDL_SetRenderTarget(renderer_, picture_);
             current_.Draw(renderer_, areas_);
             SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-            areas_.assign(1, all);
+            if (target == Target::CopiedChanges) {
+                for (const SDL_Rect& area : areas_)
+                    SDL_RenderCopy(renderer_, picture_, &area, &area);
+            } else {
+                SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+                areas_.assign(1, all);
+            }
         }
     } else {
-        if (whole && changed) areas_.assign(1, all);
+        if (target != Target::Kept && changed) areas_.assign(1, all);
         current_.Draw(renderer_, areas_);
     }
     previous_.Swap(current_);

@@ -31,19 +31,32 @@ class SceneRenderer {
     // Draws the current scene into the renderer's target of the given size.
     void Draw(int outputWidth, int outputHeight);
 
+    // How DrawChanges reaches its target.
+    enum class Target {
+        // The target keeps its pixels (a window's surface): the changes are
+        // drawn straight into it.
+        Kept,
+        // The target does not keep its pixels (an accelerated back buffer):
+        // the changes are drawn into a texture kept from frame to frame,
+        // which is copied to the target whole (the frame is drawn whole
+        // where the renderer has no target textures).
+        CopiedWhole,
+        // The target still holds the last frame copied to it (a back buffer
+        // found to keep its pixels across presents): as CopiedWhole, but
+        // only the changed areas are copied. Needs target textures.
+        CopiedChanges,
+    };
+
     // Draws the current scene over the previous frame this renderer drew into
     // the same target, only where the two can differ (see DrawList), and
     // returns that rectangle (empty: the picture did not change, nothing was
     // drawn). The result is exactly what Draw gives. The target must still
     // hold the last frame drawn; after anything else touched it, call
-    // Invalidate. With `whole`, for a target that does not keep its pixels
-    // (an accelerated back buffer), a frame that changed is drawn into a
-    // texture kept from frame to frame, which is then copied to the target
-    // whole (drawn whole where the renderer has no target textures).
-    SDL_Rect DrawChanges(int outputWidth, int outputHeight, bool whole = false);
+    // Invalidate.
+    SDL_Rect DrawChanges(int outputWidth, int outputHeight, Target target = Target::Kept);
     // The disjoint rectangles the last DrawChanges drew (within its
-    // rectangle; the whole target when it drew whole): all a window showing
-    // the target needs to update.
+    // rectangle; the whole target when it copied the frame whole): all a
+    // window showing the target needs to update.
     const std::vector<SDL_Rect>& drawnAreas() const { return areas_; }
     // Seconds from the last frame drawn until its picture changes on its own
     // with nothing else changing (a caret blinking); infinity when never.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -89,6 +90,18 @@ struct SdlApp::Impl {
     bool fullScreen = false;  // as last applied to the window
     // The window lost its pixels (uncovered, resized): present it whole.
     bool exposed = true;
+    // Whether an accelerated renderer's back buffer still holds the frame
+    // after it was presented. A changed frame is drawn where it changed into
+    // a texture kept from frame to frame; when the back buffer keeps its
+    // pixels, only the changed areas of that texture are copied to it, else
+    // the whole texture, a layer of pixels a frame that costs a software
+    // rasteriser more than drawing the changes does. Found out over the first
+    // presents (PresentAndProbe), and only where OpenGL draws in software: a
+    // GPU's copy is cheap, and its buffers are swapped, not kept.
+    enum class BackBuffer { Unknown, Kept, NotKept };
+    BackBuffer backBuffer = BackBuffer::NotKept;
+    int keptPresents = 0;  // presents that kept the frame so far
+    std::vector<Uint32> beforePresent, afterPresent;
     const engine::InputField* focusedInput = nullptr;
     // The system browser and the clipboard as the share sheet, while the window is open.
     std::unique_ptr<DesktopShell> shell;
@@ -138,12 +151,15 @@ struct SdlApp::Impl {
             spdlog::info("no accelerated renderer ({})", SDL_GetError());
             return false;
         }
-        if (!forced && RendersGlInSoftware(renderer)) {
+        const bool glInSoftware = RendersGlInSoftware(renderer);
+        if (!forced && glInSoftware) {
             spdlog::info("OpenGL draws in software here; using the software renderer");
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
             return false;
         }
+        backBuffer = glInSoftware ? BackBuffer::Unknown : BackBuffer::NotKept;
+        keptPresents = 0;
         scene = std::make_unique<SceneRenderer>(renderer);
         scene->InstallTextMeasurer();
         return true;
@@ -273,20 +289,55 @@ struct SdlApp::Impl {
         return since(begin);
     }
 
+    // Reads the renderer's target into `pixels`; false when it cannot.
+    bool ReadBack(std::vector<Uint32>& pixels) {
+        pixels.resize(size_t(std::max(0, outputWidth)) * size_t(std::max(0, outputHeight)));
+        return !pixels.empty() && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                       pixels.data(), outputWidth * 4) == 0;
+    }
+
+    // Presents, and while it is not known whether the back buffer keeps the
+    // frame, compares it before and after. Three presents that kept every
+    // pixel settle it as kept; one that did not, or a failed read, as not.
+    void PresentAndProbe() {
+        constexpr int kPresentsToTrust = 3;
+        const bool probe = backBuffer == BackBuffer::Unknown;
+        const bool read = probe && ReadBack(beforePresent);
+        SDL_RenderPresent(renderer);
+        if (!probe) return;
+        if (!read || !ReadBack(afterPresent) || afterPresent != beforePresent) {
+            backBuffer = BackBuffer::NotKept;
+        } else if (++keptPresents >= kPresentsToTrust) {
+            backBuffer = BackBuffer::Kept;
+            spdlog::info("the back buffer keeps its frame: drawing only the changes into it");
+        }
+        if (backBuffer != BackBuffer::Unknown) {
+            beforePresent = {};
+            afterPresent = {};
+        }
+    }
+
     // Draws the frame where it changed and presents it; false when nothing
     // changed (nothing is presented then). The software renderer keeps the
     // window's pixels from frame to frame and redraws only the damage; an
-    // accelerated renderer's back buffer is not kept, so a changed frame is
-    // drawn whole.
+    // accelerated renderer draws the damage into a kept texture and copies
+    // it to the back buffer, only the damage where that keeps its pixels.
     bool Render(bool keepForScreenshot) {
         if (!scene) return false;
         if (exposed) scene->Invalidate();
-        SDL_Rect damage = scene->DrawChanges(outputWidth, outputHeight, !software);
+        using Target = SceneRenderer::Target;
+        const Target target = software                         ? Target::Kept
+                              : backBuffer == BackBuffer::Kept ? Target::CopiedChanges
+                                                               : Target::CopiedWhole;
+        SDL_Rect damage = scene->DrawChanges(outputWidth, outputHeight, target);
         if (keepForScreenshot)
             scene->SaveScreenshot(options.screenshotPath, outputWidth, outputHeight);
         const bool changed = damage.w > 0 && damage.h > 0;
         if (!changed && !exposed) return false;
-        SDL_RenderPresent(renderer);
+        if (software)
+            SDL_RenderPresent(renderer);
+        else
+            PresentAndProbe();
         if (software) {
             if (exposed) {
                 damage = SDL_Rect{0, 0, outputWidth, outputHeight};
