@@ -1,15 +1,16 @@
 #include "server/storage/postgres/PgStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <map>
+#include <limits>
 #include <mutex>
 #include <thread>
-#include <tuple>
 
 #include <fmt/format.h>
 
+#include "server/ServerSettings.h"
 #include "server/storage/postgres/PgAccountRepository.h"
 #include "server/storage/postgres/PgDatabase.h"
 #include "server/storage/postgres/PgEventRepository.h"
@@ -211,18 +212,17 @@ class PgRecordWriter {
     PgRecordWriter& operator=(const PgRecordWriter&) = delete;
 
     void Post(const RecordWrite& write, RecordStore::Done done) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!stopping_) {
-                if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-                queue_.push_back({write, std::move(done)});
-                wake_.notify_one();
-                return;
-            }
-        }
-        RecordOutcome outcome;
-        outcome.failure = "the record writer has stopped";
-        done(std::move(outcome));
+        Job job{write, {}, SessionRules(), std::move(done)};
+        Enqueue(job, std::numeric_limits<std::size_t>::max());
+    }
+
+    /// A write whose player is read from the session with this token hash,
+    /// in the group's statement. False (nothing done, `done` not called) when
+    /// `limit` writes already wait.
+    bool PostInSession(RecordWrite write, const std::vector<unsigned char>& tokenHash,
+                       const SessionRules& rules, RecordStore::Done done, std::size_t limit) {
+        Job job{std::move(write), tokenHash, rules, std::move(done)};
+        return Enqueue(job, limit);
     }
 
     void Stop() {
@@ -246,8 +246,27 @@ class PgRecordWriter {
   private:
     struct Job {
         RecordWrite write;
+        std::vector<unsigned char> sessionHash;  // empty: the player is given
+        SessionRules rules;
         RecordStore::Done done;
     };
+
+    bool Enqueue(Job& job, std::size_t limit) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                if (queue_.size() >= limit) return false;
+                if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+                queue_.push_back(std::move(job));
+                wake_.notify_one();
+                return true;
+            }
+        }
+        RecordOutcome outcome;
+        outcome.failure = "the record writer has stopped";
+        job.done(std::move(outcome));
+        return true;
+    }
 
     void Loop() {
         for (;;) {
@@ -284,63 +303,48 @@ class PgRecordWriter {
     // been committed all the same.
     std::vector<RecordOutcome> Apply(const std::vector<Job>& group, bool& unknown) {
         std::vector<RecordOutcome> outcomes(group.size());
-        // The lock order (see above); the sort is stable, so one player's
-        // writes keep their order of arrival.
-        std::vector<std::size_t> byEvent(group.size());
-        for (std::size_t i = 0; i < group.size(); ++i) byEvent[i] = i;
-        std::vector<std::size_t> byRecord = byEvent;
+        // The lock order (see above): events first. A write with its session
+        // unchecked is never to an event's board (KeepHigherInSession leaves
+        // those to the ordinary way), so its player is known here.
+        std::vector<std::size_t> byEvent;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (group[i].write.eventId != 0) byEvent.push_back(i);
         std::stable_sort(byEvent.begin(), byEvent.end(), [&](std::size_t a, std::size_t b) {
             return group[a].write.eventId < group[b].write.eventId;
         });
-        std::stable_sort(byRecord.begin(), byRecord.end(), [&](std::size_t a, std::size_t b) {
-            const RecordWrite& x = group[a].write;
-            const RecordWrite& y = group[b].write;
-            return std::tie(x.board, x.appUserId) < std::tie(y.board, y.appUserId);
-        });
-        // A group of writes to boards that exist and to no event is one
-        // statement that commits by itself: one round trip for the writes,
+        // A group without an event's board is one statement that commits by
+        // itself: one round trip for the sessions, the new boards, the writes,
         // the counts and the answers' ranks. An event's refusal, read under
-        // the event's share lock, and a board made on the way need a
-        // transaction around it.
-        bool plain = true;
-        for (const Job& job : group) {
-            const RecordWrite& write = job.write;
-            plain = plain && write.eventId == 0 && write.known.read &&
-                    write.known.board == write.board && write.known.boardId > 0;
-        }
+        // the event's share lock, needs a transaction around it.
         // Not run twice after a lost connection: the second run would find
         // the first's values stored and answer "not updated".
-        const PgIsolation level = plain ? PgIsolation::SingleWrite : kRc;
+        const PgIsolation level = byEvent.empty() ? PgIsolation::SingleWrite : kRc;
         const PgStatus status = db_.Run(level, [&](PgTransaction& tx) {
             for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
             for (std::size_t i : byEvent) {
                 const RecordWrite& write = group[i].write;
                 outcomes[i].refusal = EventRefusal(tx, write.eventId, write.appUserId, write.now);
             }
-            PgRecordRepository records(tx);
-            std::map<std::string, std::int64_t> boards;
-            for (std::size_t i : byRecord) {
-                const RecordWrite& write = group[i].write;
-                if (!outcomes[i].refusal.empty() || boards.count(write.board) > 0) continue;
-                // A board, once made, keeps its id: the one read with the
-                // session saves a round trip here.
-                const bool known =
-                    write.known.read && write.known.board == write.board && write.known.boardId > 0;
-                boards.emplace(write.board,
-                               known ? write.known.boardId : records.BoardId(write.board, true));
-            }
             std::vector<std::size_t> applied;
             std::vector<PgRecordRepository::GroupWrite> writes;
             for (std::size_t i = 0; i < group.size(); ++i) {
-                const RecordWrite& write = group[i].write;
+                const Job& job = group[i];
+                const RecordWrite& write = job.write;
                 if (!outcomes[i].refusal.empty()) continue;
                 applied.push_back(i);
-                writes.push_back({boards[write.board], write.appUserId, write.appId, write.value,
-                                  write.data, write.now});
+                // A board, once made, keeps its id: the one read with the
+                // session saves looking it up.
+                const bool known = job.sessionHash.empty() && write.known.read &&
+                                   write.known.board == write.board && write.known.boardId > 0;
+                writes.push_back({known ? write.known.boardId : 0, write.appUserId, write.appId,
+                                  write.value, write.data, write.now, write.board, job.sessionHash,
+                                  job.rules});
             }
-            std::vector<PgRecordRepository::GroupOutcome> done = records.KeepHigherRanked(writes);
+            std::vector<PgRecordRepository::GroupOutcome> done =
+                PgRecordRepository(tx).KeepHigherRanked(writes);
             for (std::size_t w = 0; w < writes.size(); ++w) {
                 RecordOutcome& outcome = outcomes[applied[w]];
+                outcome.refusal = std::move(done[w].refusal);
                 outcome.improved = done[w].improved;
                 if (done[w].ranked) {
                     outcome.row = std::move(done[w].ranked->first);
@@ -405,6 +409,21 @@ class PgRecordStore final : public RecordStore {
         writer_.Post(write, std::move(done));
     }
 
+    Queued KeepHigherInSession(const std::vector<unsigned char>& tokenHash,
+                               const SessionRules& rules, RecordWrite write, Done done) override {
+        // An event's board refuses by the player's membership, read under the
+        // event's lock before the write: that goes the ordinary way.
+        if (write.eventId != 0) return Queued::No;
+        return writer_.PostInSession(std::move(write), tokenHash, rules, std::move(done),
+                                     queueLimit_.load(std::memory_order_relaxed))
+                   ? Queued::Yes
+                   : Queued::Busy;
+    }
+
+    /// The most writes that wait for the writer's next group before a write
+    /// handed over by KeepHigherInSession is refused as busy.
+    void SetQueueLimit(std::size_t limit) { queueLimit_.store(limit, std::memory_order_relaxed); }
+
     std::vector<RecordRow> Board(const std::string& board, int limit) override {
         std::vector<RecordRow> rows;
         Transact(db_, kOne, [&](PgTransaction& tx) {
@@ -445,6 +464,7 @@ class PgRecordStore final : public RecordStore {
     static constexpr std::size_t kMaxGroup = 256;
     PgDatabase& db_;
     PgRecordWriter writer_;
+    std::atomic<std::size_t> queueLimit_{std::numeric_limits<std::size_t>::max()};
 };
 
 class PgEventStore final : public EventStore {
@@ -670,8 +690,9 @@ std::vector<TableRows> PgStorage::CountRows(std::string& error) {
     return counts;
 }
 
-std::string PgStorage::BeginServing(const ServerSettings&) {
+std::string PgStorage::BeginServing(const ServerSettings& settings) {
     // Several instances serve one database: nothing to hold.
+    stores_->records.SetQueueLimit(settings.queueLimit);
     return {};
 }
 
