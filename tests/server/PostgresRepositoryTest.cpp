@@ -895,6 +895,34 @@ TEST_F(PostgresRepositoryTest, ASessionIsReadWithItsPlayersRankedRecord) {
             EXPECT_EQ(ranked->first.username, "player");
         });
     }
+    // All of them at once, in one statement: each answer as the lookup alone
+    // gives it.
+    std::vector<std::pair<std::vector<unsigned char>, std::string>> lookups;
+    for (const Case& c : cases) lookups.emplace_back(c.token, c.board);
+    lookups.push_back(lookups.front());  // the same lookup twice
+    Do(*other, [&](PgTransaction& tx) {
+        PgRecordRepository records(tx);
+        const auto together = records.FindSessionsWithRanked(lookups);
+        ASSERT_EQ(together.size(), lookups.size());
+        for (std::size_t i = 0; i < lookups.size(); ++i) {
+            std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+            std::int64_t boardId = 0;
+            const auto alone =
+                records.FindSessionWithRanked(lookups[i].first, lookups[i].second, boardId, ranked);
+            ASSERT_EQ(together[i].session.has_value(), alone.has_value()) << i;
+            if (!alone) continue;
+            EXPECT_EQ(together[i].session->id, alone->id) << i;
+            EXPECT_EQ(together[i].session->appUserId, alone->appUserId) << i;
+            EXPECT_EQ(together[i].session->timeSeen, alone->timeSeen) << i;
+            EXPECT_EQ(together[i].boardId, boardId) << i;
+            ASSERT_EQ(together[i].ranked.has_value(), ranked.has_value()) << i;
+            if (!ranked) continue;
+            EXPECT_EQ(together[i].ranked->first.id, ranked->first.id) << i;
+            EXPECT_EQ(together[i].ranked->first.name, ranked->first.name) << i;
+            EXPECT_EQ(together[i].ranked->first.data, ranked->first.data) << i;
+            EXPECT_EQ(together[i].ranked->second, ranked->second) << i;
+        }
+    });
 }
 
 TEST_F(PostgresRepositoryTest, ASecondInstanceMeetingAnUncommittedChangeSeesItsOutcome) {

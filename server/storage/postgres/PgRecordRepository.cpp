@@ -290,6 +290,42 @@ std::optional<SessionRow> PgRecordRepository::FindSessionWithRanked(
     return SessionRow{rows.Int(0, 0), rows.Int(0, 1), rows.Int(0, 2), rows.Int(0, 3)};
 }
 
+std::vector<PgRecordRepository::SessionWithRanked> PgRecordRepository::FindSessionsWithRanked(
+    const std::vector<std::pair<std::vector<unsigned char>, std::string>>& lookups) {
+    // The lookups are the rows of the arrays in order; each is joined with
+    // its session, board and record as the single statement joins its one.
+    static const std::string sql =
+        "SELECT q.ord, s.id, s.app_id, COALESCE(s.app_user_id, 0), s.time_seen, b.id, k.*"
+        " FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS q(token, board, ord)"
+        " JOIN sessions s ON s.token_hash = decode(q.token, 'hex')"
+        " LEFT JOIN boards b ON b.name = q.board LEFT JOIN LATERAL (" +
+        RankedSelect(kCountLevels, "q.board",
+                     "FROM records r JOIN app_users u ON u.id = r.app_user_id"
+                     " WHERE r.board_id = b.id AND r.app_user_id = s.app_user_id") +
+        ") k ON true";
+    std::vector<SessionWithRanked> found(lookups.size());
+    if (lookups.empty()) return found;
+    std::string tokens = "{", boards = "{";
+    for (const auto& [token, board] : lookups) {
+        // A hash in hex is digits and letters only: no quoting needed.
+        tokens += tokens.size() == 1 ? "" : ",";
+        tokens += HexOf(token);
+        AppendText(boards, board);
+    }
+    const PgResult rows = tx_.Exec(sql, {tokens + "}", boards + "}"});
+    for (std::size_t r = 0; r < rows.Rows(); ++r) {
+        const std::int64_t ord = rows.Int(r, 0);
+        if (ord < 1 || ord > static_cast<std::int64_t>(lookups.size()))
+            throw std::runtime_error("the session read answered for a lookup it was not given");
+        SessionWithRanked& one = found[static_cast<std::size_t>(ord - 1)];
+        one.session = SessionRow{rows.Int(r, 1), rows.Int(r, 2), rows.Int(r, 3), rows.Int(r, 4)};
+        if (!rows.IsNull(r, 5)) one.boardId = rows.Int(r, 5);
+        if (!rows.IsNull(r, 6))
+            one.ranked = std::make_pair(ReadRecord(rows, r, 6), rows.Int(r, 16));
+    }
+    return found;
+}
+
 std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
 PgRecordRepository::FindRankedAll(const std::vector<std::pair<std::int64_t, std::int64_t>>& keys) {
     static const std::string sql = RankedSelect(

@@ -131,6 +131,17 @@ class PgRecordRepository {
     std::optional<SessionRow> FindSessionWithRanked(
         const std::vector<unsigned char>& tokenHash, const std::string& board,
         std::int64_t& boardId, std::optional<std::pair<RecordRow, std::int64_t>>& ranked);
+    /// What FindSessionWithRanked gives for one lookup.
+    struct SessionWithRanked {
+        std::optional<SessionRow> session;
+        std::int64_t boardId = 0;
+        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+    };
+    /// FindSessionWithRanked for each (token hash, board) given, all in one
+    /// statement: one snapshot and one round trip for all of them, each
+    /// answer what the lookup alone would have given in that snapshot.
+    std::vector<SessionWithRanked> FindSessionsWithRanked(
+        const std::vector<std::pair<std::vector<unsigned char>, std::string>>& lookups);
     /// The first `limit` records of the board named `board`, in one statement.
     std::vector<RecordRow> BoardByName(const std::string& board, int limit);
     /// 1-based position of a record with these keys on the board.

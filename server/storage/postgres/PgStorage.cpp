@@ -36,13 +36,111 @@ void Transact(PgDatabase& db, PgIsolation isolation,
 }
 
 constexpr PgIsolation kRc = PgIsolation::ReadCommitted;
+
+// Session reads of one instance that run at once (see PgSessionReader): two
+// keep the reads that wait gathered into few statements (3.5 to 3.8 a
+// statement under load) while the second hides the first's round trip; one
+// more gave smaller batches and more database CPU a read.
+constexpr int kReadSlots = 2;
 // One statement that may run twice: a read, or a write that gives the same
 // outcome again.
 constexpr PgIsolation kOne = PgIsolation::SingleStatement;
 
+// Reads of a session with its player's record, asked for by several workers
+// at once, run as one statement over arrays: the database sets up one plan
+// run and one round trip for all of them instead of one each. No request
+// waits for others to arrive: one that finds a statement slot free runs at
+// once with whatever is waiting (alone, as the single statement); while
+// every slot is busy, the requests that come gather for the next. Each
+// answer comes from a statement that began after its request was made, so
+// it sees every write committed before, as the request's own read would;
+// nothing is kept from one statement to the next.
+class PgSessionReader {
+  public:
+    using Answer = PgRecordRepository::SessionWithRanked;
+
+    PgSessionReader(PgDatabase& db, int slots) : db_(db), slots_(slots) {}
+
+    /// The session and the record; a storage failure is raised as
+    /// StorageError.
+    Answer Read(const std::vector<unsigned char>& tokenHash, const std::string& board) {
+        Request request{tokenHash, board};
+        std::unique_lock lock(mutex_);
+        pending_.push_back(&request);
+        while (!request.done) {
+            if (!request.taken && running_ < slots_) {
+                std::vector<Request*> batch;
+                batch.swap(pending_);
+                for (Request* taken : batch) taken->taken = true;
+                ++running_;
+                lock.unlock();
+                Run(batch);
+                lock.lock();
+                --running_;
+                ++statements_;
+                reads_ += batch.size();
+                for (Request* answered : batch) answered->done = true;
+                changed_.notify_all();
+            } else {
+                changed_.wait(lock);
+            }
+        }
+        if (!request.error.empty()) throw StorageError(request.error);
+        return std::move(request.answer);
+    }
+
+    std::string Summary() const {
+        std::lock_guard lock(mutex_);
+        return fmt::format("session reads: {} in {} statements ({:.1f} a statement)", reads_,
+                           statements_,
+                           statements_ > 0 ? static_cast<double>(reads_) / statements_ : 0.0);
+    }
+
+  private:
+    struct Request {
+        const std::vector<unsigned char>& tokenHash;
+        const std::string& board;
+        bool taken = false;
+        bool done = false;
+        Answer answer;
+        std::string error;
+    };
+
+    void Run(const std::vector<Request*>& batch) {
+        const PgStatus status = db_.Run(PgIsolation::SingleStatement, [&](PgTransaction& tx) {
+            PgRecordRepository records(tx);
+            if (batch.size() == 1) {
+                Answer& one = batch.front()->answer;
+                one = Answer();
+                one.session = records.FindSessionWithRanked(
+                    batch.front()->tokenHash, batch.front()->board, one.boardId, one.ranked);
+                return;
+            }
+            std::vector<std::pair<std::vector<unsigned char>, std::string>> lookups;
+            lookups.reserve(batch.size());
+            for (const Request* request : batch)
+                lookups.emplace_back(request->tokenHash, request->board);
+            std::vector<Answer> answers = records.FindSessionsWithRanked(lookups);
+            for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->answer = std::move(answers[i]);
+        });
+        if (!status.ok) {
+            for (Request* request : batch) request->error = status.error;
+        }
+    }
+
+    PgDatabase& db_;
+    const int slots_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Request*> pending_;
+    int running_ = 0;
+    std::size_t statements_ = 0;
+    std::size_t reads_ = 0;
+};
+
 class PgAuthStore final : public AuthStore {
   public:
-    explicit PgAuthStore(PgDatabase& db) : db_(db) {}
+    PgAuthStore(PgDatabase& db, int readSlots) : db_(db), reader_(db, readSlots) {}
 
     std::optional<AccountRow> FindAccount(const std::string& name) override {
         std::optional<AccountRow> found;
@@ -148,24 +246,19 @@ class PgAuthStore final : public AuthStore {
                                                     const std::string& board,
                                                     KnownRecord& known) override {
         if (board.empty()) return FindSession(tokenHash);
-        std::optional<SessionRow> found;
-        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
-        std::int64_t boardId = 0;
-        Transact(db_, kOne, [&](PgTransaction& tx) {
-            found = PgRecordRepository(tx).FindSessionWithRanked(tokenHash, board, boardId, ranked);
-        });
+        PgSessionReader::Answer found = reader_.Read(tokenHash, board);
         known = KnownRecord();
-        if (found && found->appUserId != 0) {
+        if (found.session && found.session->appUserId != 0) {
             known.read = true;
             known.board = board;
-            known.boardId = boardId;
-            known.appUserId = found->appUserId;
-            if (ranked) {
-                known.row = std::move(ranked->first);
-                known.rank = ranked->second;
+            known.boardId = found.boardId;
+            known.appUserId = found.session->appUserId;
+            if (found.ranked) {
+                known.row = std::move(found.ranked->first);
+                known.rank = found.ranked->second;
             }
         }
-        return found;
+        return found.session;
     }
     void TouchSession(std::int64_t id, std::int64_t now) override {
         Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Touch(id, now); });
@@ -174,8 +267,11 @@ class PgAuthStore final : public AuthStore {
         Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Delete(id); });
     }
 
+    std::string Summary() const { return reader_.Summary(); }
+
   private:
     PgDatabase& db_;
+    PgSessionReader reader_;
 };
 
 // The refusal of an event's board for this player now, read under a share
@@ -605,7 +701,7 @@ class PgPushStore final : public PushStore {
 
 struct PgStorage::Stores {
     Stores(PgDatabase& db, PgDatabase& writer)
-        : auth(db), records(db, writer), events(db), logs(db), push(db) {}
+        : auth(db, kReadSlots), records(db, writer), events(db), logs(db), push(db) {}
     PgAuthStore auth;
     PgRecordStore records;
     PgEventStore events;
@@ -699,7 +795,7 @@ std::string PgStorage::BeginServing(const ServerSettings& settings) {
 void PgStorage::EndServing() {}
 
 std::string PgStorage::Summary() {
-    return stores_->records.Summary();
+    return stores_->records.Summary() + "; " + stores_->auth.Summary();
 }
 
 }  // namespace Korvane::Cryptsum::Server
