@@ -16,6 +16,8 @@
 #                 its round trip: more only add database processes that
 #                 take turns on the database's cores; 4 on SQLite)
 #   BOARDS        boards to drive (default "Bench_10k Bench_1m")
+#   DB_CPUS       cores of the database (e.g. "6 7"): each row then tells how
+#                 busy they were during it
 # For each board: AppRecord that is not higher for players at the top,
 # middle and bottom, FetchRecords Limit=100, and AppRecord with a rising value
 # (every request a write; each instance its own player). With two instances a
@@ -101,9 +103,17 @@ player() {
   echo "CryptsumSession=$(awk '$6 == "CryptsumSession" {print $7}' "$jar")"
 }
 
+# The busy and total jiffies of the cores in DB_CPUS, from /proc/stat.
+cpu_ticks() {
+  for c in ${DB_CPUS:-}; do
+    awk -v c="cpu$c" '$1 == c {print $2 + $3 + $4 + $7 + $8, $2 + $3 + $4 + $5 + $6 + $7 + $8}' /proc/stat
+  done | awk '{b += $1; t += $2} END {print b + 0, t + 0}'
+}
+
 # wrk against every instance at once: LABEL, QUERY (after the API address),
 # SCRIPT, then one cookie per instance.
 run() {
+  ticks_before="$(cpu_ticks)"
   label="$1"; query="$2"; script="$3"; shift 3
   threads=4
   [ "$INSTANCES" = 2 ] && threads=2
@@ -125,7 +135,12 @@ run() {
     total="$(echo "$total + $rate" | bc)"
     p99="${p99:+$p99 / }$tail${errors:+ (non-2xx: $errors)}"
   done
-  printf '%-36s %10s req/s (%s)   p99 %s\n' "$label" "$total" "$rates" "$p99"
+  busy=""
+  if [ -n "${DB_CPUS:-}" ]; then
+    busy="$(echo "$ticks_before $(cpu_ticks)" |
+            awk '{t = $4 - $2; if (t > 0) printf "   database cores %.0f%% busy", 100 * ($3 - $1) / t}')"
+  fi
+  printf '%-36s %10s req/s (%s)   p99 %s%s\n' "$label" "$total" "$rates" "$p99" "$busy"
 }
 
 cookies() {  # one cookie per instance: the same player, or $2 new ones

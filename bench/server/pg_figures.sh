@@ -7,7 +7,8 @@
 # Usage: DATABASE=postgresql://... bench/server/pg_figures.sh BUILD_DIR [SECONDS]
 # SOCKET_DATABASE, when set, is the same database by its unix socket
 # (postgresql://user@/db?host=SOCKET_FOLDER&port=N): the two PostgreSQL runs
-# are then repeated over it.
+# are then repeated over it. DB_CPUS (e.g. "6 7"), the database's cores, adds
+# how busy they were to every row.
 set -eu
 HERE="$(cd "$(dirname "$0")" && pwd)"
 : "${DATABASE:?a postgresql:// URL}"

@@ -312,6 +312,91 @@ TEST_F(PostgresRepositoryTest, AGroupOfWritesActsAsTheWritesOneAfterAnother) {
     }
 }
 
+// Writes whose player comes from a session are checked in the group's one
+// statement as any request's session is: an unknown or lapsed session refuses
+// every write of it ("Not Authorized", the lapsed one removed), one without a
+// player refuses with "No App User", a good one's last-seen time moves when
+// older than the step; a refused write changes nothing, not even a board it
+// names, and the others are stored, new boards made by name.
+TEST_F(PostgresRepositoryTest, AGroupChecksTheSessionsOfItsWrites) {
+    const std::int64_t live = AddUser("live"), idle = AddUser("idle"), given = AddUser("given");
+    const std::vector<unsigned char> liveHash = {1, 2}, idleHash = {3}, staleHash = {4, 0},
+                                     noPlayerHash = {5}, unknownHash = {6};
+    std::int64_t board = 0;
+    std::map<std::string, std::int64_t> sessionIds;
+    Do(*db, [&](PgTransaction& tx) {
+        board = PgRecordRepository(tx).BoardId("Known_1", true);
+        PgSessionRepository sessions(tx);
+        sessionIds["live"] = sessions.Insert(liveHash, app, live, {}, 95);
+        sessionIds["idle"] = sessions.Insert(idleHash, app, idle, {}, 60);
+        sessionIds["stale"] = sessions.Insert(staleHash, app, given, {}, 40);
+        sessionIds["no player"] = sessions.Insert(noPlayerHash, app, 0, {}, 100);
+    });
+    const SessionRules rules{50, 30};  // lapses after 50 s idle, last-seen moved after 30
+    struct Write {
+        std::vector<unsigned char> session;  // empty: the player is given
+        std::int64_t boardId;                // 0: by name
+        const char* name;
+        std::int64_t value;
+        const char* refusal;
+        std::int64_t rank;
+    };
+    const Write writes[] = {
+        {liveHash, board, "Known_1", 10, "", 1},
+        {unknownHash, board, "Known_1", 99, "Not Authorized", 0},
+        {staleHash, board, "Known_1", 99, "Not Authorized", 0},
+        {staleHash, 0, "Never_1", 99, "Not Authorized", 0},
+        {noPlayerHash, 0, "Never_2", 99, "No App User", 0},
+        {idleHash, 0, "New_1", 5, "", 3},
+        {liveHash, 0, "New_1", 7, "", 1},
+        {{}, 0, "New_1", 6, "", 2},  // the given player, whose session lapsed above
+        {idleHash, board, "Known_1", 4, "", 2},
+    };
+    std::vector<PgRecordRepository::GroupWrite> group;
+    for (const Write& w : writes) {
+        group.push_back({w.boardId, w.session.empty() ? given : 0, w.session.empty() ? app : 0,
+                         w.value, "{}", 100, w.name, w.session, rules});
+    }
+    std::vector<PgRecordRepository::GroupOutcome> outcomes;
+    const PgStatus status = db->Run(PgIsolation::SingleWrite, [&](PgTransaction& tx) {
+        outcomes = PgRecordRepository(tx).KeepHigherRanked(group);
+    });
+    ASSERT_TRUE(status.ok) << status.error;
+    ASSERT_EQ(outcomes.size(), std::size(writes));
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        const Write& w = writes[i];
+        EXPECT_EQ(outcomes[i].refusal, w.refusal) << i;
+        EXPECT_EQ(outcomes[i].improved, w.refusal[0] == '\0') << i;
+        ASSERT_EQ(outcomes[i].ranked.has_value(), w.rank > 0) << i;
+        if (!outcomes[i].ranked) continue;
+        const RecordRow& row = outcomes[i].ranked->first;
+        EXPECT_EQ(row.value, w.value) << i;
+        EXPECT_EQ(row.name, w.name) << i;
+        EXPECT_EQ(row.appId, app) << i;
+        EXPECT_EQ(outcomes[i].ranked->second, w.rank) << i;
+    }
+    Do(*other, [&](PgTransaction& tx) {
+        PgRecordRepository records(tx);
+        EXPECT_EQ(records.BoardId("Never_1", false), 0);
+        EXPECT_EQ(records.BoardId("Never_2", false), 0);
+        EXPECT_EQ(tx.Exec("SELECT COUNT(*) FROM records").Int(0, 0), 5);
+        const auto owner = [&](const char* name, std::int64_t user) {
+            const auto found = records.FindRanked(name, user);
+            return found ? found->first.value : -1;
+        };
+        EXPECT_EQ(owner("Known_1", live), 10);
+        EXPECT_EQ(owner("Known_1", idle), 4);
+        EXPECT_EQ(owner("Known_1", given), -1);
+        EXPECT_EQ(owner("New_1", given), 6);
+        PgSessionRepository sessions(tx);
+        EXPECT_FALSE(sessions.FindByTokenHash(staleHash).has_value());
+        EXPECT_EQ(sessions.FindByTokenHash(liveHash)->timeSeen, 95);  // within the step
+        EXPECT_EQ(sessions.FindByTokenHash(idleHash)->timeSeen, 100);
+        EXPECT_EQ(sessions.FindByTokenHash(noPlayerHash)->timeSeen, 100);
+    });
+    ExpectCountsMatchRecords();
+}
+
 TEST_F(PostgresRepositoryTest, BoardOrderIsValueThenEarlierUpdateThenOlderRow) {
     const std::int64_t early = AddUser("early"), low = AddUser("low"), late = AddUser("late"),
                        top = AddUser("top"), twin = AddUser("twin");
@@ -810,6 +895,34 @@ TEST_F(PostgresRepositoryTest, ASessionIsReadWithItsPlayersRankedRecord) {
             EXPECT_EQ(ranked->first.username, "player");
         });
     }
+    // All of them at once, in one statement: each answer as the lookup alone
+    // gives it.
+    std::vector<std::pair<std::vector<unsigned char>, std::string>> lookups;
+    for (const Case& c : cases) lookups.emplace_back(c.token, c.board);
+    lookups.push_back(lookups.front());  // the same lookup twice
+    Do(*other, [&](PgTransaction& tx) {
+        PgRecordRepository records(tx);
+        const auto together = records.FindSessionsWithRanked(lookups);
+        ASSERT_EQ(together.size(), lookups.size());
+        for (std::size_t i = 0; i < lookups.size(); ++i) {
+            std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+            std::int64_t boardId = 0;
+            const auto alone =
+                records.FindSessionWithRanked(lookups[i].first, lookups[i].second, boardId, ranked);
+            ASSERT_EQ(together[i].session.has_value(), alone.has_value()) << i;
+            if (!alone) continue;
+            EXPECT_EQ(together[i].session->id, alone->id) << i;
+            EXPECT_EQ(together[i].session->appUserId, alone->appUserId) << i;
+            EXPECT_EQ(together[i].session->timeSeen, alone->timeSeen) << i;
+            EXPECT_EQ(together[i].boardId, boardId) << i;
+            ASSERT_EQ(together[i].ranked.has_value(), ranked.has_value()) << i;
+            if (!ranked) continue;
+            EXPECT_EQ(together[i].ranked->first.id, ranked->first.id) << i;
+            EXPECT_EQ(together[i].ranked->first.name, ranked->first.name) << i;
+            EXPECT_EQ(together[i].ranked->first.data, ranked->first.data) << i;
+            EXPECT_EQ(together[i].ranked->second, ranked->second) << i;
+        }
+    });
 }
 
 TEST_F(PostgresRepositoryTest, ASecondInstanceMeetingAnUncommittedChangeSeesItsOutcome) {

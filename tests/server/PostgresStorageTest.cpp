@@ -23,6 +23,7 @@
 #include "server/storage/Statement.h"
 #include "server/storage/postgres/PgDatabase.h"
 #include "server/storage/postgres/PgMigrations.h"
+#include "server/storage/postgres/PgStorage.h"
 #include "support/PostgresCluster.h"
 
 // libpqxx 6.4 does not free one libpq result when a statement meets a
@@ -574,6 +575,75 @@ TEST_F(PostgresStorageTest, AUnixSocketUrlReachesTheSameDatabase) {
     EXPECT_EQ(local->SchemaVersion(), Migrations().back().version);
     Must(*tcp, [](PgTransaction& tx) { tx.Exec("INSERT INTO boards (name) VALUES ('shared')"); });
     EXPECT_EQ(CountOf(*local, "SELECT COUNT(*) FROM boards WHERE name = 'shared'"), 1);
+}
+
+// Session reads that many workers ask for at once are gathered into shared
+// statements; each worker still gets exactly its own session and its
+// player's record and rank (or none, on a board it has no record on or that
+// does not exist).
+TEST_F(PostgresStorageTest, SessionReadsAskedForAtOnceEachGetTheirOwnAnswer) {
+    std::string error;
+    std::unique_ptr<PgStorage> storage = PgStorage::Open(url, 8, true, error);
+    ASSERT_NE(storage, nullptr) << error;
+    std::unique_ptr<PgDatabase> db = Open();
+    constexpr int kPlayers = 16;
+    std::vector<std::int64_t> users, sessions;
+    Must(*db, [&](PgTransaction& tx) {
+        users.clear();
+        sessions.clear();
+        AddAccount(tx);
+        const std::int64_t board =
+            tx.Exec("INSERT INTO boards (name) VALUES ('Crowd_1') RETURNING id").Int(0, 0);
+        for (int i = 0; i < kPlayers; ++i) {
+            users.push_back(AddUser(tx, "crowd" + std::to_string(i)));
+            // Every record holds 7, player i's updated at time i: the rank is
+            // then 1 plus the equal values updated before, so i + 1, whatever
+            // the counts say. The last player has no record.
+            if (i + 1 < kPlayers)
+                tx.Exec(
+                    "INSERT INTO records (board_id, app_user_id, app_id, value, data,"
+                    " time_created, time_updated) VALUES ($1, $2, 1, 7, '{}', $3, $3)",
+                    {board, users.back(), i});
+            sessions.push_back(
+                tx.Exec("INSERT INTO sessions (token_hash, app_id, app_user_id,"
+                        " time_created, time_seen) VALUES ($1, 1, $2, 0, $3)"
+                        " RETURNING id",
+                        {std::vector<unsigned char>{7, static_cast<unsigned char>(i)}, users.back(),
+                         10 + i})
+                    .Int(0, 0));
+        }
+    });
+    constexpr int kRounds = 40;
+    std::atomic<int> wrong{0};
+    std::barrier start(kPlayers);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kPlayers; ++i) {
+        workers.emplace_back([&, i] {
+            start.arrive_and_wait();
+            const std::vector<unsigned char> hash = {7, static_cast<unsigned char>(i)};
+            for (int round = 0; round < kRounds; ++round) {
+                KnownRecord known;
+                // Every other read asks for a board that does not exist.
+                const std::string board = round % 2 == 0 ? "Crowd_1" : "Nowhere_1";
+                const auto session = storage->Auth().FindSessionWithRecord(hash, board, known);
+                const bool hasRecord = board == "Crowd_1" && i + 1 < kPlayers;
+                const bool right =
+                    session && session->id == sessions[i] && session->appUserId == users[i] &&
+                    session->timeSeen == 10 + i && known.read && known.board == board &&
+                    (known.boardId > 0) == (board == "Crowd_1") &&
+                    known.row.has_value() == hasRecord &&
+                    (!hasRecord ||
+                     (known.row->appUserId == users[i] && known.row->timeUpdated == i &&
+                      known.rank == i + 1 && known.row->name == board));
+                if (!right) ++wrong;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(wrong.load(), 0) << storage->Summary();
+    KnownRecord none;
+    EXPECT_FALSE(storage->Auth().FindSessionWithRecord({9}, "Crowd_1", none).has_value());
+    EXPECT_FALSE(none.read);
 }
 
 TEST(PostgresConnectTest, AnUnreachableDatabaseIsAnErrorText) {

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "server/tasks/ErrorTexts.h"
+
 namespace Korvane::Cryptsum::Server {
 
 namespace {
@@ -54,6 +56,18 @@ std::vector<RecordRow> ReadRecords(const PgResult& rows) {
 void AppendElement(std::string& array, std::int64_t value) {
     array += array.size() == 1 ? "" : ",";
     array += std::to_string(value);
+}
+
+// Bytes as lowercase hex digits.
+std::string HexOf(const std::vector<unsigned char>& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (const unsigned char byte : bytes) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 15]);
+    }
+    return text;
 }
 
 // Appends one text element, quoted, to an array in PostgreSQL's text form.
@@ -276,6 +290,42 @@ std::optional<SessionRow> PgRecordRepository::FindSessionWithRanked(
     return SessionRow{rows.Int(0, 0), rows.Int(0, 1), rows.Int(0, 2), rows.Int(0, 3)};
 }
 
+std::vector<PgRecordRepository::SessionWithRanked> PgRecordRepository::FindSessionsWithRanked(
+    const std::vector<std::pair<std::vector<unsigned char>, std::string>>& lookups) {
+    // The lookups are the rows of the arrays in order; each is joined with
+    // its session, board and record as the single statement joins its one.
+    static const std::string sql =
+        "SELECT q.ord, s.id, s.app_id, COALESCE(s.app_user_id, 0), s.time_seen, b.id, k.*"
+        " FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS q(token, board, ord)"
+        " JOIN sessions s ON s.token_hash = decode(q.token, 'hex')"
+        " LEFT JOIN boards b ON b.name = q.board LEFT JOIN LATERAL (" +
+        RankedSelect(kCountLevels, "q.board",
+                     "FROM records r JOIN app_users u ON u.id = r.app_user_id"
+                     " WHERE r.board_id = b.id AND r.app_user_id = s.app_user_id") +
+        ") k ON true";
+    std::vector<SessionWithRanked> found(lookups.size());
+    if (lookups.empty()) return found;
+    std::string tokens = "{", boards = "{";
+    for (const auto& [token, board] : lookups) {
+        // A hash in hex is digits and letters only: no quoting needed.
+        tokens += tokens.size() == 1 ? "" : ",";
+        tokens += HexOf(token);
+        AppendText(boards, board);
+    }
+    const PgResult rows = tx_.Exec(sql, {tokens + "}", boards + "}"});
+    for (std::size_t r = 0; r < rows.Rows(); ++r) {
+        const std::int64_t ord = rows.Int(r, 0);
+        if (ord < 1 || ord > static_cast<std::int64_t>(lookups.size()))
+            throw std::runtime_error("the session read answered for a lookup it was not given");
+        SessionWithRanked& one = found[static_cast<std::size_t>(ord - 1)];
+        one.session = SessionRow{rows.Int(r, 1), rows.Int(r, 2), rows.Int(r, 3), rows.Int(r, 4)};
+        if (!rows.IsNull(r, 5)) one.boardId = rows.Int(r, 5);
+        if (!rows.IsNull(r, 6))
+            one.ranked = std::make_pair(ReadRecord(rows, r, 6), rows.Int(r, 16));
+    }
+    return found;
+}
+
 std::map<std::pair<std::int64_t, std::int64_t>, std::pair<RecordRow, std::int64_t>>
 PgRecordRepository::FindRankedAll(const std::vector<std::pair<std::int64_t, std::int64_t>>& keys) {
     static const std::string sql = RankedSelect(
@@ -303,37 +353,110 @@ std::string PgRecordRepository::SessionSetupSql() {
     // opens: nothing in the shared schema changes, so instances of two server
     // versions can run on one database side by side, each with its own.
     // Its parameters are the group's writes in order of arrival, as arrays
-    // (p_board[i], p_user[i], ... are write i). Every pass is one statement at
-    // read committed: it locks the existing records of the writes still to do
-    // in (board, player) order, compares each write with the stored value and
-    // the earlier writes of the same player (a lower or equal value changes
-    // nothing), updates the raised records, inserts the new ones (ON CONFLICT
-    // DO NOTHING: a first record that another transaction stored meanwhile is
-    // left for the next pass, whose new snapshot finds it, and which locks
-    // and compares with it) and moves the count rows of every changed record
-    // in one upsert, in (board, level, bucket) order: only the levels below
-    // the range the old and new values share. The last statement reads each
-    // write's record as now stored with its rank; being a statement of its
-    // own, it sees the passes' changes and every write committed before it.
+    // (p_board[i], p_user[i], ... are write i).
+    //
+    // When some write's player is to come from its session (p_token[i], the
+    // hash in hex) or its board is known only by name (p_board[i] = 0), the
+    // first statement reads those sessions and boards. A session is judged
+    // at its first write of the group, as a request is judged before its
+    // task: lapsed (removed, and each of its writes refused with 1), without
+    // a player (refused with 2), or good, its last-seen time moved to that
+    // write's time when it is older than the step. Later writes of the same
+    // session see what that left, as one after another. The boards that do
+    // not exist yet are then inserted in name order (ON CONFLICT DO NOTHING:
+    // one that another transaction makes meanwhile is waited for and read by
+    // the next statement), only for writes that were not refused.
+    //
+    // Every pass is then one statement at read committed: it locks the
+    // existing records of the writes still to do in (board, player) order,
+    // compares each write with the stored value and the earlier writes of the
+    // same player (a lower or equal value changes nothing), updates the raised
+    // records, inserts the new ones (ON CONFLICT DO NOTHING: a first record
+    // that another transaction stored meanwhile is left for the next pass,
+    // whose new snapshot finds it, and which locks and compares with it) and
+    // moves the count rows of every changed record in one upsert, in (board,
+    // level, bucket) order: only the levels below the range the old and new
+    // values share. The last statement reads each write's record as now
+    // stored with its rank; being a statement of its own, it sees the passes'
+    // changes and every write committed before it.
     const std::string top = std::to_string(kCountLevels - 1);
     return R"sql(CREATE OR REPLACE FUNCTION pg_temp.cryptsum_keep_higher_group(
     p_board bigint[], p_user bigint[], p_app bigint[], p_value bigint[], p_data text[],
-    p_now bigint[])
+    p_now bigint[], p_board_name text[], p_token text[], p_expiry bigint[], p_touch bigint[])
 RETURNS TABLE (o_ord bigint, o_improved boolean, o_id bigint, o_app_user_id bigint,
     o_app_id bigint, o_time_created bigint, o_time_updated bigint, o_board text, o_value bigint,
-    o_username text, o_country text, o_data text, o_rank bigint, o_board_id bigint)
+    o_username text, o_country text, o_data text, o_rank bigint, o_board_id bigint,
+    o_refused integer)
 LANGUAGE plpgsql AS $cryptsum$
 DECLARE
+    v_board bigint[] := p_board;
+    v_user bigint[] := p_user;
+    v_app bigint[] := p_app;
+    v_refused integer[] := '{}';
+    v_missing boolean := false;
     todo bigint[] := ARRAY(SELECT generate_subscripts(p_board, 1)::bigint);
     done_ord bigint[] := '{}';
     done_improved boolean[] := '{}';
     got_ord bigint[];
     got_improved boolean[];
 BEGIN
+    IF p_token IS NOT NULL OR array_position(p_board, 0) IS NOT NULL THEN
+        WITH x AS MATERIALIZED (
+            SELECT g.i AS ord, p_token[g.i] AS token, s.id AS sid, s.app_id,
+                   COALESCE(s.app_user_id, 0) AS app_user_id, s.time_seen,
+                   first_value(g.i) OVER (PARTITION BY s.id ORDER BY g.i) AS first_ord,
+                   CASE WHEN p_board[g.i] <> 0 THEN p_board[g.i]
+                        ELSE (SELECT b.id FROM boards b WHERE b.name = p_board_name[g.i])
+                   END AS board_id
+            FROM generate_subscripts(p_board, 1) AS g(i)
+            LEFT JOIN sessions s ON s.token_hash = decode(p_token[g.i], 'hex')
+        ), judged AS MATERIALIZED (
+            SELECT x.*,
+                   CASE WHEN x.token IS NULL THEN 0
+                        WHEN x.sid IS NULL
+                          OR p_now[x.first_ord] - x.time_seen > p_expiry[x.first_ord] THEN 1
+                        WHEN x.app_user_id = 0 THEN 2
+                        ELSE 0 END AS refused
+            FROM x
+        ), gone AS (
+            DELETE FROM sessions s USING judged j
+            WHERE j.ord = j.first_ord AND s.id = j.sid
+              AND p_now[j.ord] - j.time_seen > p_expiry[j.ord]
+        ), touched AS (
+            UPDATE sessions s SET time_seen = p_now[j.ord] FROM judged j
+            WHERE j.ord = j.first_ord AND s.id = j.sid
+              AND p_now[j.ord] - j.time_seen <= p_expiry[j.ord]
+              AND p_now[j.ord] - j.time_seen >= p_touch[j.ord]
+              AND s.time_seen < p_now[j.ord]
+        )
+        SELECT array_agg(j.refused ORDER BY j.ord),
+               array_agg(CASE WHEN j.token IS NULL THEN p_user[j.ord] ELSE j.app_user_id END
+                         ORDER BY j.ord),
+               array_agg(CASE WHEN j.token IS NULL THEN p_app[j.ord] ELSE j.app_id END
+                         ORDER BY j.ord),
+               array_agg(j.board_id ORDER BY j.ord),
+               COALESCE(array_agg(j.ord::bigint ORDER BY j.ord) FILTER (WHERE j.refused = 0),
+                        '{}'),
+               COALESCE(bool_or(j.board_id IS NULL AND j.refused = 0), false)
+        INTO v_refused, v_user, v_app, v_board, todo, v_missing
+        FROM judged j;
+        IF v_missing THEN
+            INSERT INTO boards (name)
+            SELECT DISTINCT p_board_name[t.ord] FROM unnest(todo) AS t(ord)
+            WHERE v_board[t.ord] IS NULL
+            ORDER BY 1
+            ON CONFLICT (name) DO NOTHING;
+            v_board := ARRAY(
+                SELECT COALESCE(v_board[g.i],
+                                (SELECT b.id FROM boards b WHERE b.name = p_board_name[g.i]))
+                FROM generate_subscripts(p_board, 1) AS g(i) ORDER BY g.i);
+        END IF;
+    END IF;
     FOR pass IN 1..3 LOOP
+        EXIT WHEN cardinality(todo) = 0;
         WITH w AS MATERIALIZED (
-            SELECT t.ord, p_board[t.ord] AS board_id, p_user[t.ord] AS app_user_id,
-                   p_app[t.ord] AS app_id, p_value[t.ord] AS value, p_data[t.ord] AS data,
+            SELECT t.ord, v_board[t.ord] AS board_id, v_user[t.ord] AS app_user_id,
+                   v_app[t.ord] AS app_id, p_value[t.ord] AS value, p_data[t.ord] AS data,
                    p_now[t.ord] AS now
             FROM unnest(todo) AS t(ord)
         ), locked AS MATERIALIZED (
@@ -396,15 +519,24 @@ BEGIN
           ON a.board_id = j.board_id AND a.app_user_id = j.app_user_id;
         done_ord := done_ord || COALESCE(got_ord, '{}');
         done_improved := done_improved || COALESCE(got_improved, '{}');
-        EXIT WHEN cardinality(todo) = 0;
     END LOOP;
     IF cardinality(todo) > 0 THEN
         RAISE EXCEPTION 'the record was removed by another transaction while being stored';
     END IF;
+    -- The refused writes, with why; nothing of theirs was written.
+    IF array_position(v_refused, 1) IS NOT NULL OR array_position(v_refused, 2) IS NOT NULL THEN
+        RETURN QUERY SELECT g.i::bigint, false, NULL::bigint, NULL::bigint, NULL::bigint,
+            NULL::bigint, NULL::bigint, NULL::text, NULL::bigint, NULL::text, NULL::text,
+            NULL::text, NULL::bigint, NULL::bigint, v_refused[g.i]
+        FROM generate_subscripts(v_refused, 1) AS g(i) WHERE v_refused[g.i] <> 0;
+    END IF;
+    IF cardinality(done_ord) = 0 THEN
+        RETURN;
+    END IF;
     -- Each record's rank once, however many of the group's writes were
     -- for it.
     RETURN QUERY WITH d AS MATERIALIZED (
-        SELECT x.ord, x.improved, p_board[x.ord] AS board_id, p_user[x.ord] AS app_user_id
+        SELECT x.ord, x.improved, v_board[x.ord] AS board_id, v_user[x.ord] AS app_user_id
         FROM unnest(done_ord, done_improved) AS x(ord, improved)
     ), k AS MATERIALIZED ()sql" +
            RankedSelect(kCountLevels, "b.name",
@@ -415,7 +547,7 @@ BEGIN
                         " JOIN app_users u ON u.id = r.app_user_id") +
            R"sql()
     SELECT d.ord, d.improved, k.id, k.app_user_id, k.app_id, k.time_created, k.time_updated,
-           k.name, k.value, k.username, k.country, k.data, k.rank, k.board_id
+           k.name, k.value, k.username, k.country, k.data, k.rank, k.board_id, 0
     FROM d LEFT JOIN k ON k.board_id = d.board_id AND k.app_user_id = d.app_user_id;
 END
 $cryptsum$)sql";
@@ -426,6 +558,8 @@ std::vector<PgRecordRepository::GroupOutcome> PgRecordRepository::KeepHigherRank
     std::vector<GroupOutcome> outcomes(writes.size());
     if (writes.empty()) return outcomes;
     std::string boards = "{", users = "{", apps = "{", values = "{", data = "{", nows = "{";
+    std::string names = "{", tokens = "{", expiries = "{", steps = "{";
+    bool sessions = false, named = false;
     for (const GroupWrite& write : writes) {
         AppendElement(boards, write.boardId);
         AppendElement(users, write.appUserId);
@@ -433,16 +567,35 @@ std::vector<PgRecordRepository::GroupOutcome> PgRecordRepository::KeepHigherRank
         AppendElement(values, write.value);
         AppendText(data, write.data);
         AppendElement(nows, write.now);
+        AppendText(names, write.board);
+        // A hash in hex is digits and letters only: no quoting needed.
+        tokens += tokens.size() == 1 ? "" : ",";
+        tokens += write.sessionHash.empty() ? std::string("NULL") : HexOf(write.sessionHash);
+        AppendElement(expiries, write.rules.expirySeconds);
+        AppendElement(steps, write.rules.touchStep);
+        sessions = sessions || !write.sessionHash.empty();
+        named = named || write.boardId == 0;
     }
+    // Left out when nothing needs them, so that the group's usual case reads
+    // neither sessions nor boards.
+    const PgValue none = nullptr;
     const PgResult rows = tx_.Exec(
         "SELECT * FROM pg_temp.cryptsum_keep_higher_group($1::bigint[], $2::bigint[],"
-        " $3::bigint[], $4::bigint[], $5::text[], $6::bigint[])",
-        {boards + "}", users + "}", apps + "}", values + "}", data + "}", nows + "}"});
+        " $3::bigint[], $4::bigint[], $5::text[], $6::bigint[], $7::text[], $8::text[],"
+        " $9::bigint[], $10::bigint[])",
+        {boards + "}", users + "}", apps + "}", values + "}", data + "}", nows + "}",
+         named ? PgValue(names + "}") : none, sessions ? PgValue(tokens + "}") : none,
+         sessions ? PgValue(expiries + "}") : none, sessions ? PgValue(steps + "}") : none});
     for (std::size_t r = 0; r < rows.Rows(); ++r) {
         const std::int64_t ord = rows.Int(r, 0);
         if (ord < 1 || ord > static_cast<std::int64_t>(writes.size()))
             throw std::runtime_error("the group write answered for a write it was not given");
         GroupOutcome& outcome = outcomes[static_cast<std::size_t>(ord - 1)];
+        const std::int64_t refused = rows.Int(r, 14);
+        if (refused != 0) {
+            outcome.refusal = refused == 1 ? ErrorTexts::kNotAuthorized : ErrorTexts::kNoAppUser;
+            continue;
+        }
         outcome.improved = rows.Text(r, 1) == "t";
         if (!rows.IsNull(r, 2))
             outcome.ranked = std::make_pair(ReadRecord(rows, r, 2), rows.Int(r, 12));

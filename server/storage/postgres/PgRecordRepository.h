@@ -46,6 +46,7 @@
 
 #include "server/storage/RecordRepository.h"
 #include "server/storage/SessionRepository.h"
+#include "server/storage/Storage.h"
 #include "server/storage/postgres/PgDatabase.h"
 
 namespace Korvane::Cryptsum::Server {
@@ -73,12 +74,17 @@ class PgRecordRepository {
                     CountDeltas* deltas = nullptr);
     /// One write of a group, for KeepHigherAll.
     struct GroupWrite {
-        std::int64_t boardId = 0;
+        std::int64_t boardId = 0;  // 0: the board named `board`, made when it is new
         std::int64_t appUserId = 0;
         std::int64_t appId = 0;
         std::int64_t value = 0;
         std::string data;
         std::int64_t now = 0;
+        std::string board;
+        /// The hash of the session whose player this is, when the player
+        /// (appUserId, appId) is to be read from it; empty: given.
+        std::vector<unsigned char> sessionHash;
+        SessionRules rules;  // for sessionHash: when it lapses, when last-seen moves
     };
     /// KeepHigher for each write, as if they ran one after another in the
     /// order given, in one statement for the whole group: the records are
@@ -90,11 +96,19 @@ class PgRecordRepository {
     struct GroupOutcome {
         bool improved = false;
         std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+        /// Why a write with a session to check was not applied: "Not
+        /// Authorized" (no such session, or it lapsed and was removed) or "No
+        /// App User"; empty when it was.
+        std::string refusal;
     };
     /// KeepHigherAll and then each write's record with its rank, all in one
     /// statement (one round trip; outside a transaction it commits by itself).
-    /// Needs the connection's function from SessionSetupSql. The ranks count
-    /// the group's writes and every write committed before the rank is read.
+    /// Before the writes, the same statement reads each given session as an
+    /// ordinary request would (one that lapsed is removed and refused, a
+    /// last-seen time older than the rules' step is moved to the write's
+    /// time) and makes the new boards, in name order. Needs the connection's
+    /// function from SessionSetupSql. The ranks count the group's writes and
+    /// every write committed before the rank is read.
     std::vector<GroupOutcome> KeepHigherRanked(const std::vector<GroupWrite>& writes);
     /// SQL that every connection runs when it opens: the function that
     /// KeepHigherRanked calls.
@@ -117,6 +131,17 @@ class PgRecordRepository {
     std::optional<SessionRow> FindSessionWithRanked(
         const std::vector<unsigned char>& tokenHash, const std::string& board,
         std::int64_t& boardId, std::optional<std::pair<RecordRow, std::int64_t>>& ranked);
+    /// What FindSessionWithRanked gives for one lookup.
+    struct SessionWithRanked {
+        std::optional<SessionRow> session;
+        std::int64_t boardId = 0;
+        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
+    };
+    /// FindSessionWithRanked for each (token hash, board) given, all in one
+    /// statement: one snapshot and one round trip for all of them, each
+    /// answer what the lookup alone would have given in that snapshot.
+    std::vector<SessionWithRanked> FindSessionsWithRanked(
+        const std::vector<std::pair<std::vector<unsigned char>, std::string>>& lookups);
     /// The first `limit` records of the board named `board`, in one statement.
     std::vector<RecordRow> BoardByName(const std::string& board, int limit);
     /// 1-based position of a record with these keys on the board.

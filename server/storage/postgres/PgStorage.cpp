@@ -1,15 +1,16 @@
 #include "server/storage/postgres/PgStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <map>
+#include <limits>
 #include <mutex>
 #include <thread>
-#include <tuple>
 
 #include <fmt/format.h>
 
+#include "server/ServerSettings.h"
 #include "server/storage/postgres/PgAccountRepository.h"
 #include "server/storage/postgres/PgDatabase.h"
 #include "server/storage/postgres/PgEventRepository.h"
@@ -35,13 +36,111 @@ void Transact(PgDatabase& db, PgIsolation isolation,
 }
 
 constexpr PgIsolation kRc = PgIsolation::ReadCommitted;
+
+// Session reads of one instance that run at once (see PgSessionReader): two
+// keep the reads that wait gathered into few statements (3.5 to 3.8 a
+// statement under load) while the second hides the first's round trip; one
+// more gave smaller batches and more database CPU a read.
+constexpr int kReadSlots = 2;
 // One statement that may run twice: a read, or a write that gives the same
 // outcome again.
 constexpr PgIsolation kOne = PgIsolation::SingleStatement;
 
+// Reads of a session with its player's record, asked for by several workers
+// at once, run as one statement over arrays: the database sets up one plan
+// run and one round trip for all of them instead of one each. No request
+// waits for others to arrive: one that finds a statement slot free runs at
+// once with whatever is waiting (alone, as the single statement); while
+// every slot is busy, the requests that come gather for the next. Each
+// answer comes from a statement that began after its request was made, so
+// it sees every write committed before, as the request's own read would;
+// nothing is kept from one statement to the next.
+class PgSessionReader {
+  public:
+    using Answer = PgRecordRepository::SessionWithRanked;
+
+    PgSessionReader(PgDatabase& db, int slots) : db_(db), slots_(slots) {}
+
+    /// The session and the record; a storage failure is raised as
+    /// StorageError.
+    Answer Read(const std::vector<unsigned char>& tokenHash, const std::string& board) {
+        Request request{tokenHash, board};
+        std::unique_lock lock(mutex_);
+        pending_.push_back(&request);
+        while (!request.done) {
+            if (!request.taken && running_ < slots_) {
+                std::vector<Request*> batch;
+                batch.swap(pending_);
+                for (Request* taken : batch) taken->taken = true;
+                ++running_;
+                lock.unlock();
+                Run(batch);
+                lock.lock();
+                --running_;
+                ++statements_;
+                reads_ += batch.size();
+                for (Request* answered : batch) answered->done = true;
+                changed_.notify_all();
+            } else {
+                changed_.wait(lock);
+            }
+        }
+        if (!request.error.empty()) throw StorageError(request.error);
+        return std::move(request.answer);
+    }
+
+    std::string Summary() const {
+        std::lock_guard lock(mutex_);
+        return fmt::format("session reads: {} in {} statements ({:.1f} a statement)", reads_,
+                           statements_,
+                           statements_ > 0 ? static_cast<double>(reads_) / statements_ : 0.0);
+    }
+
+  private:
+    struct Request {
+        const std::vector<unsigned char>& tokenHash;
+        const std::string& board;
+        bool taken = false;
+        bool done = false;
+        Answer answer;
+        std::string error;
+    };
+
+    void Run(const std::vector<Request*>& batch) {
+        const PgStatus status = db_.Run(PgIsolation::SingleStatement, [&](PgTransaction& tx) {
+            PgRecordRepository records(tx);
+            if (batch.size() == 1) {
+                Answer& one = batch.front()->answer;
+                one = Answer();
+                one.session = records.FindSessionWithRanked(
+                    batch.front()->tokenHash, batch.front()->board, one.boardId, one.ranked);
+                return;
+            }
+            std::vector<std::pair<std::vector<unsigned char>, std::string>> lookups;
+            lookups.reserve(batch.size());
+            for (const Request* request : batch)
+                lookups.emplace_back(request->tokenHash, request->board);
+            std::vector<Answer> answers = records.FindSessionsWithRanked(lookups);
+            for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->answer = std::move(answers[i]);
+        });
+        if (!status.ok) {
+            for (Request* request : batch) request->error = status.error;
+        }
+    }
+
+    PgDatabase& db_;
+    const int slots_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Request*> pending_;
+    int running_ = 0;
+    std::size_t statements_ = 0;
+    std::size_t reads_ = 0;
+};
+
 class PgAuthStore final : public AuthStore {
   public:
-    explicit PgAuthStore(PgDatabase& db) : db_(db) {}
+    PgAuthStore(PgDatabase& db, int readSlots) : db_(db), reader_(db, readSlots) {}
 
     std::optional<AccountRow> FindAccount(const std::string& name) override {
         std::optional<AccountRow> found;
@@ -147,24 +246,19 @@ class PgAuthStore final : public AuthStore {
                                                     const std::string& board,
                                                     KnownRecord& known) override {
         if (board.empty()) return FindSession(tokenHash);
-        std::optional<SessionRow> found;
-        std::optional<std::pair<RecordRow, std::int64_t>> ranked;
-        std::int64_t boardId = 0;
-        Transact(db_, kOne, [&](PgTransaction& tx) {
-            found = PgRecordRepository(tx).FindSessionWithRanked(tokenHash, board, boardId, ranked);
-        });
+        PgSessionReader::Answer found = reader_.Read(tokenHash, board);
         known = KnownRecord();
-        if (found && found->appUserId != 0) {
+        if (found.session && found.session->appUserId != 0) {
             known.read = true;
             known.board = board;
-            known.boardId = boardId;
-            known.appUserId = found->appUserId;
-            if (ranked) {
-                known.row = std::move(ranked->first);
-                known.rank = ranked->second;
+            known.boardId = found.boardId;
+            known.appUserId = found.session->appUserId;
+            if (found.ranked) {
+                known.row = std::move(found.ranked->first);
+                known.rank = found.ranked->second;
             }
         }
-        return found;
+        return found.session;
     }
     void TouchSession(std::int64_t id, std::int64_t now) override {
         Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Touch(id, now); });
@@ -173,8 +267,11 @@ class PgAuthStore final : public AuthStore {
         Transact(db_, kOne, [&](PgTransaction& tx) { PgSessionRepository(tx).Delete(id); });
     }
 
+    std::string Summary() const { return reader_.Summary(); }
+
   private:
     PgDatabase& db_;
+    PgSessionReader reader_;
 };
 
 // The refusal of an event's board for this player now, read under a share
@@ -211,18 +308,17 @@ class PgRecordWriter {
     PgRecordWriter& operator=(const PgRecordWriter&) = delete;
 
     void Post(const RecordWrite& write, RecordStore::Done done) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!stopping_) {
-                if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-                queue_.push_back({write, std::move(done)});
-                wake_.notify_one();
-                return;
-            }
-        }
-        RecordOutcome outcome;
-        outcome.failure = "the record writer has stopped";
-        done(std::move(outcome));
+        Job job{write, {}, SessionRules(), std::move(done)};
+        Enqueue(job, std::numeric_limits<std::size_t>::max());
+    }
+
+    /// A write whose player is read from the session with this token hash,
+    /// in the group's statement. False (nothing done, `done` not called) when
+    /// `limit` writes already wait.
+    bool PostInSession(RecordWrite write, const std::vector<unsigned char>& tokenHash,
+                       const SessionRules& rules, RecordStore::Done done, std::size_t limit) {
+        Job job{std::move(write), tokenHash, rules, std::move(done)};
+        return Enqueue(job, limit);
     }
 
     void Stop() {
@@ -246,8 +342,27 @@ class PgRecordWriter {
   private:
     struct Job {
         RecordWrite write;
+        std::vector<unsigned char> sessionHash;  // empty: the player is given
+        SessionRules rules;
         RecordStore::Done done;
     };
+
+    bool Enqueue(Job& job, std::size_t limit) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                if (queue_.size() >= limit) return false;
+                if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+                queue_.push_back(std::move(job));
+                wake_.notify_one();
+                return true;
+            }
+        }
+        RecordOutcome outcome;
+        outcome.failure = "the record writer has stopped";
+        job.done(std::move(outcome));
+        return true;
+    }
 
     void Loop() {
         for (;;) {
@@ -284,63 +399,48 @@ class PgRecordWriter {
     // been committed all the same.
     std::vector<RecordOutcome> Apply(const std::vector<Job>& group, bool& unknown) {
         std::vector<RecordOutcome> outcomes(group.size());
-        // The lock order (see above); the sort is stable, so one player's
-        // writes keep their order of arrival.
-        std::vector<std::size_t> byEvent(group.size());
-        for (std::size_t i = 0; i < group.size(); ++i) byEvent[i] = i;
-        std::vector<std::size_t> byRecord = byEvent;
+        // The lock order (see above): events first. A write with its session
+        // unchecked is never to an event's board (KeepHigherInSession leaves
+        // those to the ordinary way), so its player is known here.
+        std::vector<std::size_t> byEvent;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (group[i].write.eventId != 0) byEvent.push_back(i);
         std::stable_sort(byEvent.begin(), byEvent.end(), [&](std::size_t a, std::size_t b) {
             return group[a].write.eventId < group[b].write.eventId;
         });
-        std::stable_sort(byRecord.begin(), byRecord.end(), [&](std::size_t a, std::size_t b) {
-            const RecordWrite& x = group[a].write;
-            const RecordWrite& y = group[b].write;
-            return std::tie(x.board, x.appUserId) < std::tie(y.board, y.appUserId);
-        });
-        // A group of writes to boards that exist and to no event is one
-        // statement that commits by itself: one round trip for the writes,
+        // A group without an event's board is one statement that commits by
+        // itself: one round trip for the sessions, the new boards, the writes,
         // the counts and the answers' ranks. An event's refusal, read under
-        // the event's share lock, and a board made on the way need a
-        // transaction around it.
-        bool plain = true;
-        for (const Job& job : group) {
-            const RecordWrite& write = job.write;
-            plain = plain && write.eventId == 0 && write.known.read &&
-                    write.known.board == write.board && write.known.boardId > 0;
-        }
+        // the event's share lock, needs a transaction around it.
         // Not run twice after a lost connection: the second run would find
         // the first's values stored and answer "not updated".
-        const PgIsolation level = plain ? PgIsolation::SingleWrite : kRc;
+        const PgIsolation level = byEvent.empty() ? PgIsolation::SingleWrite : kRc;
         const PgStatus status = db_.Run(level, [&](PgTransaction& tx) {
             for (RecordOutcome& outcome : outcomes) outcome = RecordOutcome();
             for (std::size_t i : byEvent) {
                 const RecordWrite& write = group[i].write;
                 outcomes[i].refusal = EventRefusal(tx, write.eventId, write.appUserId, write.now);
             }
-            PgRecordRepository records(tx);
-            std::map<std::string, std::int64_t> boards;
-            for (std::size_t i : byRecord) {
-                const RecordWrite& write = group[i].write;
-                if (!outcomes[i].refusal.empty() || boards.count(write.board) > 0) continue;
-                // A board, once made, keeps its id: the one read with the
-                // session saves a round trip here.
-                const bool known =
-                    write.known.read && write.known.board == write.board && write.known.boardId > 0;
-                boards.emplace(write.board,
-                               known ? write.known.boardId : records.BoardId(write.board, true));
-            }
             std::vector<std::size_t> applied;
             std::vector<PgRecordRepository::GroupWrite> writes;
             for (std::size_t i = 0; i < group.size(); ++i) {
-                const RecordWrite& write = group[i].write;
+                const Job& job = group[i];
+                const RecordWrite& write = job.write;
                 if (!outcomes[i].refusal.empty()) continue;
                 applied.push_back(i);
-                writes.push_back({boards[write.board], write.appUserId, write.appId, write.value,
-                                  write.data, write.now});
+                // A board, once made, keeps its id: the one read with the
+                // session saves looking it up.
+                const bool known = job.sessionHash.empty() && write.known.read &&
+                                   write.known.board == write.board && write.known.boardId > 0;
+                writes.push_back({known ? write.known.boardId : 0, write.appUserId, write.appId,
+                                  write.value, write.data, write.now, write.board, job.sessionHash,
+                                  job.rules});
             }
-            std::vector<PgRecordRepository::GroupOutcome> done = records.KeepHigherRanked(writes);
+            std::vector<PgRecordRepository::GroupOutcome> done =
+                PgRecordRepository(tx).KeepHigherRanked(writes);
             for (std::size_t w = 0; w < writes.size(); ++w) {
                 RecordOutcome& outcome = outcomes[applied[w]];
+                outcome.refusal = std::move(done[w].refusal);
                 outcome.improved = done[w].improved;
                 if (done[w].ranked) {
                     outcome.row = std::move(done[w].ranked->first);
@@ -405,6 +505,21 @@ class PgRecordStore final : public RecordStore {
         writer_.Post(write, std::move(done));
     }
 
+    Queued KeepHigherInSession(const std::vector<unsigned char>& tokenHash,
+                               const SessionRules& rules, RecordWrite write, Done done) override {
+        // An event's board refuses by the player's membership, read under the
+        // event's lock before the write: that goes the ordinary way.
+        if (write.eventId != 0) return Queued::No;
+        return writer_.PostInSession(std::move(write), tokenHash, rules, std::move(done),
+                                     queueLimit_.load(std::memory_order_relaxed))
+                   ? Queued::Yes
+                   : Queued::Busy;
+    }
+
+    /// The most writes that wait for the writer's next group before a write
+    /// handed over by KeepHigherInSession is refused as busy.
+    void SetQueueLimit(std::size_t limit) { queueLimit_.store(limit, std::memory_order_relaxed); }
+
     std::vector<RecordRow> Board(const std::string& board, int limit) override {
         std::vector<RecordRow> rows;
         Transact(db_, kOne, [&](PgTransaction& tx) {
@@ -445,6 +560,7 @@ class PgRecordStore final : public RecordStore {
     static constexpr std::size_t kMaxGroup = 256;
     PgDatabase& db_;
     PgRecordWriter writer_;
+    std::atomic<std::size_t> queueLimit_{std::numeric_limits<std::size_t>::max()};
 };
 
 class PgEventStore final : public EventStore {
@@ -585,7 +701,7 @@ class PgPushStore final : public PushStore {
 
 struct PgStorage::Stores {
     Stores(PgDatabase& db, PgDatabase& writer)
-        : auth(db), records(db, writer), events(db), logs(db), push(db) {}
+        : auth(db, kReadSlots), records(db, writer), events(db), logs(db), push(db) {}
     PgAuthStore auth;
     PgRecordStore records;
     PgEventStore events;
@@ -670,15 +786,16 @@ std::vector<TableRows> PgStorage::CountRows(std::string& error) {
     return counts;
 }
 
-std::string PgStorage::BeginServing(const ServerSettings&) {
+std::string PgStorage::BeginServing(const ServerSettings& settings) {
     // Several instances serve one database: nothing to hold.
+    stores_->records.SetQueueLimit(settings.queueLimit);
     return {};
 }
 
 void PgStorage::EndServing() {}
 
 std::string PgStorage::Summary() {
-    return stores_->records.Summary();
+    return stores_->records.Summary() + "; " + stores_->auth.Summary();
 }
 
 }  // namespace Korvane::Cryptsum::Server

@@ -11,10 +11,13 @@ class PgDatabase;
 
 /// The stores on a PostgreSQL database that several server instances share.
 /// Every operation is one transaction on a pooled connection, run on the
-/// calling thread, except a record write that may raise a record: that goes
-/// to the instance's one record writer (its own connection), which commits
-/// the writes that arrive together in one transaction and answers each once
-/// the commit returned. The isolation of each is given where its SQL is
+/// calling thread, with two exceptions. A record write that may raise a
+/// record goes to the instance's one record writer (its own connection),
+/// which commits the writes that arrive together in one transaction, checking
+/// the sessions of those handed over unchecked, and answers each once the
+/// commit returned. A session read with the player's record may be run by
+/// another waiting worker, in one statement with the reads asked for at the
+/// same time. The isolation of each is given where its SQL is
 /// (server/storage/postgres/Pg*Repository.h); a transaction that a
 /// concurrent one aborts runs again.
 class PgStorage : public Storage {
