@@ -144,6 +144,11 @@ void DrawList::Smooth(const SDL_FPoint* points, int count, SDL_Color color, cons
     Polygon(Kind::Smooth, points, count, color, hole, hole ? holeCount : 0);
 }
 
+void DrawList::Faded(const SDL_FPoint* points, int count, SDL_Color color) {
+    color.a = 255;
+    Polygon(Kind::Faded, points, count, color, nullptr, 0);
+}
+
 void DrawList::Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color color,
                        const SDL_FPoint* hole, int holeCount) {
     if (count < 3 || color.a == 0) return;
@@ -168,8 +173,10 @@ void DrawList::Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color
         h = Mix(h, Bits(hole[i].x) << 32 | Bits(hole[i].y));
     }
     // A smooth edge touches the pixels its outline crosses, which the box's
-    // pixel to spare already holds.
-    Seal(c, x0, y0, x1, y1, h);
+    // pixel to spare already holds; a faded outline drawn as slices by a
+    // device reaches as far as marked slices do.
+    const float reach = kind == Kind::Faded ? kSmoothEdgeReach : 0.0f;
+    Seal(c, x0 - reach, y0 - reach, x1 + reach, y1 + reach, h);
     if (color.a == 255 && holeCount == 0) {
         // Opaque: a convex polygon spans its whole width between the heights
         // where it touches both its left and its right side (a rounded panel:
@@ -494,6 +501,13 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                     fan.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
             continue;
         }
+        if (c.kind == Kind::Faded && gpu) {
+            // Slices with smooth edges, as a figure's outline always was.
+            core_.clear();
+            FadedFanTriangles(points_.data() + c.first, int(c.count), c.color, core_);
+            SmoothEdgeTriangles(core_.data(), int(core_.size()), Batch(SDL_BLENDMODE_BLEND));
+            continue;
+        }
         if (c.kind == Kind::Smooth && gpu) {
             // The shrunk polygon, then its fading band, blended.
             core_.clear();
@@ -521,6 +535,9 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 break;
             case Kind::Convex:
                 FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
+                break;
+            case Kind::Faded:
+                FillConvexFaded(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
                 break;
             case Kind::Smooth: {
                 const SDL_FPoint* p = points_.data() + c.first;

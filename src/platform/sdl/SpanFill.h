@@ -27,6 +27,22 @@ void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int coun
                       const SDL_FPoint* hole, int holeCount, SDL_Color color,
                       std::vector<SDL_FRect>& rows);
 
+// An opaque convex polygon whose outline fades out over a pixel: a pixel
+// takes the colour by clamp(0.5 - d, 0, 1), d being how far its centre lies
+// beyond the outline (beyond the farthest of its edges' lines, so corners are
+// mitred), opaque from half a pixel inside. Unlike FillConvexSmooth's share
+// of each pixel covered, a shape thinner than a pixel stays bold: a far
+// figure's outline still shows. Written directly on a registered surface;
+// elsewhere as the triangles of FadedFanTriangles.
+void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
+                     std::vector<SDL_FRect>& rows);
+
+// The same polygon as a fan of slices from its centre marking their outer
+// edges smooth (see FillShadedTriangles), appended to `out`: what renderers
+// that draw triangles themselves are given (through SmoothEdgeTriangles).
+void FadedFanTriangles(const SDL_FPoint* points, int count, SDL_Color color,
+                       std::vector<SDL_Vertex>& out);
+
 // A smooth convex fill as triangles for a graphics device: the polygon (less
 // the hole) drawn half a pixel in from its outline in the colour, appended to
 // `core`, and around it the band a pixel wide across the outline, fading from

@@ -35,7 +35,8 @@ struct Surface {
 // One shape of the scripted scene.
 struct Item {
     int kind;  // 0 convex, 1 rectangle, 2 shaded triangles, 3 clipped convex, 4 smooth
-               // convex, 5 smooth convex with a hole, 6 a fan marking smooth edges
+               // convex, 5 smooth convex with a hole, 6 a fan marking smooth edges,
+               // 7 a convex fill whose outline fades by distance
     float x, y, w, h;
     SDL_Color color;
 };
@@ -88,6 +89,9 @@ void Record(const std::vector<Item>& items, DrawList& list) {
                 list.Triangles(fan, 12, true);
                 break;
             }
+            case 7:
+                list.Faded(quad, 4, it.color);
+                break;
             default: {
                 const SDL_Rect clip{int(it.x + it.w * 0.3f), int(it.y), int(it.w * 0.5f) + 1,
                                     int(it.h) + 1};
@@ -117,7 +121,7 @@ TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) 
                         kW + 2.0f,
                         uniform(10, 40),
                         SDL_Color{40, 40, 60, 255}};
-        return Item{pick(7),        uniform(-10, kW), uniform(-10, kH),
+        return Item{pick(8),        uniform(-10, kW), uniform(-10, kH),
                     uniform(3, 60), uniform(3, 50),   colour()};
     };
     std::vector<Item> items;
