@@ -1155,16 +1155,31 @@ void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const float clipL = std::max(float(clip.x) - 1.0f, left - 0.5f);
     const float clipR = std::min(float(clip.x + clip.w) + 1.0f, right + 0.5f);
+    // The edges in the order the rows reach them; those a row looks at are
+    // kept in a short list, joined as the rows reach them and left when they
+    // have passed (a few of the outline's edges at any height).
+    int order[kMostEdges], active[kMostEdges];
+    for (int i = 0; i < n; ++i) {
+        int at = i;
+        for (; at > 0 && ylo[order[at - 1]] > ylo[i]; --at) order[at] = order[at - 1];
+        order[at] = i;
+    }
+    int reached = 0, actives = 0;
     float an[kMostEdges], ac[kMostEdges];  // the row's edges: nx, and d at x = 0
     for (int y = y0; y < y1; ++y) {
         const float sy = float(y) + 0.5f;
+        while (reached < n && ylo[order[reached]] <= sy) active[actives++] = order[reached++];
+        int kept = 0;
+        for (int a = 0; a < actives; ++a)
+            if (yhi[active[a]] >= sy) active[kept++] = active[a];
+        actives = kept;
         // Where along the row d stays below 0.5 (and -0.5) for every edge:
         // after the left-facing edges' crossings, before the right-facing.
         float l = clipL, r = clipR, sl = clipL, sr = clipR;
         bool none = false, solidNone = false;
         int m = 0;
-        for (int i = 0; i < n; ++i) {
-            if (sy < ylo[i] || sy > yhi[i]) continue;
+        for (int a = 0; a < actives; ++a) {
+            const int i = active[a];
             const float c = ny[i] * sy - k[i];
             an[m] = nx[i], ac[m] = c, ++m;
             if (nx[i] > 1e-6f) {
