@@ -64,6 +64,9 @@ struct FigurePieces {
     struct Piece {
         uint32_t first = 0, count = 0;  // corners in `points`
         uint32_t triangle = 0, triangles = 0;
+        glm::vec4 color{1.0f};
+        bool emissive = false;
+        bool smooth = false;  // the outline's: opaque, its edge fading out
     };
     std::vector<glm::vec2> points;
     std::vector<Piece> pieces;
@@ -74,5 +77,9 @@ struct FigurePieces {
 // its pieces into `pieces` when given (cleared first).
 void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out,
                         FigurePieces* pieces = nullptr);
+
+// Only the pieces (no triangles: `triangles` stays 0) of a figure that is
+// not dissolving, all a figure drawn as pieces needs.
+void BuildMonsterPieces(const MonsterLook& look, FigurePieces& pieces);
 
 }  // namespace platform::sdl

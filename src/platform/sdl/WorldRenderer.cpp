@@ -759,18 +759,27 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     if (camBase.z > view_.nearClipPlane)
         look.pixelsPerUnit = std::max(glm::length(camRight), glm::length(camUp)) * float(height_) /
                              (2.0f * camBase.z * tanHalf_);
-    // A whole figure (none of it burnt away) is drawn as its pieces.
+    // A whole figure (none of it burnt away) is drawn as its pieces, built
+    // without the triangles; else as triangles.
     const bool asPieces = look.dissolve <= 0.0f;
-    BuildMonsterFigure(look, figure_, asPieces ? &figurePieces_ : nullptr);
-    if (figure_.empty()) return;
+    glm::vec2 lo{0.0f}, hi{0.0f};
+    if (asPieces) {
+        BuildMonsterPieces(look, figurePieces_);
+        if (figurePieces_.points.empty()) return;
+        lo = hi = figurePieces_.points.front();
+        for (const glm::vec2& q : figurePieces_.points) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    } else {
+        BuildMonsterFigure(look, figure_);
+        if (figure_.empty()) return;
+        lo = hi = figure_.front().p[0];
+        for (const FigureTriangle& t : figure_)
+            for (const glm::vec2& q : t.p) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    }
     BeginGroup();
     // A figure wholly between the near and far planes needs no clipping:
     // its corners are projected straight, by CameraTriangle's own
     // arithmetic (so the very same corners). Those beside the view are kept,
     // and touch no pixel.
-    glm::vec2 lo = figure_.front().p[0], hi = lo;
-    for (const FigureTriangle& t : figure_)
-        for (const glm::vec2& q : t.p) lo = glm::min(lo, q), hi = glm::max(hi, q);
     float nearest = 1e30f, farthest = -1e30f;
     for (const glm::vec2 corner : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
         const float z = camBase.z + camRight.z * corner.x + camUp.z * corner.y;
@@ -786,9 +795,9 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         return SDL_FPoint{(q.x / (q.z * kx) * 0.5f + 0.5f) * w,
                           h - (q.y / (q.z * ky) * 0.5f + 0.5f) * h};
     };
-    const auto ColourOf = [&](const FigureTriangle& t) {
-        vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
-        const float f = t.emissive ? glowFog : fog;
+    const auto ColourOf = [&](const glm::vec4& color, bool emissive) {
+        vec3 rgb = emissive ? vec3(color) : vec3(color) * light;
+        const float f = emissive ? glowFog : fog;
         rgb = fogColor_ + (rgb - fogColor_) * f;
         return SDL_Color{Byte(rgb.r), Byte(rgb.g), Byte(rgb.b), 0};
     };
@@ -800,11 +809,10 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         const uint32_t base0 = uint32_t(piecePoints_.size());
         for (const glm::vec2& p : figurePieces_.points) piecePoints_.push_back(Project(p));
         for (const FigurePieces::Piece& piece : figurePieces_.pieces) {
-            if (piece.triangles == 0) continue;
-            const FigureTriangle& t = figure_[piece.triangle];
-            SDL_Color c = ColourOf(t);
-            c.a = Byte(t.color.a);
-            const bool smooth = c.a == 255 && t.fade[1] < 1.0f;
+            SDL_Color c = ColourOf(piece.color, piece.emissive);
+            c.a = Byte(piece.color.a);
+            if (c.a == 0) continue;
+            const bool smooth = c.a == 255 && piece.smooth;
             screenPieces_.push_back(ScreenPiece{base0 + piece.first, piece.count, c, smooth});
         }
         figures_.push_back(ScreenFigure{firstPiece, uint32_t(screenPieces_.size()) - firstPiece});
@@ -813,12 +821,14 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         spans_.push_back(span);
         return;
     }
+    // Partly beyond a plane: clipped as triangles.
+    if (asPieces) BuildMonsterFigure(look, figure_);
     if (straight) {
         const size_t start = staged_.size();
         staged_.resize(start + 3 * figure_.size());
         SDL_Vertex* out = staged_.data() + start;
         for (const FigureTriangle& t : figure_) {
-            const SDL_Color c = ColourOf(t);
+            const SDL_Color c = ColourOf(t.color, t.emissive);
             for (int i = 0; i < 3; ++i, ++out) {
                 out->position = Project(t.p[i]);
                 out->color = SDL_Color{c.r, c.g, c.b, Byte(t.color.a * t.fade[i])};

@@ -112,6 +112,20 @@ TEST(MonsterFigureTest, EachPieceIsThePolygonItsTrianglesFill) {
                 << kind << " piece at " << piece.first;
         }
         EXPECT_EQ(next, triangles.size()) << kind;
+        // Built alone, the pieces are the same, each of its triangles' colour
+        // and look, smooth where the triangles mark the outline's edge.
+        platform::sdl::FigurePieces alone;
+        BuildMonsterPieces(look, alone);
+        ASSERT_EQ(alone.pieces.size(), pieces.pieces.size());
+        EXPECT_EQ(alone.points, pieces.points);
+        for (size_t i = 0; i < alone.pieces.size(); ++i) {
+            const auto& piece = alone.pieces[i];
+            const FigureTriangle& t = triangles[pieces.pieces[i].triangle];
+            EXPECT_EQ(piece.first, pieces.pieces[i].first);
+            EXPECT_EQ(piece.color, t.color);
+            EXPECT_EQ(piece.emissive, t.emissive);
+            EXPECT_EQ(piece.smooth, t.fade[1] < 1.0f) << kind << " piece " << i;
+        }
     }
 }
 
