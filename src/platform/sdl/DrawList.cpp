@@ -464,15 +464,28 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         return batch_;
     };
     SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
+    // Written directly, the fills are told the clip in force (the one just
+    // set, within the target) and SDL's queue is flushed only after SDL drew.
+    const SDL_Rect target{0, 0, width_, height_};
+    SDL_Rect inForce{0, 0, 0, 0};
+    Intersect(area, target, inForce);
+    bool queued = true;
+    const auto Known = [&]() -> const SDL_Rect* {
+        if (queued) SDL_RenderFlush(renderer);
+        queued = false;
+        return &inForce;
+    };
     for (const Command& c : commands_) {
         if (c.kind == Kind::Clip) {
             FlushBatch();
             if (c.noClip) {
                 SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
+                Intersect(area, target, inForce);
             } else {
                 SDL_Rect both{0, 0, 0, 0};
                 if (!Intersect(c.clip, area, both)) both = SDL_Rect{0, 0, 0, 0};
                 SDL_RenderSetClipRect(renderer, whole ? &c.clip : &both);
+                Intersect(whole ? c.clip : both, target, inForce);
             }
             continue;
         }
@@ -488,7 +501,7 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                                  vertices_.begin() + c.first + c.count);
                 }
             } else {
-                FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
+                FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count), Known());
             }
             continue;
         }
@@ -523,6 +536,7 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         FlushBatch();
         switch (c.kind) {
             case Kind::Clear:
+                queued = true;
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, 255);
                 if (whole) {
                     SDL_RenderClear(renderer);
@@ -534,10 +548,12 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
                 break;
             case Kind::Convex:
-                FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
+                FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_,
+                                direct ? Known() : nullptr);
                 break;
             case Kind::Faded:
-                FillConvexFaded(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
+                FillConvexFaded(renderer, points_.data() + c.first, int(c.count), c.color, rows_,
+                                direct ? Known() : nullptr);
                 break;
             case Kind::Smooth: {
                 const SDL_FPoint* p = points_.data() + c.first;
@@ -547,11 +563,13 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             }
             case Kind::Rect:
                 if (FillRect(renderer, c.rect, c.color, c.mode)) break;
+                queued = true;
                 SDL_SetRenderDrawBlendMode(renderer, c.mode);
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(renderer, &c.rect);
                 break;
             case Kind::Image:
+                queued = true;
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.texture, c.color.a);
                 if (c.turned) {

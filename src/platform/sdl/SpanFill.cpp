@@ -401,6 +401,18 @@ bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) 
     return SDL_IntersectRect(&clip, &set, &clip) == SDL_TRUE;
 }
 
+// The clip a direct fill keeps to: `known` when the caller gives it (having
+// flushed the renderer), else the renderer's, after flushing its queued work.
+bool ClipFor(SDL_Renderer* renderer, const SDL_Surface* surface, const SDL_Rect* known,
+             SDL_Rect& clip) {
+    if (known) {
+        clip = *known;
+        return clip.w > 0 && clip.h > 0;
+    }
+    SDL_RenderFlush(renderer);
+    return ClipOf(renderer, surface, clip);
+}
+
 // One triangle with Gouraud colour. Colours are planes over the screen,
 // c(x, y) = c0 + dx * (x - x0) + dy * (y - y0), evaluated at each row's first
 // pixel and stepped across the row in 16.16 fixed point. R, G and B are the
@@ -698,12 +710,12 @@ void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_
     }
 }
 
-bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count) {
+bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count,
+                         const SDL_Rect* known) {
     SDL_Surface* surface = DirectTarget(renderer);
     if (!surface) return false;
-    SDL_RenderFlush(renderer);
     SDL_Rect clip;
-    if (!ClipOf(renderer, surface, clip)) return true;
+    if (!ClipFor(renderer, surface, known, clip)) return true;
     const SDL_PixelFormat& f = *surface->format;
     if (f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0) {
         ShadeAll<16, 8, 0>(surface, clip, vertices, count);
@@ -903,13 +915,12 @@ SDL_Surface* DirectTarget(SDL_Renderer* renderer) {
 }
 
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows) {
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known) {
     if (count < 3 || color.a == 0) return;
     if (SDL_Surface* surface = DirectTarget(renderer)) {
         // Whatever the renderer still holds must land underneath first.
-        SDL_RenderFlush(renderer);
         SDL_Rect clip;
-        if (!ClipOf(renderer, surface, clip)) return;
+        if (!ClipFor(renderer, surface, known, clip)) return;
         if (count == 3) {
             // A triangle (the world's translucent ones of one colour, a
             // flame's halo) by the triangles' own row stepping: the same
@@ -1098,7 +1109,7 @@ void FadedFanTriangles(const SDL_FPoint* points, int count, SDL_Color color,
 }
 
 void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows) {
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known) {
     if (count < 3) return;
     SDL_Surface* surface = DirectTarget(renderer);
     if (!surface) {
@@ -1112,9 +1123,8 @@ void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count
         SDL_RenderGeometry(renderer, nullptr, out.data(), int(out.size()), nullptr, 0);
         return;
     }
-    SDL_RenderFlush(renderer);
     SDL_Rect clip;
-    if (!ClipOf(renderer, surface, clip)) return;
+    if (!ClipFor(renderer, surface, known, clip)) return;
     // Each edge's line as d = nx * x + ny * y - k, d > 0 outside, and the
     // heights it is looked at from: a pixel a pixel or more above or below
     // an edge takes its distance from the edges nearer (of a convex outline

@@ -12,8 +12,13 @@ namespace platform::sdl {
 // renderer's queued work first and keeping to its clip rectangle); otherwise
 // they go to the renderer as a stack of one-pixel-high rectangles. `rows` is
 // scratch space kept by the caller.
+//
+// The fills that write a registered surface ask the renderer for its clip
+// and flush its queued work first; a caller that keeps track of both (a
+// list drawn command after command) gives the clip in force as `known`
+// instead, having flushed the renderer itself.
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows);
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known = nullptr);
 
 // FillConvexSpans with smooth edges: a pixel along the outline takes the
 // colour in proportion to the share of it the polygon covers (its rows
@@ -35,7 +40,7 @@ void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int coun
 // figure's outline still shows. Written directly on a registered surface;
 // elsewhere as the triangles of FadedFanTriangles.
 void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows);
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known = nullptr);
 
 // The same polygon as a fan of slices from its centre marking their outer
 // edges smooth (see FillShadedTriangles), appended to `out`: what renderers
@@ -75,7 +80,8 @@ bool DrawsOnAGpu(SDL_Renderer* renderer);
 // one colour. It is drawn opaque with that edge smooth: the pixels the edge
 // crosses take the colour by the share of them inside it (SmoothEdgeTriangles
 // gives the same picture as plain triangles).
-bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
+bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count,
+                         const SDL_Rect* known = nullptr);
 
 // The corner alpha that marks a triangle's smooth edge (see FillShadedTriangles).
 constexpr Uint8 kSmoothEdgeAlpha = 254;
