@@ -144,6 +144,11 @@ void DrawList::Smooth(const SDL_FPoint* points, int count, SDL_Color color, cons
     Polygon(Kind::Smooth, points, count, color, hole, hole ? holeCount : 0);
 }
 
+void DrawList::Faded(const SDL_FPoint* points, int count, SDL_Color color) {
+    color.a = 255;
+    Polygon(Kind::Faded, points, count, color, nullptr, 0);
+}
+
 void DrawList::Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color color,
                        const SDL_FPoint* hole, int holeCount) {
     if (count < 3 || color.a == 0) return;
@@ -168,8 +173,10 @@ void DrawList::Polygon(Kind kind, const SDL_FPoint* points, int count, SDL_Color
         h = Mix(h, Bits(hole[i].x) << 32 | Bits(hole[i].y));
     }
     // A smooth edge touches the pixels its outline crosses, which the box's
-    // pixel to spare already holds.
-    Seal(c, x0, y0, x1, y1, h);
+    // pixel to spare already holds; a faded outline drawn as slices by a
+    // device reaches as far as marked slices do.
+    const float reach = kind == Kind::Faded ? kSmoothEdgeReach : 0.0f;
+    Seal(c, x0 - reach, y0 - reach, x1 + reach, y1 + reach, h);
     if (color.a == 255 && holeCount == 0) {
         // Opaque: a convex polygon spans its whole width between the heights
         // where it touches both its left and its right side (a rounded panel:
@@ -457,15 +464,28 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         return batch_;
     };
     SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
+    // Written directly, the fills are told the clip in force (the one just
+    // set, within the target) and SDL's queue is flushed only after SDL drew.
+    const SDL_Rect target{0, 0, width_, height_};
+    SDL_Rect inForce{0, 0, 0, 0};
+    Intersect(area, target, inForce);
+    bool queued = true;
+    const auto Known = [&]() -> const SDL_Rect* {
+        if (queued) SDL_RenderFlush(renderer);
+        queued = false;
+        return &inForce;
+    };
     for (const Command& c : commands_) {
         if (c.kind == Kind::Clip) {
             FlushBatch();
             if (c.noClip) {
                 SDL_RenderSetClipRect(renderer, whole ? nullptr : &area);
+                Intersect(area, target, inForce);
             } else {
                 SDL_Rect both{0, 0, 0, 0};
                 if (!Intersect(c.clip, area, both)) both = SDL_Rect{0, 0, 0, 0};
                 SDL_RenderSetClipRect(renderer, whole ? &c.clip : &both);
+                Intersect(whole ? c.clip : both, target, inForce);
             }
             continue;
         }
@@ -481,7 +501,7 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                                  vertices_.begin() + c.first + c.count);
                 }
             } else {
-                FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count));
+                FillShadedTriangles(renderer, vertices_.data() + c.first, int(c.count), Known());
             }
             continue;
         }
@@ -492,6 +512,13 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             for (uint32_t i = 1; i + 1 < c.count; ++i)
                 for (const SDL_FPoint& q : {p[0], p[i], p[i + 1]})
                     fan.push_back(SDL_Vertex{q, c.color, {0.0f, 0.0f}});
+            continue;
+        }
+        if (c.kind == Kind::Faded && gpu) {
+            // Slices with smooth edges, as a figure's outline always was.
+            core_.clear();
+            FadedFanTriangles(points_.data() + c.first, int(c.count), c.color, core_);
+            SmoothEdgeTriangles(core_.data(), int(core_.size()), Batch(SDL_BLENDMODE_BLEND));
             continue;
         }
         if (c.kind == Kind::Smooth && gpu) {
@@ -509,6 +536,7 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
         FlushBatch();
         switch (c.kind) {
             case Kind::Clear:
+                queued = true;
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, 255);
                 if (whole) {
                     SDL_RenderClear(renderer);
@@ -520,7 +548,12 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                 SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
                 break;
             case Kind::Convex:
-                FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_);
+                FillConvexSpans(renderer, points_.data() + c.first, int(c.count), c.color, rows_,
+                                direct ? Known() : nullptr);
+                break;
+            case Kind::Faded:
+                FillConvexFaded(renderer, points_.data() + c.first, int(c.count), c.color, rows_,
+                                direct ? Known() : nullptr);
                 break;
             case Kind::Smooth: {
                 const SDL_FPoint* p = points_.data() + c.first;
@@ -530,11 +563,13 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
             }
             case Kind::Rect:
                 if (FillRect(renderer, c.rect, c.color, c.mode)) break;
+                queued = true;
                 SDL_SetRenderDrawBlendMode(renderer, c.mode);
                 SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(renderer, &c.rect);
                 break;
             case Kind::Image:
+                queued = true;
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.texture, c.color.a);
                 if (c.turned) {

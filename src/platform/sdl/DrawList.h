@@ -37,6 +37,10 @@ class DrawList {
     // (see FillConvexSmooth).
     void Smooth(const SDL_FPoint* points, int count, SDL_Color color,
                 const SDL_FPoint* hole = nullptr, int holeCount = 0);
+    // An opaque convex polygon whose outline fades out over a pixel centred
+    // on it, by each pixel's distance from it (see FillConvexFaded): a
+    // figure's outline pieces, bold however thin.
+    void Faded(const SDL_FPoint* points, int count, SDL_Color color);
     // SDL_RenderFillRectF with the colour and blend mode.
     void Rect(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode mode);
     // Triangles, opaque (drawn without blending) or blended, colours shaded
@@ -70,7 +74,7 @@ class DrawList {
     void Swap(DrawList& other) noexcept;
 
   private:
-    enum class Kind : uint8_t { Clear, Clip, Convex, Smooth, Rect, Opaque, Blended, Image };
+    enum class Kind : uint8_t { Clear, Clip, Convex, Smooth, Faded, Rect, Opaque, Blended, Image };
     struct Command {
         Kind kind;
         bool turned = false;

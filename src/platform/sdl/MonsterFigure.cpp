@@ -222,20 +222,56 @@ int Ellipse(vec2 c, float rx, float ry, float tilt, Polygon& out, float pixels, 
 
 class Painter {
   public:
-    Painter(const MonsterLook& look, std::vector<FigureTriangle>& out) : look_(look), out_(out) {}
+    // With `piecesOnly`, only the pieces are recorded (a whole figure's).
+    Painter(const MonsterLook& look, std::vector<FigureTriangle>& out, FigurePieces* pieces,
+            bool piecesOnly = false)
+        : look_(look), out_(out), pieces_(pieces), piecesOnly_(piecesOnly && pieces) {}
 
     void Fan(const Polygon& poly, int n, vec4 color, bool emissive, bool dissolves = true) {
+        const size_t from = Begin(poly.data(), n, color, emissive);
+        if (piecesOnly_) return;
         vec2 centre{0.0f};
         for (int i = 0; i < n; ++i) centre += poly[i];
         centre /= float(n);
         for (int i = 0; i < n; ++i)
-            Tri(centre, poly[i], poly[(i + 1) % n], color, emissive, dissolves);
+            Emit(centre, poly[i], poly[(i + 1) % n], color, emissive, dissolves);
+        End(from);
     }
     void QuadShape(vec2 a, vec2 b, vec2 c, vec2 d, vec4 color, bool emissive = false) {
-        Tri(a, b, c, color, emissive, true);
-        Tri(a, c, d, color, emissive, true);
+        const vec2 corners[4] = {a, b, c, d};
+        const size_t from = Begin(corners, 4, color, emissive);
+        if (piecesOnly_) return;
+        Emit(a, b, c, color, emissive, true);
+        Emit(a, c, d, color, emissive, true);
+        End(from);
     }
     void Tri(vec2 a, vec2 b, vec2 c, vec4 color, bool emissive, bool dissolves) {
+        const vec2 corners[3] = {a, b, c};
+        const size_t from = Begin(corners, 3, color, emissive);
+        if (piecesOnly_) return;
+        Emit(a, b, c, color, emissive, dissolves);
+        End(from);
+    }
+
+  private:
+    // A piece's corners, before its triangles.
+    size_t Begin(const vec2* corners, int n, vec4 color, bool emissive) {
+        const size_t from = out_.size();
+        if (!pieces_) return from;
+        FigurePieces::Piece piece;
+        piece.first = uint32_t(pieces_->points.size());
+        piece.count = uint32_t(n);
+        piece.triangle = uint32_t(from);
+        piece.color = color;
+        piece.emissive = emissive;
+        pieces_->points.insert(pieces_->points.end(), corners, corners + n);
+        pieces_->pieces.push_back(piece);
+        return from;
+    }
+    void End(size_t from) {
+        if (pieces_) pieces_->pieces.back().triangles = uint32_t(out_.size() - from);
+    }
+    void Emit(vec2 a, vec2 b, vec2 c, vec4 color, bool emissive, bool dissolves) {
         const uint32_t index = counter_++;
         if (dissolves && look_.dissolve > 0.0f) {
             const float h = Hash(look_.seed, index);
@@ -250,9 +286,10 @@ class Painter {
         out_.push_back(FigureTriangle{{a, b, c}, color, emissive});
     }
 
-  private:
     const MonsterLook& look_;
     std::vector<FigureTriangle>& out_;
+    FigurePieces* pieces_;
+    bool piecesOnly_;
     uint32_t counter_ = 0;
 };
 
@@ -491,19 +528,44 @@ void PaintEmbers(Painter& painter, const MonsterLook& look) {
 
 }  // namespace
 
-void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out) {
+namespace {
+
+void Build(const MonsterLook& look, std::vector<FigureTriangle>& out, FigurePieces* pieces,
+           bool piecesOnly) {
     out.clear();
+    if (pieces) {
+        pieces->points.clear();
+        pieces->pieces.clear();
+    }
     if (look.dissolve >= 1.0f) return;
     const Skeleton s = Pose(look);
     const FigureColours colours = ColoursOf(look);
-    Painter painter(look, out);
+    Painter painter(look, out, pieces, piecesOnly);
     Polygon poly;
     PaintOutline(painter, look, s, poly);
     SmoothFanEdges(out, 0);
+    // The outline's opaque pieces fade out at their edges (as its marked
+    // triangles do).
+    if (pieces)
+        for (FigurePieces::Piece& piece : pieces->pieces) piece.smooth = piece.color.a >= 1.0f;
     PaintLegsAndTrunk(painter, look, colours, s, poly);
     PaintArms(painter, look, colours, s, poly);
     PaintHead(painter, look, colours, s, poly);
     PaintEmbers(painter, look);
+}
+
+}  // namespace
+
+void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out,
+                        FigurePieces* pieces) {
+    Build(look, out, pieces, false);
+}
+
+void BuildMonsterPieces(const MonsterLook& look, FigurePieces& pieces) {
+    thread_local std::vector<FigureTriangle> none;
+    MonsterLook whole = look;
+    whole.dissolve = 0.0f;
+    Build(whole, none, &pieces, true);
 }
 
 }  // namespace platform::sdl

@@ -53,8 +53,33 @@ struct FigureTriangle {
     glm::vec3 fade{1.0f};  // each corner's share of the colour's alpha
 };
 
+// The same figure as convex pieces, in the triangles' order: each piece is a
+// polygon (a fan's outline, a band's four corners, a single triangle) whose
+// triangles are `triangles` of the figure from `triangle` on, all of one
+// colour and look. Drawn as one polygon a piece fills the pixels of its
+// triangles in a fraction of the work (a round part's fan of slices sets up a
+// triangle a slice and walks every slice's rows). Only while no triangle is
+// dropped or recoloured (a dissolving figure) are pieces and triangles alike.
+struct FigurePieces {
+    struct Piece {
+        uint32_t first = 0, count = 0;  // corners in `points`
+        uint32_t triangle = 0, triangles = 0;
+        glm::vec4 color{1.0f};
+        bool emissive = false;
+        bool smooth = false;  // the outline's: opaque, its edge fading out
+    };
+    std::vector<glm::vec2> points;
+    std::vector<Piece> pieces;
+};
+
 // Builds the bandaged mummy facing the viewer, back to front (outline first),
-// into `out` (cleared first; its capacity is reused from frame to frame).
-void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out);
+// into `out` (cleared first; its capacity is reused from frame to frame), and
+// its pieces into `pieces` when given (cleared first).
+void BuildMonsterFigure(const MonsterLook& look, std::vector<FigureTriangle>& out,
+                        FigurePieces* pieces = nullptr);
+
+// Only the pieces (no triangles: `triangles` stays 0) of a figure that is
+// not dissolving, all a figure drawn as pieces needs.
+void BuildMonsterPieces(const MonsterLook& look, FigurePieces& pieces);
 
 }  // namespace platform::sdl

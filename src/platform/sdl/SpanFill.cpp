@@ -401,6 +401,18 @@ bool ClipOf(SDL_Renderer* renderer, const SDL_Surface* surface, SDL_Rect& clip) 
     return SDL_IntersectRect(&clip, &set, &clip) == SDL_TRUE;
 }
 
+// The clip a direct fill keeps to: `known` when the caller gives it (having
+// flushed the renderer), else the renderer's, after flushing its queued work.
+bool ClipFor(SDL_Renderer* renderer, const SDL_Surface* surface, const SDL_Rect* known,
+             SDL_Rect& clip) {
+    if (known) {
+        clip = *known;
+        return clip.w > 0 && clip.h > 0;
+    }
+    SDL_RenderFlush(renderer);
+    return ClipOf(renderer, surface, clip);
+}
+
 // One triangle with Gouraud colour. Colours are planes over the screen,
 // c(x, y) = c0 + dx * (x - x0) + dy * (y - y0), evaluated at each row's first
 // pixel and stepped across the row in 16.16 fixed point. R, G and B are the
@@ -698,12 +710,12 @@ void SmoothEdgeTriangles(const SDL_Vertex* vertices, int count, std::vector<SDL_
     }
 }
 
-bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count) {
+bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count,
+                         const SDL_Rect* known) {
     SDL_Surface* surface = DirectTarget(renderer);
     if (!surface) return false;
-    SDL_RenderFlush(renderer);
     SDL_Rect clip;
-    if (!ClipOf(renderer, surface, clip)) return true;
+    if (!ClipFor(renderer, surface, known, clip)) return true;
     const SDL_PixelFormat& f = *surface->format;
     if (f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0) {
         ShadeAll<16, 8, 0>(surface, clip, vertices, count);
@@ -903,13 +915,12 @@ SDL_Surface* DirectTarget(SDL_Renderer* renderer) {
 }
 
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows) {
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known) {
     if (count < 3 || color.a == 0) return;
     if (SDL_Surface* surface = DirectTarget(renderer)) {
         // Whatever the renderer still holds must land underneath first.
-        SDL_RenderFlush(renderer);
         SDL_Rect clip;
-        if (!ClipOf(renderer, surface, clip)) return;
+        if (!ClipFor(renderer, surface, known, clip)) return;
         if (count == 3) {
             // A triangle (the world's translucent ones of one colour, a
             // flame's halo) by the triangles' own row stepping: the same
@@ -1079,6 +1090,144 @@ void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int coun
         return;
     }
     if (!hole) FillConvexSpans(renderer, points, count, color, rows);
+}
+
+void FadedFanTriangles(const SDL_FPoint* points, int count, SDL_Color color,
+                       std::vector<SDL_Vertex>& out) {
+    if (count < 3) return;
+    SDL_FPoint centre{0.0f, 0.0f};
+    for (int i = 0; i < count; ++i) centre.x += points[i].x, centre.y += points[i].y;
+    centre.x /= float(count), centre.y /= float(count);
+    SDL_Color edge = color;
+    color.a = 255;
+    edge.a = kSmoothEdgeAlpha;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(SDL_Vertex{centre, color, {0.0f, 0.0f}});
+        out.push_back(SDL_Vertex{points[i], edge, {0.0f, 0.0f}});
+        out.push_back(SDL_Vertex{points[(i + 1) % count], edge, {0.0f, 0.0f}});
+    }
+}
+
+void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known) {
+    if (count < 3) return;
+    SDL_Surface* surface = DirectTarget(renderer);
+    if (!surface) {
+        (void)rows;
+        thread_local std::vector<SDL_Vertex> fan, out;
+        fan.clear();
+        out.clear();
+        FadedFanTriangles(points, count, color, fan);
+        SmoothEdgeTriangles(fan.data(), int(fan.size()), out);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, out.data(), int(out.size()), nullptr, 0);
+        return;
+    }
+    SDL_Rect clip;
+    if (!ClipFor(renderer, surface, known, clip)) return;
+    // Each edge's line as d = nx * x + ny * y - k, d > 0 outside, and the
+    // heights it is looked at from: a pixel a pixel or more above or below
+    // an edge takes its distance from the edges nearer (of a convex outline
+    // they are the ones the farthest-beyond distance comes from there).
+    constexpr int kMostEdges = 64;
+    float nx[kMostEdges], ny[kMostEdges], k[kMostEdges], inverse[kMostEdges];
+    float ylo[kMostEdges], yhi[kMostEdges];
+    float cx = 0.0f, cy = 0.0f, top = points[0].y, bottom = points[0].y;
+    float left = points[0].x, right = points[0].x;
+    for (int i = 0; i < count; ++i) {
+        cx += points[i].x, cy += points[i].y;
+        top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+        left = std::min(left, points[i].x), right = std::max(right, points[i].x);
+    }
+    cx /= float(count), cy /= float(count);
+    int n = 0;
+    for (int i = 0; i < count && n < kMostEdges; ++i) {
+        const SDL_FPoint a = points[i], b = points[(i + 1) % count];
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float len = std::sqrt(ex * ex + ey * ey);
+        if (!(len > 1e-4f)) continue;
+        float ux = ey / len, uy = -ex / len;
+        if (ux * (cx - a.x) + uy * (cy - a.y) > 0.0f) ux = -ux, uy = -uy;
+        nx[n] = ux, ny[n] = uy, k[n] = ux * a.x + uy * a.y;
+        inverse[n] = std::abs(ux) > 1e-6f ? 1.0f / ux : 0.0f;
+        ylo[n] = std::min(a.y, b.y) - 1.0f, yhi[n] = std::max(a.y, b.y) + 1.0f;
+        ++n;
+    }
+    if (n < 3 || !std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(left) ||
+        !std::isfinite(right))
+        return;
+    const uint32_t colour = SDL_MapRGB(surface->format, color.r, color.g, color.b);
+    // Rows (and columns) whose centre lies within half a pixel of the
+    // polygon's height (width): a sharp corner's mitre is cut there, so the
+    // pixels touched stay within a pixel of the corners' bounds.
+    const int y0 = std::max(clip.y, FirstCentreFrom(std::max(top, -1e7f) - 0.5f));
+    const int y1 = std::min(clip.y + clip.h, FirstCentreFrom(std::min(bottom, 1e7f) + 0.5f));
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const float clipL = std::max(float(clip.x) - 1.0f, left - 0.5f);
+    const float clipR = std::min(float(clip.x + clip.w) + 1.0f, right + 0.5f);
+    // The edges in the order the rows reach them; those a row looks at are
+    // kept in a short list, joined as the rows reach them and left when they
+    // have passed (a few of the outline's edges at any height).
+    int order[kMostEdges], active[kMostEdges];
+    for (int i = 0; i < n; ++i) {
+        int at = i;
+        for (; at > 0 && ylo[order[at - 1]] > ylo[i]; --at) order[at] = order[at - 1];
+        order[at] = i;
+    }
+    int reached = 0, actives = 0;
+    float an[kMostEdges], ac[kMostEdges];  // the row's edges: nx, and d at x = 0
+    for (int y = y0; y < y1; ++y) {
+        const float sy = float(y) + 0.5f;
+        while (reached < n && ylo[order[reached]] <= sy) active[actives++] = order[reached++];
+        int kept = 0;
+        for (int a = 0; a < actives; ++a)
+            if (yhi[active[a]] >= sy) active[kept++] = active[a];
+        actives = kept;
+        // Where along the row d stays below 0.5 (and -0.5) for every edge:
+        // after the left-facing edges' crossings, before the right-facing.
+        float l = clipL, r = clipR, sl = clipL, sr = clipR;
+        bool none = false, solidNone = false;
+        int m = 0;
+        for (int a = 0; a < actives; ++a) {
+            const int i = active[a];
+            const float c = ny[i] * sy - k[i];
+            an[m] = nx[i], ac[m] = c, ++m;
+            if (nx[i] > 1e-6f) {
+                r = std::min(r, (0.5f - c) * inverse[i]);
+                sr = std::min(sr, (-0.5f - c) * inverse[i]);
+            } else if (nx[i] < -1e-6f) {
+                l = std::max(l, (0.5f - c) * inverse[i]);
+                sl = std::max(sl, (-0.5f - c) * inverse[i]);
+            } else {
+                none |= c >= 0.5f;
+                solidNone |= c > -0.5f;
+            }
+        }
+        if (none || m == 0 || !(r > l)) continue;
+        // Columns whose centre lies in (l, r): faded; in [sl, sr): solid.
+        const int from = std::max(clip.x, FirstCentreFrom(l));
+        const int to = std::min(clip.x + clip.w, FirstCentreFrom(r));
+        if (to <= from) continue;
+        int solidFrom = to, solidTo = to;
+        if (!solidNone && sr >= sl) {
+            solidFrom = std::clamp(FirstCentreFrom(sl), from, to);
+            solidTo = std::clamp(FirstCentreFrom(sr), solidFrom, to);
+        }
+        auto* row = reinterpret_cast<uint32_t*>(base + std::ptrdiff_t(y) * surface->pitch);
+        const auto Fade = [&](int a, int b) {
+            for (int x = a; x < b; ++x) {
+                const float px = float(x) + 0.5f;
+                float d = an[0] * px + ac[0];
+                for (int i = 1; i < m; ++i) d = std::max(d, an[i] * px + ac[i]);
+                const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f) * 255.0f + 0.5f;
+                if (alpha >= 1.0f) row[x] = Over(row[x], colour, uint32_t(alpha));
+            }
+        };
+        Fade(from, solidFrom);
+        if (solidTo > solidFrom)
+            FillPixels(row + solidFrom, solidTo - solidFrom, 0xFF000000u | colour);
+        Fade(std::max(solidFrom, solidTo), to);
+    }
 }
 
 }  // namespace platform::sdl

@@ -12,8 +12,13 @@ namespace platform::sdl {
 // renderer's queued work first and keeping to its clip rectangle); otherwise
 // they go to the renderer as a stack of one-pixel-high rectangles. `rows` is
 // scratch space kept by the caller.
+//
+// The fills that write a registered surface ask the renderer for its clip
+// and flush its queued work first; a caller that keeps track of both (a
+// list drawn command after command) gives the clip in force as `known`
+// instead, having flushed the renderer itself.
 void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows);
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known = nullptr);
 
 // FillConvexSpans with smooth edges: a pixel along the outline takes the
 // colour in proportion to the share of it the polygon covers (its rows
@@ -26,6 +31,22 @@ void FillConvexSpans(SDL_Renderer* renderer, const SDL_FPoint* points, int count
 void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int count,
                       const SDL_FPoint* hole, int holeCount, SDL_Color color,
                       std::vector<SDL_FRect>& rows);
+
+// An opaque convex polygon whose outline fades out over a pixel: a pixel
+// takes the colour by clamp(0.5 - d, 0, 1), d being how far its centre lies
+// beyond the outline (beyond the farthest of its edges' lines, so corners are
+// mitred), opaque from half a pixel inside. Unlike FillConvexSmooth's share
+// of each pixel covered, a shape thinner than a pixel stays bold: a far
+// figure's outline still shows. Written directly on a registered surface;
+// elsewhere as the triangles of FadedFanTriangles.
+void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
+                     std::vector<SDL_FRect>& rows, const SDL_Rect* known = nullptr);
+
+// The same polygon as a fan of slices from its centre marking their outer
+// edges smooth (see FillShadedTriangles), appended to `out`: what renderers
+// that draw triangles themselves are given (through SmoothEdgeTriangles).
+void FadedFanTriangles(const SDL_FPoint* points, int count, SDL_Color color,
+                       std::vector<SDL_Vertex>& out);
 
 // A smooth convex fill as triangles for a graphics device: the polygon (less
 // the hole) drawn half a pixel in from its outline in the colour, appended to
@@ -59,7 +80,8 @@ bool DrawsOnAGpu(SDL_Renderer* renderer);
 // one colour. It is drawn opaque with that edge smooth: the pixels the edge
 // crosses take the colour by the share of them inside it (SmoothEdgeTriangles
 // gives the same picture as plain triangles).
-bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count);
+bool FillShadedTriangles(SDL_Renderer* renderer, const SDL_Vertex* vertices, int count,
+                         const SDL_Rect* known = nullptr);
 
 // The corner alpha that marks a triangle's smooth edge (see FillShadedTriangles).
 constexpr Uint8 kSmoothEdgeAlpha = 254;

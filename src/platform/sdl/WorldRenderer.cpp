@@ -332,6 +332,9 @@ void WorldRenderer::Record(int outputWidth, int outputHeight, DrawList& out,
     staged_.clear();
     spans_.clear();
     ordered_.clear();
+    piecePoints_.clear();
+    screenPieces_.clear();
+    figures_.clear();
     if (!camera) camera = engine::Camera::main();
     if (!camera || width_ <= 0 || height_ <= 0) return;
     view_ = camera->view();
@@ -756,16 +759,27 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     if (camBase.z > view_.nearClipPlane)
         look.pixelsPerUnit = std::max(glm::length(camRight), glm::length(camUp)) * float(height_) /
                              (2.0f * camBase.z * tanHalf_);
-    BuildMonsterFigure(look, figure_);
-    if (figure_.empty()) return;
+    // A whole figure (none of it burnt away) is drawn as its pieces, built
+    // without the triangles; else as triangles.
+    const bool asPieces = look.dissolve <= 0.0f;
+    glm::vec2 lo{0.0f}, hi{0.0f};
+    if (asPieces) {
+        BuildMonsterPieces(look, figurePieces_);
+        if (figurePieces_.points.empty()) return;
+        lo = hi = figurePieces_.points.front();
+        for (const glm::vec2& q : figurePieces_.points) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    } else {
+        BuildMonsterFigure(look, figure_);
+        if (figure_.empty()) return;
+        lo = hi = figure_.front().p[0];
+        for (const FigureTriangle& t : figure_)
+            for (const glm::vec2& q : t.p) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    }
     BeginGroup();
     // A figure wholly between the near and far planes needs no clipping:
-    // its triangles are projected straight, by CameraTriangle's own
+    // its corners are projected straight, by CameraTriangle's own
     // arithmetic (so the very same corners). Those beside the view are kept,
     // and touch no pixel.
-    glm::vec2 lo = figure_.front().p[0], hi = lo;
-    for (const FigureTriangle& t : figure_)
-        for (const glm::vec2& q : t.p) lo = glm::min(lo, q), hi = glm::max(hi, q);
     float nearest = 1e30f, farthest = -1e30f;
     for (const glm::vec2 corner : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
         const float z = camBase.z + camRight.z * corner.x + camUp.z * corner.y;
@@ -773,26 +787,55 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
     }
     // A margin for the rounding of the corners' depths against the exact ones.
     const float margin = 1e-3f * (1.0f + std::abs(farthest));
-    if (nearest - margin >= view_.nearClipPlane && farthest + margin <= view_.farClipPlane) {
+    const float depth = (worldToCamera_ * vec4(base, 1.0f)).z - 0.05f;
+    const float kx = tanHalf_ * aspect_, ky = tanHalf_;
+    const float w = float(width_), h = float(height_);
+    const auto Project = [&](const glm::vec2& p) {
+        const vec3 q = camBase + camRight * p.x + camUp * p.y;
+        return SDL_FPoint{(q.x / (q.z * kx) * 0.5f + 0.5f) * w,
+                          h - (q.y / (q.z * ky) * 0.5f + 0.5f) * h};
+    };
+    const auto ColourOf = [&](const glm::vec4& color, bool emissive) {
+        vec3 rgb = emissive ? vec3(color) : vec3(color) * light;
+        const float f = emissive ? glowFog : fog;
+        rgb = fogColor_ + (rgb - fogColor_) * f;
+        return SDL_Color{Byte(rgb.r), Byte(rgb.g), Byte(rgb.b), 0};
+    };
+    const bool straight =
+        nearest - margin >= view_.nearClipPlane && farthest + margin <= view_.farClipPlane;
+    if (straight && asPieces) {
+        // Each corner projected once, each piece one convex fill.
+        const uint32_t firstPiece = uint32_t(screenPieces_.size());
+        const uint32_t base0 = uint32_t(piecePoints_.size());
+        for (const glm::vec2& p : figurePieces_.points) piecePoints_.push_back(Project(p));
+        for (const FigurePieces::Piece& piece : figurePieces_.pieces) {
+            SDL_Color c = ColourOf(piece.color, piece.emissive);
+            c.a = Byte(piece.color.a);
+            if (c.a == 0) continue;
+            const bool smooth = c.a == 255 && piece.smooth;
+            screenPieces_.push_back(ScreenPiece{base0 + piece.first, piece.count, c, smooth});
+        }
+        figures_.push_back(ScreenFigure{firstPiece, uint32_t(screenPieces_.size()) - firstPiece});
+        Span span{depth, uint32_t(staged_.size()), 0, true};
+        span.figure = int32_t(figures_.size() - 1);
+        spans_.push_back(span);
+        return;
+    }
+    // Partly beyond a plane: clipped as triangles.
+    if (asPieces) BuildMonsterFigure(look, figure_);
+    if (straight) {
         const size_t start = staged_.size();
         staged_.resize(start + 3 * figure_.size());
         SDL_Vertex* out = staged_.data() + start;
-        const float kx = tanHalf_ * aspect_, ky = tanHalf_;
-        const float w = float(width_), h = float(height_);
         for (const FigureTriangle& t : figure_) {
-            vec3 rgb = t.emissive ? vec3(t.color) : vec3(t.color) * light;
-            const float f = t.emissive ? glowFog : fog;
-            rgb = fogColor_ + (rgb - fogColor_) * f;
-            const Uint8 r = Byte(rgb.r), g = Byte(rgb.g), b = Byte(rgb.b);
+            const SDL_Color c = ColourOf(t.color, t.emissive);
             for (int i = 0; i < 3; ++i, ++out) {
-                const vec3 q = camBase + camRight * t.p[i].x + camUp * t.p[i].y;
-                out->position = SDL_FPoint{(q.x / (q.z * kx) * 0.5f + 0.5f) * w,
-                                           h - (q.y / (q.z * ky) * 0.5f + 0.5f) * h};
-                out->color = SDL_Color{r, g, b, Byte(t.color.a * t.fade[i])};
+                out->position = Project(t.p[i]);
+                out->color = SDL_Color{c.r, c.g, c.b, Byte(t.color.a * t.fade[i])};
                 out->tex_coord = SDL_FPoint{0.0f, 0.0f};
             }
         }
-        EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
+        EndGroup(depth, true);
         return;
     }
     for (const FigureTriangle& t : figure_) {
@@ -807,7 +850,7 @@ void WorldRenderer::DrawMonster(engine::Renderer& renderer) {
         CameraTriangle(p, cs, true);
     }
     // Slightly in front of the floor under its feet.
-    EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f);
+    EndGroup((worldToCamera_ * vec4(base, 1.0f)).z - 0.05f, true);
 }
 
 void WorldRenderer::DrawParticles(engine::ParticleSystem& system) {
@@ -1091,18 +1134,28 @@ void WorldRenderer::CameraTriangle(const vec3 (&p)[3], const vec4 (&c)[3], bool 
                               static_cast<uint32_t>(staged_.size()) - start});
 }
 
-void WorldRenderer::EndGroup(float depth) {
+void WorldRenderer::EndGroup(float depth, bool alone) {
     const uint32_t end = static_cast<uint32_t>(staged_.size());
-    if (end > groupStart_) spans_.push_back(Span{depth, groupStart_, end - groupStart_});
+    if (end > groupStart_) spans_.push_back(Span{depth, groupStart_, end - groupStart_, alone});
 }
 
 void WorldRenderer::Flush() {
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.start < b.start;
     });
-    for (const Span& s : spans_)
+    breaks_.clear();
+    figureAt_.clear();
+    for (const Span& s : spans_) {
+        if (s.figure >= 0) {
+            figureAt_.emplace_back(ordered_.size(), s.figure);
+            continue;
+        }
+        if (s.alone) breaks_.push_back(ordered_.size());
         ordered_.insert(ordered_.end(), staged_.begin() + s.start,
                         staged_.begin() + s.start + s.count);
+        if (s.alone) breaks_.push_back(ordered_.size());
+    }
+    breaks_.push_back(~size_t{0});
     // Opaque runs draw as triangles without blending: the software renderer
     // fills those straight into the target. Translucent triangles of one
     // colour are filled as rows of pixels (a blended triangle would go
@@ -1140,8 +1193,29 @@ void WorldRenderer::Flush() {
         }
         runStart = end;
     };
+    // A figure drawn as pieces comes between the runs before and after it.
+    size_t nextFigure = 0;
+    const auto Figures = [&](size_t upTo) {
+        for (; nextFigure < figureAt_.size() && figureAt_[nextFigure].first <= upTo; ++nextFigure) {
+            Submit(figureAt_[nextFigure].first);
+            const ScreenFigure& f = figures_[size_t(figureAt_[nextFigure].second)];
+            for (uint32_t k = f.first; k < f.first + f.count; ++k) {
+                const ScreenPiece& piece = screenPieces_[k];
+                const SDL_FPoint* p = piecePoints_.data() + piece.first;
+                if (piece.smooth) {
+                    out_->Faded(p, int(piece.count), piece.color);
+                } else {
+                    out_->Convex(p, int(piece.count), piece.color);
+                }
+            }
+        }
+    };
+    size_t nextBreak = 0;
     for (size_t i = 0; i + 2 < ordered_.size(); i += 3) {
+        if (nextFigure < figureAt_.size() && figureAt_[nextFigure].first <= i) Figures(i);
         const Kind kind = KindOf(i);
+        bool breaks = false;
+        while (breaks_[nextBreak] <= i) breaks |= breaks_[nextBreak++] == i;
         float x0 = ordered_[i].position.x, y0 = ordered_[i].position.y, x1 = x0, y1 = y0;
         for (size_t k = i + 1; k < i + 3; ++k) {
             x0 = std::min(x0, ordered_[k].position.x), x1 = std::max(x1, ordered_[k].position.x);
@@ -1149,7 +1223,7 @@ void WorldRenderer::Flush() {
         }
         const float ux0 = std::min(bx0, x0), uy0 = std::min(by0, y0);
         const float ux1 = std::max(bx1, x1), uy1 = std::max(by1, y1);
-        if (i > runStart && kind == runKind && (ux1 - ux0) * (uy1 - uy0) <= kLocalArea) {
+        if (i > runStart && !breaks && kind == runKind && (ux1 - ux0) * (uy1 - uy0) <= kLocalArea) {
             bx0 = ux0, by0 = uy0, bx1 = ux1, by1 = uy1;
             continue;
         }
@@ -1157,6 +1231,7 @@ void WorldRenderer::Flush() {
         runKind = kind;
         bx0 = x0, by0 = y0, bx1 = x1, by1 = y1;
     }
+    Figures(~size_t{0});
     Submit(ordered_.size());
 }
 

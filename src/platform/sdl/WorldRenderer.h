@@ -86,6 +86,23 @@ class WorldRenderer {
         float depth;
         uint32_t start;
         uint32_t count;
+        // A figure's: drawn in runs of its own, never shared with the
+        // scenery beside it in depth order (it moves every frame, and a run
+        // that changes redraws its whole box).
+        bool alone = false;
+        // A figure drawn as its pieces (an index into figures_), with no
+        // triangles of its own.
+        int32_t figure = -1;
+    };
+    // A figure's pieces on screen, recorded as convex fills in its place in
+    // depth order.
+    struct ScreenPiece {
+        uint32_t first, count;  // corners in piecePoints_
+        SDL_Color color;
+        bool smooth;  // the outline's: opaque with smooth edges
+    };
+    struct ScreenFigure {
+        uint32_t first, count;  // in screenPieces_
     };
     struct Placed {
         glm::mat4 matrix{0.0f};
@@ -185,7 +202,7 @@ class WorldRenderer {
     // A flat screen-facing quad ribbon segment between two world points.
     void Beam(const glm::vec3& a, const glm::vec3& b, float width, const glm::vec4& color);
     void BeginGroup() { groupStart_ = static_cast<uint32_t>(staged_.size()); }
-    void EndGroup(float depth);
+    void EndGroup(float depth, bool alone = false);
     void Flush();
 
     SDL_Renderer* renderer_;
@@ -228,7 +245,17 @@ class WorldRenderer {
     std::vector<SDL_Vertex> staged_;
     std::vector<SDL_Vertex> ordered_;
     std::vector<Span> spans_;
+    // Where in ordered_ a run must end: the ends of the spans standing alone,
+    // then a guard past any index.
+    std::vector<size_t> breaks_;
     std::vector<FigureTriangle> figure_;
+    FigurePieces figurePieces_;
+    std::vector<SDL_FPoint> piecePoints_;
+    std::vector<ScreenPiece> screenPieces_;
+    std::vector<ScreenFigure> figures_;
+    // Where in ordered_ each figure drawn as pieces comes (vertex index,
+    // figure), in order.
+    std::vector<std::pair<size_t, int32_t>> figureAt_;
     std::vector<std::pair<float, uint32_t>> groupOrder_;
     uint32_t groupStart_ = 0;
 };

@@ -35,7 +35,8 @@ struct Surface {
 // One shape of the scripted scene.
 struct Item {
     int kind;  // 0 convex, 1 rectangle, 2 shaded triangles, 3 clipped convex, 4 smooth
-               // convex, 5 smooth convex with a hole, 6 a fan marking smooth edges
+               // convex, 5 smooth convex with a hole, 6 a fan marking smooth edges,
+               // 7 a convex fill whose outline fades by distance
     float x, y, w, h;
     SDL_Color color;
 };
@@ -88,6 +89,9 @@ void Record(const std::vector<Item>& items, DrawList& list) {
                 list.Triangles(fan, 12, true);
                 break;
             }
+            case 7:
+                list.Faded(quad, 4, it.color);
+                break;
             default: {
                 const SDL_Rect clip{int(it.x + it.w * 0.3f), int(it.y), int(it.w * 0.5f) + 1,
                                     int(it.h) + 1};
@@ -117,7 +121,7 @@ TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) 
                         kW + 2.0f,
                         uniform(10, 40),
                         SDL_Color{40, 40, 60, 255}};
-        return Item{pick(7),        uniform(-10, kW), uniform(-10, kH),
+        return Item{pick(8),        uniform(-10, kW), uniform(-10, kH),
                     uniform(3, 60), uniform(3, 50),   colour()};
     };
     std::vector<Item> items;
@@ -174,6 +178,49 @@ TEST(DrawListTest, DrawingTheDamageMatchesTheFullRedrawThroughAScriptOfChanges) 
     }
     EXPECT_GT(still, 50);
     EXPECT_GT(partial, 50);
+}
+
+// Each fill written directly keeps to the clip in force, the list's own clip
+// within the area drawn: a clipped stack of a convex fill, triangles and a
+// faded fill, all larger than the picture, drawn whole and then within an
+// area over a white picture.
+TEST(DrawListTest, DirectFillsKeepToTheListsClipWithinTheArea) {
+    const SDL_Rect clip{30, 20, 50, 40}, area{60, 10, 70, 70};
+    const SDL_FPoint big[4] = {
+        {-20, -20}, {kW + 20.0f, -20}, {kW + 20.0f, kH + 20.0f}, {-20, kH + 20.0f}};
+    const SDL_Color red{200, 0, 0, 255}, blue{0, 0, 200, 255};
+    const SDL_Vertex triangle[3] = {
+        {big[0], red, {0, 0}}, {{kW * 3.0f, -20}, red, {0, 0}}, {{-20, kH * 3.0f}, red, {0, 0}}};
+    DrawList list;
+    list.Begin(kW, kH);
+    list.Clear(SDL_Color{0, 0, 0, 255});
+    list.Clip(&clip);
+    list.Convex(big, 4, red);
+    list.Triangles(triangle, 3, false);
+    list.Faded(big, 4, blue);
+    list.Clip(nullptr);
+    Surface surface;
+    const auto At = [&](int x, int y) {
+        return static_cast<const Uint32*>(
+                   surface.pixels->pixels)[y * (surface.pixels->pitch / 4) + x] &
+               0xFFFFFFu;
+    };
+    const auto Inside = [](const SDL_Rect& r, int x, int y) {
+        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+    };
+    list.Draw(surface.renderer, SDL_Rect{0, 0, kW, kH});
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(At(x, y), Inside(clip, x, y) ? 0x0000C8u : 0u) << x << "," << y;
+    SDL_FillRect(surface.pixels, nullptr, 0xFFFFFFFFu);
+    list.Draw(surface.renderer, area);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Uint32 want = !Inside(area, x, y)  ? 0xFFFFFFu
+                                : Inside(clip, x, y) ? 0x0000C8u
+                                                     : 0u;
+            ASSERT_EQ(At(x, y), want) << x << "," << y;
+        }
 }
 
 }  // namespace

@@ -73,4 +73,60 @@ TEST(MonsterFigureTest, AFigureSmallOnScreenTakesFewerPiecesAndLooksTheSame) {
     }
 }
 
+// Each piece is the polygon its triangles fill: the pieces take the
+// triangles in order, one colour and look a piece, and the triangles' area
+// is the polygon's (a piece drawn as one convex fill covers what they do).
+TEST(MonsterFigureTest, EachPieceIsThePolygonItsTrianglesFill) {
+    const auto Area = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+        return 0.5f * std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+    };
+    for (const int kind : {0, 1, 2}) {
+        MonsterLook look;
+        look.wraps = kind + 1;
+        look.crown = kind >= 1;
+        look.looseEnds = kind == 2;
+        look.glow = kind == 2 ? 0.7f : 0.0f;
+        look.walkPhase = 0.4f + float(kind);
+        look.pixelsPerUnit = kind == 0 ? 0.0f : 20.0f;
+        std::vector<FigureTriangle> triangles;
+        platform::sdl::FigurePieces pieces;
+        BuildMonsterFigure(look, triangles, &pieces);
+        ASSERT_FALSE(pieces.pieces.empty());
+        uint32_t next = 0;
+        for (const auto& piece : pieces.pieces) {
+            ASSERT_EQ(piece.triangle, next) << kind;
+            ASSERT_GE(piece.count, 3u);
+            next += piece.triangles;
+            ASSERT_LE(next, triangles.size());
+            float polygon = 0.0f, filled = 0.0f;
+            const glm::vec2* p = pieces.points.data() + piece.first;
+            for (uint32_t i = 1; i + 1 < piece.count; ++i) polygon += Area(p[0], p[i], p[i + 1]);
+            for (uint32_t t = piece.triangle; t < next; ++t) {
+                const FigureTriangle& tri = triangles[t];
+                filled += Area(tri.p[0], tri.p[1], tri.p[2]);
+                EXPECT_EQ(tri.color, triangles[piece.triangle].color);
+                EXPECT_EQ(tri.emissive, triangles[piece.triangle].emissive);
+                EXPECT_EQ(tri.fade, triangles[piece.triangle].fade);
+            }
+            EXPECT_NEAR(filled, polygon, 1e-4f + polygon * 1e-3f)
+                << kind << " piece at " << piece.first;
+        }
+        EXPECT_EQ(next, triangles.size()) << kind;
+        // Built alone, the pieces are the same, each of its triangles' colour
+        // and look, smooth where the triangles mark the outline's edge.
+        platform::sdl::FigurePieces alone;
+        BuildMonsterPieces(look, alone);
+        ASSERT_EQ(alone.pieces.size(), pieces.pieces.size());
+        EXPECT_EQ(alone.points, pieces.points);
+        for (size_t i = 0; i < alone.pieces.size(); ++i) {
+            const auto& piece = alone.pieces[i];
+            const FigureTriangle& t = triangles[pieces.pieces[i].triangle];
+            EXPECT_EQ(piece.first, pieces.pieces[i].first);
+            EXPECT_EQ(piece.color, t.color);
+            EXPECT_EQ(piece.emissive, t.emissive);
+            EXPECT_EQ(piece.smooth, t.fade[1] < 1.0f) << kind << " piece " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 // pictures taken before and after a change that should not alter the screen can be
 // compared byte for byte. With a scene name, draws that scene instead of the
 // level, opened from the menu as a player would, at a few moments after it opens.
+// With PREVIEW_DIRECT=1 the pixels are written directly, as in the game's
+// software window (smooth edges included), instead of through SDL's drawing.
 //   scene_preview <out-prefix> [width height [scene]]
 #include <SDL.h>
 #include <SDL_image.h>
@@ -33,6 +35,7 @@
 #include "levels/LevelManager.h"
 #include "levels/MenuTabs.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SpanFill.h"
 #include "questions/GameRandom.h"
 #include "records/AppController.h"
 #include "scenes/Scenes.h"
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!surface || !renderer) return 1;
+    const char* direct = std::getenv("PREVIEW_DIRECT");
+    if (direct && std::string(direct) == "1") platform::sdl::SetDirectTarget(renderer, surface);
     if (!GameData::LoadShared(AssetPaths::AssetsDirectory())) {
         std::fprintf(stderr, "the data assets did not load\n");
         return 1;
@@ -169,6 +174,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    platform::sdl::SetDirectTarget(renderer, nullptr);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     return status;

@@ -314,7 +314,7 @@ TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
         device.Triangles(band);
         // An opaque convex shape also as a fan of slices marking their outer
         // edge, filled directly and as a device's plain triangles.
-        Target fan(true), fanDevice(true);
+        Target fan(true), fanDevice(true), faded(true), fadedDevice(true);
         std::vector<const Target*> drawn{&smooth, &device};
         if (!hole && c.color.a == 255) {
             SDL_FPoint centre{0.0f, 0.0f};
@@ -333,7 +333,17 @@ TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
             fan.Triangles(slices);
             platform::sdl::SmoothEdgeTriangles(slices.data(), int(slices.size()), plain);
             fanDevice.Triangles(plain);
-            drawn.insert(drawn.end(), {&fan, &fanDevice});
+            // The same fade by each pixel's distance from the outline, and
+            // its slices for a device.
+            platform::sdl::FillConvexFaded(faded.renderer, c.outline.data(), int(c.outline.size()),
+                                           c.color, rows);
+            std::vector<SDL_Vertex> fadedSlices, fadedPlain;
+            platform::sdl::FadedFanTriangles(c.outline.data(), int(c.outline.size()), c.color,
+                                             fadedSlices);
+            platform::sdl::SmoothEdgeTriangles(fadedSlices.data(), int(fadedSlices.size()),
+                                               fadedPlain);
+            fadedDevice.Triangles(fadedPlain);
+            drawn.insert(drawn.end(), {&fan, &fanDevice, &faded, &fadedDevice});
         }
         // The share of the colour a pixel took: by its red channel.
         const float full = float(hard.At(60, 40).r - background.r);
@@ -343,10 +353,12 @@ TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
                 const float d = c.distance(float(x) + 0.5f, float(y) + 0.5f);
                 for (const Target* t : drawn) {
                     const SDL_Color got = t->At(x, y);
-                    const char* which = t == &smooth   ? "direct"
-                                        : t == &device ? "triangles"
-                                        : t == &fan    ? "fan"
-                                                       : "fan as triangles";
+                    const char* which = t == &smooth      ? "direct"
+                                        : t == &device    ? "triangles"
+                                        : t == &fan       ? "fan"
+                                        : t == &fanDevice ? "fan as triangles"
+                                        : t == &faded     ? "faded"
+                                                          : "faded as triangles";
                     if (d <= -0.75f) {
                         ASSERT_EQ(Difference(got, hard.At(x, y)), 0)
                             << which << " inside at " << x << "," << y;
@@ -363,6 +375,33 @@ TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
             }
         EXPECT_GT(between, 100);  // the outline is blended all round, not stepped
     }
+}
+
+TEST(SpanFillTest, AFadedOutlineThinnerThanAPixelStaysBoldAndKeepsToItsBounds) {
+    // A sliver 0.6 pixels wide down the middle of column 40: its share of
+    // any pixel is at most 0.6, but the pixels its middle line crosses lie
+    // 0.3 from its edge, and fade by distance to 0.8. A thin triangle with a
+    // sharp corner keeps within a pixel of its corners' bounds.
+    const SDL_Color colour{250, 250, 250, 255}, background{20, 40, 60, 255};
+    const std::vector<SDL_FPoint> sliver{
+        {40.2f, 20.0f}, {40.8f, 20.0f}, {40.8f, 60.0f}, {40.2f, 60.0f}};
+    const std::vector<SDL_FPoint> spike{{70.0f, 40.0f}, {100.3f, 43.0f}, {70.0f, 46.0f}};
+    Target target(true);
+    std::vector<SDL_FRect> rows;
+    platform::sdl::FillConvexFaded(target.renderer, sliver.data(), 4, colour, rows);
+    platform::sdl::FillConvexFaded(target.renderer, spike.data(), 3, colour, rows);
+    const auto Share = [&](int x, int y) {
+        return float(target.At(x, y).r - background.r) / float(colour.r - background.r);
+    };
+    for (int y = 22; y < 58; ++y) {
+        EXPECT_NEAR(Share(40, y), 0.8f, 0.02f) << y;
+        EXPECT_EQ(Difference(target.At(38, y), background), 0) << y;
+        EXPECT_EQ(Difference(target.At(42, y), background), 0) << y;
+    }
+    for (int y = 30; y < 56; ++y)
+        for (int x = 101; x < 110; ++x)
+            EXPECT_EQ(Difference(target.At(x, y), background), 0) << x << "," << y;
+    EXPECT_GT(Share(99, 43), 0.0f);
 }
 
 TEST(SpanFillTest, TintedImagesBlendLikeSdlsCopies) {
