@@ -136,6 +136,7 @@ WorldRenderer::WorldRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     staged_.reserve(1 << 15);
     ordered_.reserve(1 << 15);
     spans_.reserve(1 << 13);
+    spanOrder_.reserve(1 << 13);
     figure_.reserve(1024);
 }
 
@@ -1140,12 +1141,23 @@ void WorldRenderer::EndGroup(float depth, bool alone) {
 }
 
 void WorldRenderer::Flush() {
-    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
-        return a.depth != b.depth ? a.depth > b.depth : a.start < b.start;
+    // Far to near, then in the order recorded: one integer key a span (the
+    // depth's bits turned so that they order as the floats do, the farthest
+    // first, above the first vertex), so the sort compares integers and
+    // moves small records, not the spans.
+    spanOrder_.clear();
+    for (uint32_t i = 0; i < uint32_t(spans_.size()); ++i) {
+        uint32_t bits = std::bit_cast<uint32_t>(spans_[i].depth + 0.0f);  // -0 as +0
+        bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;         // ascending
+        spanOrder_.push_back(SpanOrder{uint64_t(~bits) << 32 | spans_[i].start, i});
+    }
+    std::sort(spanOrder_.begin(), spanOrder_.end(), [](const SpanOrder& a, const SpanOrder& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
     });
     breaks_.clear();
     figureAt_.clear();
-    for (const Span& s : spans_) {
+    for (const SpanOrder& o : spanOrder_) {
+        const Span& s = spans_[o.index];
         if (s.figure >= 0) {
             figureAt_.emplace_back(ordered_.size(), s.figure);
             continue;

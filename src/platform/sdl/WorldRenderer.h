@@ -245,6 +245,12 @@ class WorldRenderer {
     std::vector<SDL_Vertex> staged_;
     std::vector<SDL_Vertex> ordered_;
     std::vector<Span> spans_;
+    // Flush's depth order: each span's far-to-near key and its index.
+    struct SpanOrder {
+        uint64_t key;
+        uint32_t index;
+    };
+    std::vector<SpanOrder> spanOrder_;
     // Where in ordered_ a run must end: the ends of the spans standing alone,
     // then a guard past any index.
     std::vector<size_t> breaks_;
