@@ -58,16 +58,20 @@ void AppendElement(std::string& array, std::int64_t value) {
     array += std::to_string(value);
 }
 
-// Bytes as lowercase hex digits.
-std::string HexOf(const std::vector<unsigned char>& bytes) {
+// Appends bytes (a session's token hash) as one element in lowercase hex,
+// or NULL when there are none, to an array in PostgreSQL's text form. Hex
+// digits need no quoting.
+void AppendHex(std::string& array, const std::vector<unsigned char>& bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * bytes.size());
-    for (const unsigned char byte : bytes) {
-        text.push_back(kHex[byte >> 4]);
-        text.push_back(kHex[byte & 15]);
+    array += array.size() == 1 ? "" : ",";
+    if (bytes.empty()) {
+        array += "NULL";
+        return;
     }
-    return text;
+    for (const unsigned char byte : bytes) {
+        array += kHex[byte >> 4];
+        array += kHex[byte & 15];
+    }
 }
 
 // Appends one text element, quoted, to an array in PostgreSQL's text form.
@@ -307,9 +311,7 @@ std::vector<PgRecordRepository::SessionWithRanked> PgRecordRepository::FindSessi
     if (lookups.empty()) return found;
     std::string tokens = "{", boards = "{";
     for (const auto& [token, board] : lookups) {
-        // A hash in hex is digits and letters only: no quoting needed.
-        tokens += tokens.size() == 1 ? "" : ",";
-        tokens += HexOf(token);
+        AppendHex(tokens, token);
         AppendText(boards, board);
     }
     const PgResult rows = tx_.Exec(sql, {tokens + "}", boards + "}"});
@@ -568,9 +570,7 @@ std::vector<PgRecordRepository::GroupOutcome> PgRecordRepository::KeepHigherRank
         AppendText(data, write.data);
         AppendElement(nows, write.now);
         AppendText(names, write.board);
-        // A hash in hex is digits and letters only: no quoting needed.
-        tokens += tokens.size() == 1 ? "" : ",";
-        tokens += write.sessionHash.empty() ? std::string("NULL") : HexOf(write.sessionHash);
+        AppendHex(tokens, write.sessionHash);
         AppendElement(expiries, write.rules.expirySeconds);
         AppendElement(steps, write.rules.touchStep);
         sessions = sessions || !write.sessionHash.empty();

@@ -552,7 +552,7 @@ void DrawList::Draw(SDL_Renderer* renderer, const SDL_Rect& area) const {
                                 direct ? Known() : nullptr);
                 break;
             case Kind::Faded:
-                FillConvexFaded(renderer, points_.data() + c.first, int(c.count), c.color, rows_,
+                FillConvexFaded(renderer, points_.data() + c.first, int(c.count), c.color,
                                 direct ? Known() : nullptr);
                 break;
             case Kind::Smooth: {

@@ -334,11 +334,10 @@ struct SdlApp::Impl {
             scene->SaveScreenshot(options.screenshotPath, outputWidth, outputHeight);
         const bool changed = damage.w > 0 && damage.h > 0;
         if (!changed && !exposed) return false;
-        if (software)
-            SDL_RenderPresent(renderer);
-        else
+        if (!software) {
             PresentAndProbe();
-        if (software) {
+        } else {
+            SDL_RenderPresent(renderer);
             if (exposed) {
                 damage = SDL_Rect{0, 0, outputWidth, outputHeight};
                 SDL_UpdateWindowSurfaceRects(window, &damage, 1);

@@ -1109,11 +1109,10 @@ void FadedFanTriangles(const SDL_FPoint* points, int count, SDL_Color color,
 }
 
 void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows, const SDL_Rect* known) {
+                     const SDL_Rect* known) {
     if (count < 3) return;
     SDL_Surface* surface = DirectTarget(renderer);
     if (!surface) {
-        (void)rows;
         thread_local std::vector<SDL_Vertex> fan, out;
         fan.clear();
         out.clear();

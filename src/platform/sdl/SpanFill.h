@@ -40,7 +40,7 @@ void FillConvexSmooth(SDL_Renderer* renderer, const SDL_FPoint* points, int coun
 // figure's outline still shows. Written directly on a registered surface;
 // elsewhere as the triangles of FadedFanTriangles.
 void FillConvexFaded(SDL_Renderer* renderer, const SDL_FPoint* points, int count, SDL_Color color,
-                     std::vector<SDL_FRect>& rows, const SDL_Rect* known = nullptr);
+                     const SDL_Rect* known = nullptr);
 
 // The same polygon as a fan of slices from its centre marking their outer
 // edges smooth (see FillShadedTriangles), appended to `out`: what renderers

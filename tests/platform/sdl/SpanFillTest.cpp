@@ -336,7 +336,7 @@ TEST(SpanFillTest, SmoothFillsBlendTheOutlineByCoverageAndKeepTheInsideExact) {
             // The same fade by each pixel's distance from the outline, and
             // its slices for a device.
             platform::sdl::FillConvexFaded(faded.renderer, c.outline.data(), int(c.outline.size()),
-                                           c.color, rows);
+                                           c.color);
             std::vector<SDL_Vertex> fadedSlices, fadedPlain;
             platform::sdl::FadedFanTriangles(c.outline.data(), int(c.outline.size()), c.color,
                                              fadedSlices);
@@ -387,9 +387,8 @@ TEST(SpanFillTest, AFadedOutlineThinnerThanAPixelStaysBoldAndKeepsToItsBounds) {
         {40.2f, 20.0f}, {40.8f, 20.0f}, {40.8f, 60.0f}, {40.2f, 60.0f}};
     const std::vector<SDL_FPoint> spike{{70.0f, 40.0f}, {100.3f, 43.0f}, {70.0f, 46.0f}};
     Target target(true);
-    std::vector<SDL_FRect> rows;
-    platform::sdl::FillConvexFaded(target.renderer, sliver.data(), 4, colour, rows);
-    platform::sdl::FillConvexFaded(target.renderer, spike.data(), 3, colour, rows);
+    platform::sdl::FillConvexFaded(target.renderer, sliver.data(), 4, colour);
+    platform::sdl::FillConvexFaded(target.renderer, spike.data(), 3, colour);
     const auto Share = [&](int x, int y) {
         return float(target.At(x, y).r - background.r) / float(colour.r - background.r);
     };
