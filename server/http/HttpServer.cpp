@@ -248,10 +248,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return [self = std::move(connection)](HttpAnswer answer) mutable {
             if (self == nullptr || self->answered_.exchange(true)) return;
             HttpServer::Impl& owner = self->server_;
-            auto executor = self->stream_.get_executor();
-            net::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
-                self->Write(std::move(answer));
-            });
+            {
+                // The executor's copy refers to the context's strand service:
+                // it must be gone before Finished lets Stop destroy the context.
+                auto executor = self->stream_.get_executor();
+                net::post(executor, [self = std::move(self), answer = std::move(answer)]() mutable {
+                    self->Write(std::move(answer));
+                });
+            }
             owner.Finished();
         };
     }
